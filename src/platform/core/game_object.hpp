@@ -1,0 +1,203 @@
+#pragma once
+// GameObject: a named thing in a scene with a tag, an active flag, a transform (parent,
+// ordered children, position, rotation, scale) and components.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/core/component.hpp"
+#include "platform/core/handle.hpp"
+
+namespace hm {
+
+class Scene;
+
+class GameObject : public Object {
+public:
+    GameObject(Scene& scene, std::string name);
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void set_name(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void set_tag(std::string tag) { tag_ = std::move(tag); }
+    bool compare_tag(std::string_view tag) const { return tag_ == tag; }
+
+    /// Its own flag.
+    bool active_self() const { return active_self_; }
+    /// Its own flag and every ancestor's.
+    bool active_in_hierarchy() const { return active_in_hierarchy_; }
+    /// Activating creates the components not yet created (in the middle of this call) and
+    /// enables them; deactivating disables them and stops their sequences.
+    void set_active(bool value);
+
+    Scene& scene() const { return *scene_; }
+    /// Keeps this object (a root object; a child takes its root along) across scene loads.
+    void dont_destroy_on_load();
+    /// Destroys this object and its children at the end of the frame.
+    void destroy();
+    bool destroy_pending() const { return destroy_pending_; }
+
+    // --- hierarchy ---
+    GameObject* parent() const { return parent_; }
+    /// Re-parents (nullptr: a root). keep_world keeps the world position, rotation and scale.
+    void set_parent(GameObject* parent, bool keep_world = true);
+    size_t child_count() const { return children_.size(); }
+    /// Child i in order; nullptr when out of range.
+    GameObject* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    const std::vector<GameObject*>& children() const { return children_; }
+    /// The child with this name, or a path "a/b/c" below this object; inactive ones included.
+    GameObject* find_child(std::string_view path) const;
+    /// Position among its parent's children.
+    size_t sibling_index() const;
+    GameObject& root();
+
+    // --- transform ---
+    glm::vec3 local_position() const { return local_position_; }
+    void set_local_position(const glm::vec3& p);
+    glm::quat local_rotation() const { return local_rotation_; }
+    void set_local_rotation(const glm::quat& q);
+    /// Euler angles in degrees (x pitch, y yaw, z roll), applied as Z, then X, then Y.
+    glm::vec3 local_euler_angles() const;
+    void set_local_euler_angles(const glm::vec3& degrees);
+    glm::vec3 local_scale() const { return local_scale_; }
+    void set_local_scale(const glm::vec3& s);
+
+    glm::vec3 position() const;
+    void set_position(const glm::vec3& p);
+    glm::quat rotation() const;
+    void set_rotation(const glm::quat& q);
+    glm::vec3 euler_angles() const;
+    void set_euler_angles(const glm::vec3& degrees);
+    glm::vec3 lossy_scale() const;
+    /// Turns so that forward (+Z) points at the target, with world up as up.
+    void look_at(const glm::vec3& target, const glm::vec3& up = {0.0f, 1.0f, 0.0f});
+    glm::vec3 forward() const;
+    glm::vec3 right() const;
+    glm::vec3 up() const;
+    void translate(const glm::vec3& delta) { set_position(position() + delta); }
+    void rotate(const glm::vec3& euler_degrees);
+    /// Local to world.
+    const glm::mat4& world_matrix() const;
+    /// Counts transform changes of this object and its ancestors; renderers and colliders
+    /// compare it to know when to re-read the matrix.
+    uint64_t transform_version() const;
+
+    // --- components ---
+    /// Adds a component. On a live, active object it is created and enabled at once.
+    template <class T, class... Args> T& add(Args&&... args);
+    template <class T> T* get() const;
+    template <class T> T* get_in_children(bool include_inactive = false) const;
+    template <class T> T* get_in_parent() const;
+    template <class T> std::vector<T*> get_all_in_children(bool include_inactive = false) const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    /// The first active object with this name in the loaded scenes (a path "a/b" also works).
+    static GameObject* find(std::string_view name);
+    /// Every active object with this tag in the loaded scenes.
+    static std::vector<GameObject*> find_with_tag(std::string_view tag);
+
+    Handle<GameObject> handle() { return Handle<GameObject>(this); }
+
+private:
+    void attach(std::unique_ptr<Component> c, uint16_t hooks);
+    void mark_transform_dirty();
+    void refresh_active_in_hierarchy(bool parent_active);
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    Scene* scene_;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+
+    glm::vec3 local_position_{0.0f};
+    glm::quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 local_scale_{1.0f};
+    mutable glm::mat4 world_{1.0f};
+    mutable bool world_dirty_ = true;
+    uint64_t local_version_ = 0;
+    mutable uint64_t version_cache_ = 0;
+
+    bool active_self_ = true;
+    bool active_in_hierarchy_ = true;
+    bool born_ = false; ///< lifecycle started (scene built, or settled after creation)
+    bool destroy_pending_ = false;
+
+    friend class Scene;
+    friend class Engine;
+    friend class Component;
+    friend class SceneManager;
+};
+
+template <class T, class... Args> T& GameObject::add(Args&&... args)
+{
+    static_assert(std::is_base_of_v<Component, T>, "add<T>: T must derive from hm::Component");
+    auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *component;
+    attach(std::move(component), detail::HookProbe<T>::bits());
+    return ref;
+}
+
+template <class T> T* GameObject::get() const
+{
+    for (const auto& c : components_) {
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+template <class T> T* GameObject::get_in_children(bool include_inactive) const
+{
+    if (include_inactive || active_in_hierarchy_) {
+        if (T* t = get<T>()) {
+            return t;
+        }
+    }
+    for (GameObject* child : children_) {
+        if (T* t = child->get_in_children<T>(include_inactive)) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+template <class T> T* GameObject::get_in_parent() const
+{
+    for (const GameObject* o = this; o; o = o->parent_) {
+        if (T* t = o->get<T>()) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+template <class T> std::vector<T*> GameObject::get_all_in_children(bool include_inactive) const
+{
+    std::vector<T*> out;
+    if (!include_inactive && !active_in_hierarchy_) {
+        return out;
+    }
+    for (const auto& c : components_) {
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+            out.push_back(t);
+        }
+    }
+    for (GameObject* child : children_) {
+        auto more = child->get_all_in_children<T>(include_inactive);
+        out.insert(out.end(), more.begin(), more.end());
+    }
+    return out;
+}
+
+template <class T> T* Component::get() const { return owner_->get<T>(); }
+
+} // namespace hm

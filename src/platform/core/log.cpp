@@ -1,0 +1,44 @@
+#include "platform/core/log.hpp"
+
+#include <algorithm>
+
+namespace hm {
+
+Log::~Log()
+{
+    if (file_) {
+        std::fclose(file_);
+    }
+}
+
+void Log::line(std::string_view text)
+{
+    if (echo_) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fputc('\n', stdout);
+    }
+    if (file_) {
+        std::fwrite(text.data(), 1, text.size(), file_);
+        std::fputc('\n', file_);
+        std::fflush(file_);
+    }
+    if (lines_.size() == kKeptLines) {
+        lines_.pop_front();
+    }
+    lines_.emplace_back(text);
+}
+
+void Log::open_file(const std::filesystem::path& file)
+{
+    if (file_) {
+        std::fclose(file_);
+    }
+    file_ = std::fopen(file.c_str(), "a");
+}
+
+bool Log::contains(std::string_view text) const
+{
+    return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& l) { return l == text; });
+}
+
+} // namespace hm

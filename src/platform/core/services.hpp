@@ -1,0 +1,81 @@
+#pragma once
+// The small outside-world services every build has: analytics events, opening a URL,
+// quitting, and the screen's size and safe area. Headless runs record instead of acting.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+namespace hm {
+
+using EventValue = std::variant<int32_t, float, std::string>;
+using EventParams = std::vector<std::pair<std::string, EventValue>>;
+
+struct AnalyticsEvent {
+    std::string name;
+    EventParams params;
+    /// The parameter's value as text ("" when absent), e.g. "3" for lvl = 3.
+    std::string param_text(std::string_view key) const;
+};
+
+/// Custom analytics events: written as JSON lines to a file in the data directory and kept
+/// in memory for tests and scenarios.
+class Analytics {
+public:
+    ~Analytics();
+    void custom_event(std::string_view name, EventParams params = {});
+    const std::vector<AnalyticsEvent>& events() const { return events_; }
+    void open_file(const std::filesystem::path& file);
+    void clear() { events_.clear(); }
+
+private:
+    std::vector<AnalyticsEvent> events_;
+    std::FILE* file_ = nullptr;
+};
+
+/// Opening links and quitting. Only http and https links are opened; others are refused
+/// with a log line. Every accepted link is recorded.
+class Platform {
+public:
+    /// Returns whether the link was accepted.
+    bool open_url(std::string_view url);
+    const std::vector<std::string>& opened_urls() const { return urls_; }
+    /// Asks the application to end after this frame.
+    void quit() { quit_requested_ = true; }
+    bool quit_requested() const { return quit_requested_; }
+    void clear_quit() { quit_requested_ = false; }
+    /// The window build hands accepted links to the desktop through this.
+    std::function<void(const std::string&)> url_opener;
+
+private:
+    std::vector<std::string> urls_;
+    bool quit_requested_ = false;
+};
+
+/// The screen in pixels, and the safe area (the part free of cut-outs) as x, y, w, h with the
+/// origin at the bottom left, as phones report it.
+struct Screen {
+    int width = 1280;
+    int height = 720;
+    glm::vec4 safe_area{0.0f, 0.0f, 1280.0f, 720.0f};
+    float dpi_scale = 1.0f;
+    bool safe_area_overridden = false;
+    void resize(int w, int h)
+    {
+        width = w;
+        height = h;
+        if (!safe_area_overridden) {
+            safe_area = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
+        }
+    }
+};
+
+} // namespace hm

@@ -1,0 +1,108 @@
+#include "platform/input/input.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace hm {
+
+namespace {
+constexpr std::string_view kNames[] = {
+    "none", "escape", "enter", "space", "tab", "backspace", "up",    "down",  "left",   "right",
+    "w",    "a",      "s",     "d",     "e",   "q",         "r",     "f",     "c",      "m",
+    "p",    "x",      "z",     "h",     "t",   "g",         "b",     "shift", "f1",     "f11",
+    "f12"};
+static_assert(std::size(kNames) == static_cast<size_t>(Key::Count));
+} // namespace
+
+std::optional<Key> key_from_name(std::string_view name)
+{
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower == "back" || lower == "esc") {
+        return Key::Escape;
+    }
+    if (lower == "return") {
+        return Key::Enter;
+    }
+    for (size_t i = 1; i < std::size(kNames); ++i) {
+        if (kNames[i] == lower) {
+            return static_cast<Key>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view key_name(Key key)
+{
+    const auto i = static_cast<size_t>(key);
+    return i < std::size(kNames) ? kNames[i] : "none";
+}
+
+void Input::begin_frame()
+{
+    for (size_t i = 0; i < kKeys; ++i) {
+        if (release_after_frame_[i]) {
+            held_[i] = false;
+            release_after_frame_[i] = false;
+            up_[i] = true;
+        } else {
+            up_[i] = false;
+        }
+    }
+    down_.fill(false);
+    pointer_down_ = false;
+    pointer_up_ = false;
+}
+
+void Input::press(Key k)
+{
+    if (!held_[index(k)]) {
+        down_[index(k)] = true;
+    }
+    held_[index(k)] = true;
+}
+
+void Input::release(Key k)
+{
+    if (held_[index(k)]) {
+        up_[index(k)] = true;
+    }
+    held_[index(k)] = false;
+}
+
+void Input::tap(Key k)
+{
+    press(k);
+    release_after_frame_[index(k)] = true;
+}
+
+void Input::pointer_event(const PointerEvent& e)
+{
+    pointer_ = e.position;
+    if (e.kind == PointerEvent::Kind::Down) {
+        pointer_held_ = true;
+        pointer_down_ = true;
+    } else if (e.kind == PointerEvent::Kind::Up) {
+        pointer_held_ = false;
+        pointer_up_ = true;
+    }
+}
+
+DriveInput Input::drive() const
+{
+    auto any = [&](const Key (&keys)[2]) { return key(keys[0]) || key(keys[1]); };
+    DriveInput d;
+    d.throttle = (any(bindings_.forward) ? 1.0f : 0.0f) - (any(bindings_.back) ? 1.0f : 0.0f);
+    d.steer = (any(bindings_.right) ? 1.0f : 0.0f) - (any(bindings_.left) ? 1.0f : 0.0f);
+    d.brake = any(bindings_.brake);
+    if (has_override_) {
+        d.throttle = std::clamp(d.throttle + override_.throttle, -1.0f, 1.0f);
+        d.steer = std::clamp(d.steer + override_.steer, -1.0f, 1.0f);
+        d.brake = d.brake || override_.brake;
+    }
+    return d;
+}
+
+} // namespace hm
