@@ -1,0 +1,747 @@
+#include "platform/prefs/pref_store.hpp"
+
+#include <sqlite3.h>
+
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <limits>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace hm {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kSchemaVersion = 1;
+// Long enough to ride out a backup tool reading the file, short enough that a flush never
+// hangs the game.
+constexpr int kBusyTimeoutMs = 200;
+
+void write_to_stderr(std::string_view line)
+{
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+std::string path_text(const fs::path& p)
+{
+    return p.string();
+}
+
+std::string db_error(sqlite3* db, int rc)
+{
+    if (db) {
+        return sqlite3_errmsg(db);
+    }
+    return sqlite3_errstr(rc);
+}
+
+bool is_corruption(int rc)
+{
+    int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool exec(sqlite3* db, const char* sql, std::string& why)
+{
+    char* message = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        why = message ? message : sqlite3_errstr(rc);
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+/// Local time as 20240131-235959, for the names of set-aside files.
+std::string timestamp_now()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+bool path_exists(const fs::path& p)
+{
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+/// Makes a rename or a new file in `dir` survive a power cut.
+void sync_directory(const fs::path& dir)
+{
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+fs::path with_suffix(const fs::path& p, std::string_view suffix)
+{
+    fs::path out = p;
+    out += std::string(suffix);
+    return out;
+}
+
+} // namespace
+
+std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file, LogSink sink)
+{
+    std::unique_ptr<PrefStore> store(new PrefStore());
+    store->file_ = file;
+    store->sink_ = sink ? std::move(sink) : LogSink(write_to_stderr);
+    store->open_file(true);
+    try {
+        store->writer_ = std::thread(&PrefStore::writer_main, store.get());
+    } catch (const std::system_error& e) {
+        store->log(std::string("prefs: cannot start the save thread (") + e.what() +
+                   "); preferences are saved only by flush()");
+    }
+    return store;
+}
+
+std::unique_ptr<PrefStore> PrefStore::in_memory()
+{
+    std::unique_ptr<PrefStore> store(new PrefStore());
+    store->sink_ = write_to_stderr;
+    return store;
+}
+
+PrefStore::~PrefStore()
+{
+    close();
+}
+
+// ---- Main thread ----------------------------------------------------------------------------
+
+int32_t PrefStore::get_int(std::string_view key, int32_t fallback) const
+{
+    auto it = values_.find(key);
+    if (it == values_.end() || it->second.type != PrefType::Int) {
+        return fallback;
+    }
+    return it->second.ivalue;
+}
+
+float PrefStore::get_float(std::string_view key, float fallback) const
+{
+    auto it = values_.find(key);
+    if (it == values_.end() || it->second.type != PrefType::Float) {
+        return fallback;
+    }
+    return it->second.fvalue;
+}
+
+std::string PrefStore::get_string(std::string_view key, std::string_view fallback) const
+{
+    auto it = values_.find(key);
+    if (it == values_.end() || it->second.type != PrefType::String) {
+        return std::string(fallback);
+    }
+    return it->second.svalue;
+}
+
+// Writes compare first without the lock (only this thread changes values_), so a screen that
+// writes the same volume every frame neither locks nor makes the writer save anything.
+void PrefStore::set_int(std::string_view key, int32_t value)
+{
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second.type == PrefType::Int && it->second.ivalue == value) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    Slot& slot = slot_for_write(key, PrefType::Int);
+    slot.second.ivalue = value;
+    mark_dirty(slot);
+}
+
+void PrefStore::set_float(std::string_view key, float value)
+{
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second.type == PrefType::Float &&
+        std::bit_cast<uint32_t>(it->second.fvalue) == std::bit_cast<uint32_t>(value)) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    Slot& slot = slot_for_write(key, PrefType::Float);
+    slot.second.fvalue = value;
+    mark_dirty(slot);
+}
+
+void PrefStore::set_string(std::string_view key, std::string_view value)
+{
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second.type == PrefType::String && it->second.svalue == value) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    Slot& slot = slot_for_write(key, PrefType::String);
+    slot.second.svalue.assign(value); // reuses the old buffer when the new text fits
+    mark_dirty(slot);
+}
+
+PrefStore::Slot& PrefStore::slot_for_write(std::string_view key, PrefType type)
+{
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+        it = values_.emplace(std::string(key), Entry{}).first;
+    }
+    Entry& e = it->second;
+    if (e.type != type) {
+        e.type = type;
+        e.ivalue = 0;
+        e.fvalue = 0.0f;
+        e.svalue.clear();
+    }
+    return *it;
+}
+
+void PrefStore::mark_dirty(Slot& slot)
+{
+    if (slot.second.dirty) {
+        return;
+    }
+    slot.second.dirty = true;
+    bool was_clean = dirty_.empty();
+    dirty_.push_back(&slot);
+    if (was_clean) {
+        wake_.notify_one(); // the writer starts its autosave clock
+    }
+}
+
+bool PrefStore::has_changes() const
+{
+    std::lock_guard lock(mutex_);
+    return !dirty_.empty() || writing_;
+}
+
+bool PrefStore::flush()
+{
+    std::unique_lock lock(mutex_);
+    if (!writer_.joinable()) {
+        // in_memory(), or closed: there is no file to write to.
+        if (state_ == FileState::None) {
+            for (Slot* slot : dirty_) {
+                slot->second.dirty = false;
+            }
+            dirty_.clear();
+        }
+        return dirty_.empty();
+    }
+    uint64_t mine = ++flush_requested_;
+    wake_.notify_one();
+    saved_.wait(lock, [&] { return flush_done_ >= mine; });
+    return last_save_ok_;
+}
+
+void PrefStore::request_save()
+{
+    if (!writer_.joinable()) {
+        flush();
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    save_now_ = true;
+    wake_.notify_one();
+}
+
+void PrefStore::on_focus_lost()
+{
+    request_save();
+}
+
+void PrefStore::close()
+{
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    if (writer_.joinable()) {
+        flush();
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        writer_.join();
+    }
+    close_db();
+    size_t unsaved = 0;
+    {
+        std::lock_guard lock(mutex_);
+        unsaved = state_ == FileState::None ? 0 : dirty_.size();
+    }
+    if (unsaved > 0) {
+        log("prefs: closing with " + std::to_string(unsaved) + " changed values not saved to " +
+            path_text(file_));
+    }
+}
+
+void PrefStore::log(std::string_view line) const
+{
+    if (sink_) {
+        sink_(line);
+    }
+}
+
+// ---- Writer thread --------------------------------------------------------------------------
+
+void PrefStore::writer_main()
+{
+    using clock = std::chrono::steady_clock;
+    std::optional<clock::time_point> due; // when the pending changes must be written
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        bool asked = flush_requested_ > flush_done_ || save_now_ || stop_;
+        if (!asked) {
+            if (dirty_.empty()) {
+                due.reset();
+                wake_.wait(lock);
+                continue;
+            }
+            if (!due) {
+                due = clock::now() + kAutosaveDelay;
+            }
+            if (clock::now() < *due) {
+                wake_.wait_until(lock, *due);
+                continue; // woken early: look again at what is asked
+            }
+        }
+
+        uint64_t covers = flush_requested_;
+        save_now_ = false;
+        std::vector<Row> rows;
+        rows.reserve(dirty_.size());
+        for (Slot* slot : dirty_) {
+            Entry& e = slot->second;
+            e.dirty = false;
+            rows.push_back(Row{slot->first, e.type, e.ivalue, e.fvalue, {}});
+            if (e.type == PrefType::String) {
+                rows.back().svalue = e.svalue;
+            }
+        }
+        dirty_.clear();
+        writing_ = !rows.empty();
+        lock.unlock();
+
+        std::string why;
+        bool ok = true;
+        if (!rows.empty()) {
+            if (state_ == FileState::Missing) {
+                open_file(false);
+            }
+            if (state_ == FileState::Open) {
+                ok = write_rows(rows, why);
+            } else {
+                ok = false;
+                why = "the store file is not available";
+            }
+        }
+
+        lock.lock();
+        writing_ = false;
+        if (!ok) {
+            // Keep the values for the next save; a key changed meanwhile is dirty already and
+            // its newer value wins.
+            for (const Row& row : rows) {
+                auto it = values_.find(row.key);
+                if (it != values_.end() && !it->second.dirty) {
+                    it->second.dirty = true;
+                    dirty_.push_back(&*it);
+                }
+            }
+            due = clock::now() + kRetryDelay;
+        } else {
+            due.reset();
+        }
+        last_save_ok_ = ok;
+        flush_done_ = covers;
+        saved_.notify_all();
+        bool report_failure = !ok && !failure_logged_;
+        bool report_recovery = ok && !rows.empty() && failure_logged_;
+        bool stopping = stop_;
+        if (report_failure || report_recovery) {
+            failure_logged_ = !ok;
+            lock.unlock();
+            if (report_failure) {
+                log("prefs: saving to " + path_text(file_) + " failed (" + why +
+                    "); the values stay in memory and are saved again later");
+            } else {
+                log("prefs: saving to " + path_text(file_) + " works again");
+            }
+            lock.lock();
+        }
+        if (stopping) {
+            return;
+        }
+    }
+}
+// ---- The file (open() before the writer starts, then the writer thread only) ---------------
+
+void PrefStore::open_file(bool load_values)
+{
+    if (file_.empty()) {
+        state_ = FileState::Untouched;
+        failure_logged_ = true;
+        log("prefs: no store file given; preferences are kept in memory only");
+        return;
+    }
+    struct stat st;
+    if (::stat(file_.c_str(), &st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            state_ = FileState::Untouched;
+            failure_logged_ = true;
+            log("prefs: cannot look at " + path_text(file_) + " (" + std::strerror(errno) +
+                "); left it untouched, and this run's preferences will not be saved");
+            return;
+        }
+    } else if (!S_ISREG(st.st_mode)) {
+        if (!set_aside(file_, "it is not a file")) {
+            return;
+        }
+    } else if (st.st_size == 0) {
+        if (!set_aside(file_, "the file is empty")) {
+            return;
+        }
+    } else {
+        std::string why;
+        bool corrupt = false;
+        if (open_existing(load_values, why, corrupt)) {
+            state_ = FileState::Open;
+            return;
+        }
+        if (!corrupt) {
+            // Locked by another program or an I/O error: the file may hold good progress, so
+            // it is neither moved nor written over.
+            state_ = FileState::Untouched;
+            failure_logged_ = true;
+            log("prefs: cannot open " + path_text(file_) + " (" + why +
+                "); left it untouched, and this run's preferences will not be saved");
+            return;
+        }
+        if (!set_aside(file_, why)) {
+            return;
+        }
+    }
+
+    std::string why;
+    if (create_fresh(why)) {
+        state_ = FileState::Open;
+        return;
+    }
+    close_db();
+    state_ = FileState::Missing;
+    if (!failure_logged_) {
+        failure_logged_ = true;
+        log("prefs: cannot create " + path_text(file_) + " (" + why +
+            "); the values stay in memory and saving is tried again later");
+    }
+}
+
+bool PrefStore::open_existing(bool load_values, std::string& why, bool& corrupt)
+{
+    corrupt = false;
+    int rc =
+        sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    auto fail = [&](int code, std::string text, bool is_corrupt) {
+        why = std::move(text);
+        corrupt = is_corrupt || is_corruption(code);
+        close_db();
+        return false;
+    };
+    if (rc != SQLITE_OK) {
+        return fail(rc, db_error(db_, rc), false);
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        return fail(rc, db_error(db_, rc), false);
+    }
+    rc = sqlite3_step(stmt);
+    std::string check;
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(stmt, 0);
+        check = text ? reinterpret_cast<const char*>(text) : "";
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW) {
+        return fail(rc, db_error(db_, rc), false);
+    }
+    if (check != "ok") {
+        return fail(SQLITE_CORRUPT, "damaged: " + check, true);
+    }
+
+    rc = sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE key = 'schema_version'", -1, &stmt,
+                            nullptr);
+    if (rc != SQLITE_OK) {
+        return fail(rc, "not a preference store: " + db_error(db_, rc),
+                    (rc & 0xff) == SQLITE_ERROR);
+    }
+    rc = sqlite3_step(stmt);
+    std::optional<int64_t> version;
+    if (rc == SQLITE_ROW && sqlite3_column_type(stmt, 0) == SQLITE_INTEGER) {
+        version = sqlite3_column_int64(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        return fail(rc, db_error(db_, rc), false);
+    }
+    if (version != kSchemaVersion) {
+        return fail(SQLITE_OK,
+                    version ? "unknown schema version " + std::to_string(*version)
+                            : std::string("no schema version"),
+                    true);
+    }
+
+    rc = sqlite3_prepare_v2(db_, "SELECT key, type, ivalue, svalue FROM prefs", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        return fail(rc, "not a preference store: " + db_error(db_, rc),
+                    (rc & 0xff) == SQLITE_ERROR);
+    }
+    Map loaded;
+    size_t skipped = 0;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        int key_size = sqlite3_column_bytes(stmt, 0);
+        int64_t type = sqlite3_column_int64(stmt, 1);
+        bool has_int = sqlite3_column_type(stmt, 2) == SQLITE_INTEGER;
+        int64_t ivalue = sqlite3_column_int64(stmt, 2);
+        Entry e;
+        if (!key || sqlite3_column_type(stmt, 1) != SQLITE_INTEGER) {
+            ++skipped;
+            continue;
+        }
+        if (type == static_cast<int64_t>(PrefType::Int) && has_int &&
+            ivalue >= std::numeric_limits<int32_t>::min() &&
+            ivalue <= std::numeric_limits<int32_t>::max()) {
+            e.type = PrefType::Int;
+            e.ivalue = static_cast<int32_t>(ivalue);
+        } else if (type == static_cast<int64_t>(PrefType::Float) && has_int && ivalue >= 0 &&
+                   ivalue <= std::numeric_limits<uint32_t>::max()) {
+            e.type = PrefType::Float;
+            e.fvalue = std::bit_cast<float>(static_cast<uint32_t>(ivalue));
+        } else if (type == static_cast<int64_t>(PrefType::String) &&
+                   sqlite3_column_type(stmt, 3) == SQLITE_TEXT) {
+            e.type = PrefType::String;
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3));
+            e.svalue.assign(text, static_cast<size_t>(sqlite3_column_bytes(stmt, 3)));
+        } else {
+            ++skipped;
+            continue;
+        }
+        loaded.insert_or_assign(std::string(key, static_cast<size_t>(key_size)), std::move(e));
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) {
+        return fail(rc, db_error(db_, rc), false);
+    }
+    if (!configure_connection(why)) {
+        close_db();
+        return false;
+    }
+    if (skipped > 0) {
+        log("prefs: " + path_text(file_) + ": ignored " + std::to_string(skipped) +
+            " unreadable entries");
+    }
+    if (load_values) {
+        values_ = std::move(loaded);
+    }
+    return true;
+}
+
+// A new store is built under a temporary name and renamed into place, so the store file is
+// always a complete database: an empty or half-made file at that name is never ours.
+bool PrefStore::create_fresh(std::string& why)
+{
+    std::error_code ec;
+    fs::path dir = file_.parent_path();
+    if (!dir.empty()) {
+        fs::create_directories(dir, ec);
+        if (ec) {
+            why = ec.message();
+            return false;
+        }
+    }
+    fs::path wal = with_suffix(file_, "-wal");
+    if (path_exists(wal)) {
+        // A journal without its database must not be replayed into the new one.
+        if (!set_aside(wal, "a journal without its database")) {
+            why = "cannot move the old journal aside";
+            return false;
+        }
+    }
+    fs::remove(with_suffix(file_, "-shm"), ec);
+
+    fs::path temp = with_suffix(file_, ".new");
+    fs::remove(temp, ec);
+    fs::remove(with_suffix(temp, "-journal"), ec);
+    sqlite3* db = nullptr;
+    int rc =
+        sqlite3_open_v2(temp.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    bool ok = rc == SQLITE_OK;
+    if (!ok) {
+        why = db_error(db, rc);
+    } else {
+        ok = exec(db,
+                  "PRAGMA synchronous = FULL;"
+                  "BEGIN;"
+                  "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL,"
+                  " ivalue INTEGER, fvalue REAL, svalue TEXT);"
+                  "CREATE TABLE meta(key TEXT PRIMARY KEY, value);"
+                  "INSERT INTO meta VALUES('schema_version', 1);"
+                  "COMMIT;",
+                  why);
+    }
+    rc = sqlite3_close(db);
+    if (ok && rc != SQLITE_OK) {
+        ok = false;
+        why = sqlite3_errstr(rc);
+    }
+    if (ok) {
+        fs::rename(temp, file_, ec);
+        if (ec) {
+            ok = false;
+            why = ec.message();
+        }
+    }
+    if (!ok) {
+        fs::remove(temp, ec);
+        return false;
+    }
+    sync_directory(dir);
+
+    rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        why = db_error(db_, rc);
+        close_db();
+        return false;
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (!configure_connection(why)) {
+        close_db();
+        return false;
+    }
+    return true;
+}
+
+// WAL with synchronous=FULL: a commit is on the device when it returns, so a crash or a power
+// cut leaves exactly the last finished save; the main thread never waits for it anyway.
+bool PrefStore::configure_connection(std::string& why)
+{
+    if (!exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", why)) {
+        return false;
+    }
+    int rc = sqlite3_prepare_v2(db_,
+                                "INSERT OR REPLACE INTO prefs(key, type, ivalue, fvalue, svalue)"
+                                " VALUES(?1, ?2, ?3, ?4, ?5)",
+                                -1, &upsert_, nullptr);
+    if (rc != SQLITE_OK) {
+        why = db_error(db_, rc);
+        return false;
+    }
+    return true;
+}
+
+bool PrefStore::set_aside(const fs::path& what, std::string_view why)
+{
+    close_db();
+    std::string base = what.filename().string() + ".corrupt-" + timestamp_now();
+    fs::path target = what.parent_path() / base;
+    for (int n = 1; path_exists(target) || path_exists(with_suffix(target, "-wal")); ++n) {
+        target = what.parent_path() / (base + "-" + std::to_string(n));
+    }
+    std::error_code ec;
+    fs::rename(what, target, ec);
+    if (ec) {
+        state_ = FileState::Untouched;
+        failure_logged_ = true;
+        log("prefs: " + path_text(what) + " cannot be read (" + std::string(why) +
+            ") and cannot be moved aside (" + ec.message() +
+            "); left it untouched, and this run's preferences will not be saved");
+        return false;
+    }
+    // The journal belongs to the set-aside file: keep the two together.
+    fs::path wal = with_suffix(what, "-wal");
+    if (path_exists(wal)) {
+        fs::rename(wal, with_suffix(target, "-wal"), ec);
+    }
+    fs::remove(with_suffix(what, "-shm"), ec);
+    sync_directory(what.parent_path());
+    log("prefs: " + path_text(what) + " cannot be read (" + std::string(why) + "); moved it to " +
+        path_text(target) + " and started with empty preferences");
+    return true;
+}
+
+void PrefStore::close_db()
+{
+    if (upsert_) {
+        sqlite3_finalize(upsert_);
+        upsert_ = nullptr;
+    }
+    if (db_) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
+bool PrefStore::write_rows(const std::vector<Row>& rows, std::string& why)
+{
+    if (!exec(db_, "BEGIN IMMEDIATE", why)) {
+        return false;
+    }
+    for (const Row& row : rows) {
+        sqlite3_reset(upsert_);
+        sqlite3_clear_bindings(upsert_);
+        sqlite3_bind_text(upsert_, 1, row.key.data(), static_cast<int>(row.key.size()),
+                          SQLITE_STATIC);
+        sqlite3_bind_int(upsert_, 2, static_cast<int>(row.type));
+        switch (row.type) {
+        case PrefType::Int:
+            sqlite3_bind_int64(upsert_, 3, row.ivalue);
+            break;
+        case PrefType::Float:
+            sqlite3_bind_int64(upsert_, 3, std::bit_cast<uint32_t>(row.fvalue));
+            if (!std::isnan(row.fvalue)) {
+                sqlite3_bind_double(upsert_, 4, row.fvalue);
+            }
+            break;
+        case PrefType::String:
+            sqlite3_bind_text(upsert_, 5, row.svalue.data(), static_cast<int>(row.svalue.size()),
+                              SQLITE_STATIC);
+            break;
+        }
+        int rc = sqlite3_step(upsert_);
+        if (rc != SQLITE_DONE) {
+            why = db_error(db_, rc);
+            sqlite3_reset(upsert_);
+            std::string ignored;
+            exec(db_, "ROLLBACK", ignored);
+            return false;
+        }
+    }
+    sqlite3_reset(upsert_);
+    if (!exec(db_, "COMMIT", why)) {
+        std::string ignored;
+        exec(db_, "ROLLBACK", ignored);
+        return false;
+    }
+    return true;
+}
+
+} // namespace hm

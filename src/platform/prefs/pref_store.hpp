@@ -1,0 +1,171 @@
+#pragma once
+// The preference store: the game's persistent map from a string key to one int32, float or
+// string. Reads and writes touch only memory; a writer thread owned by the store puts the
+// changed keys into a SQLite file (WAL journal, synchronous=FULL) within two seconds of a
+// change, at once when the game loses focus, and synchronously on flush() and close().
+//
+// Threads: every get_/set_ call comes from one thread, the game's main thread. Reads take no
+// lock; a write takes a short mutex that the writer thread holds only while it copies the
+// changed keys out. The disk is only ever touched by the writer thread.
+//
+// Keys: the game's keys are plain names ("TotalScore", "lvl_lockstate10"). Keys that the engine
+// and its services keep in the same store start with kEngineKeyPrefix ("hm.") so they can never
+// collide with a game key.
+//
+// File format: table prefs(key TEXT PRIMARY KEY, type INTEGER, ivalue INTEGER, fvalue REAL,
+// svalue TEXT) and table meta(key TEXT PRIMARY KEY, value) with meta 'schema_version' = 1.
+// type 0 = int (ivalue), 1 = float (ivalue holds the IEEE-754 bits, so NaN payloads and -0.0
+// survive; fvalue holds the value for people reading the file and is NULL for NaN),
+// 2 = string (svalue).
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace hm {
+
+/// Receives the store's log lines; called from the thread that calls open() and from the
+/// store's writer thread, so it must be safe to call from any thread.
+using LogSink = std::function<void(std::string_view)>;
+
+/// Keys of the engine and its services begin with this; game keys never do.
+inline constexpr std::string_view kEngineKeyPrefix = "hm.";
+
+enum class PrefType : int32_t { Int = 0, Float = 1, String = 2 };
+
+class PrefStore {
+  public:
+    /// Opens (or creates) the store file; never throws. A file that cannot be read (corrupt,
+    /// truncated, not a database, wrong schema, empty, not a file) is moved aside under a new
+    /// unique name "<name>.corrupt-<timestamp>[-n]", one log line says so and where it went,
+    /// and the store starts empty. A file that exists but cannot be opened for another reason
+    /// (locked by another program, I/O error) is left untouched and this run saves nothing.
+    static std::unique_ptr<PrefStore> open(const std::filesystem::path& file, LogSink sink = {});
+    /// A store without a file, for tests of game code; flush() only marks it clean.
+    static std::unique_ptr<PrefStore> in_memory();
+
+    PrefStore(const PrefStore&) = delete;
+    PrefStore& operator=(const PrefStore&) = delete;
+    /// Same as close().
+    ~PrefStore();
+
+    /// The stored int, or `fallback` when the key is absent or holds another type.
+    int32_t get_int(std::string_view key, int32_t fallback = 0) const;
+    /// The stored float, or `fallback` when the key is absent or holds another type.
+    float get_float(std::string_view key, float fallback = 0.0f) const;
+    /// The stored string, or `fallback` when the key is absent or holds another type.
+    std::string get_string(std::string_view key, std::string_view fallback = {}) const;
+
+    /// Sets the value in memory at once (replacing value and type); never waits for the disk.
+    void set_int(std::string_view key, int32_t value);
+    void set_float(std::string_view key, float value);
+    void set_string(std::string_view key, std::string_view value);
+
+    /// True while some value in memory is not yet in the file (changed, being written, or
+    /// kept after a failed save).
+    bool has_changes() const;
+    /// Writes every changed key in one SQLite transaction and waits for it; true when all
+    /// values are in the file. On failure the values stay in memory for the next save.
+    bool flush();
+    /// Hands the changed keys to the writer thread; returns at once.
+    void request_save();
+    /// Saves now, off the main thread (the game may be killed while in the background).
+    void on_focus_lost();
+    /// Orderly exit: final flush, writer thread joined, file closed. Later reads still answer
+    /// from memory; later writes stay in memory only. Safe to call twice.
+    void close();
+
+    /// The store file (empty for in_memory()).
+    const std::filesystem::path& file() const { return file_; }
+
+    /// How long a change waits for the writer thread to save it. Under two seconds, and long
+    /// enough that a value written every frame costs one transaction a second, not sixty.
+    static constexpr std::chrono::milliseconds kAutosaveDelay{1000};
+    /// How long the writer waits before it tries again after a failed save.
+    static constexpr std::chrono::milliseconds kRetryDelay{2000};
+
+  private:
+    struct StringHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept
+        {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    struct Entry {
+        PrefType type = PrefType::Int;
+        bool dirty = false;
+        int32_t ivalue = 0;
+        float fvalue = 0.0f;
+        std::string svalue;
+    };
+    using Map = std::unordered_map<std::string, Entry, StringHash, std::equal_to<>>;
+    using Slot = Map::value_type; // key and entry; never moves while the map lives
+    /// One changed key as the writer thread saves it.
+    struct Row {
+        std::string key;
+        PrefType type;
+        int32_t ivalue;
+        float fvalue;
+        std::string svalue;
+    };
+    /// What the store may do with its file.
+    enum class FileState {
+        None,     ///< in_memory(): nothing to write
+        Open,     ///< db_ is open and valid
+        Missing,  ///< could not be created yet; every save tries again
+        Untouched ///< exists but could not be opened (locked, I/O error): never written
+    };
+
+    PrefStore() = default;
+    Slot& slot_for_write(std::string_view key, PrefType type);
+    void mark_dirty(Slot& slot);
+    void log(std::string_view line) const;
+
+    // Writer side: everything below runs on the writer thread, or in open() before it starts.
+    void open_file(bool load_values);
+    bool open_existing(bool load_values, std::string& why, bool& corrupt);
+    bool create_fresh(std::string& why);
+    bool configure_connection(std::string& why);
+    bool set_aside(const std::filesystem::path& what, std::string_view why);
+    void close_db();
+    bool write_rows(const std::vector<Row>& rows, std::string& why);
+    void writer_main();
+
+    std::filesystem::path file_;
+    LogSink sink_;
+    Map values_;
+
+    mutable std::mutex mutex_;      // guards everything below
+    std::condition_variable wake_;  // wakes the writer thread
+    std::condition_variable saved_; // signals the end of a save
+    std::vector<Slot*> dirty_;      // slots with dirty == true, in order of change
+    bool writing_ = false;          // a save holds rows that are not yet committed
+    bool save_now_ = false;         // request_save() / on_focus_lost()
+    bool stop_ = false;             // close(): the writer ends after its last save
+    uint64_t flush_requested_ = 0;  // flush() calls so far
+    uint64_t flush_done_ = 0;       // highest flush request that a finished save covered
+    bool last_save_ok_ = true;      // result of the latest finished save
+    std::thread writer_;
+    bool closed_ = false;
+
+    // Writer thread only.
+    FileState state_ = FileState::None;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    bool failure_logged_ = false;
+};
+
+} // namespace hm
