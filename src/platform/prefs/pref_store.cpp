@@ -351,6 +351,16 @@ void PrefStore::writer_main()
             }
         }
 
+        // Told before the save counts as finished, so a flush() that returns has its line out.
+        if (!ok && !failure_logged_) {
+            failure_logged_ = true;
+            log("prefs: saving to " + path_text(file_) + " failed (" + why +
+                "); the values stay in memory and are saved again later");
+        } else if (ok && !rows.empty() && failure_logged_) {
+            failure_logged_ = false;
+            log("prefs: saving to " + path_text(file_) + " works again");
+        }
+
         lock.lock();
         writing_ = false;
         if (!ok) {
@@ -370,20 +380,7 @@ void PrefStore::writer_main()
         last_save_ok_ = ok;
         flush_done_ = covers;
         saved_.notify_all();
-        bool report_failure = !ok && !failure_logged_;
-        bool report_recovery = ok && !rows.empty() && failure_logged_;
         bool stopping = stop_;
-        if (report_failure || report_recovery) {
-            failure_logged_ = !ok;
-            lock.unlock();
-            if (report_failure) {
-                log("prefs: saving to " + path_text(file_) + " failed (" + why +
-                    "); the values stay in memory and are saved again later");
-            } else {
-                log("prefs: saving to " + path_text(file_) + " works again");
-            }
-            lock.lock();
-        }
         if (stopping) {
             return;
         }
