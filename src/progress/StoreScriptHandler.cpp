@@ -1,0 +1,74 @@
+#include "progress/StoreScriptHandler.hpp"
+
+#include "platform/core/engine.hpp"
+#include "platform/prefs/pref_store.hpp"
+
+#include <fmt/format.h>
+
+namespace {
+constexpr const char* kTotalCoinsEarned = "TotalCoinsEarned";
+constexpr const char* kFirstTimeComing = "FirstTimeComing_1";
+
+// The lists come from data/kit.json: an index past a list is a data fault, logged once per
+// call, never a crash.
+const int32_t* entry(const std::vector<int32_t>& list, int32_t index, const char* what)
+{
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) {
+        hm::log_line(fmt::format("kit ledger: no {} entry {} (the list holds {})", what, index,
+                                 list.size()));
+        return nullptr;
+    }
+    return &list[static_cast<size_t>(index)];
+}
+} // namespace
+
+void StoreScriptHandler::on_create()
+{
+    if (!storeScript) {
+        storeScript = this;
+    } else {
+        go().destroy();
+    }
+    go().dont_destroy_on_load();
+}
+
+void StoreScriptHandler::firstTimeComing(int32_t temp)
+{
+    if (hm::prefs().get_int(kFirstTimeComing, 0) != 0) {
+        return;
+    }
+    hm::prefs().set_int(kFirstTimeComing, 1);
+    // The starting balance replaces whatever the ledger held; it is not a bonus on top.
+    setTotalEarnedCoins(temp);
+}
+
+void StoreScriptHandler::setTotalEarnedCoins(int32_t temp)
+{
+    totalEarnedCoins = temp;
+    hm::prefs().set_int(kTotalCoinsEarned, temp);
+}
+
+int32_t StoreScriptHandler::getTotalEarnedCoins()
+{
+    totalEarnedCoins = hm::prefs().get_int(kTotalCoinsEarned, 0);
+    return totalEarnedCoins;
+}
+
+int32_t StoreScriptHandler::getRewardOfLevel(int32_t temp) const
+{
+    const int32_t* reward = entry(rewardPerLevels, temp, "rewardPerLevels");
+    return reward ? *reward : 0;
+}
+
+bool StoreScriptHandler::buyCurrentProduct(int32_t temp)
+{
+    totalEarnedCoins = hm::prefs().get_int(kTotalCoinsEarned, 0);
+    const int32_t* price = entry(costOfProduct, temp, "costOfProduct");
+    return price && totalEarnedCoins >= *price;
+}
+
+int32_t StoreScriptHandler::returnCostOfProduct(int32_t temp) const
+{
+    const int32_t* price = entry(costOfProduct, temp, "costOfProduct");
+    return price ? *price : 0;
+}
