@@ -1,0 +1,83 @@
+#pragma once
+// Fonts through FreeType: DejaVu Sans, found by fontconfig (env HM_FONT names a file instead).
+// Layout and measuring need no window; glyphs are packed into a one-channel atlas that the
+// renderer uploads when it changes.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+namespace hm {
+
+struct UiText;
+
+/// One glyph placed by layout: a rect in pixels (origin top left) and its atlas uv.
+struct PlacedGlyph {
+    glm::vec4 rect{0.0f}; ///< x, y, w, h
+    glm::vec4 uv{0.0f};   ///< u0, v0, u1, v1
+};
+
+class Font {
+  public:
+    /// Opens a font file; loaded() tells whether it worked (text is then measured as empty).
+    explicit Font(const std::filesystem::path& file);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    /// DejaVu Sans (or HM_FONT).
+    static Font& default_font();
+    /// DejaVu Sans Bold (or the default font when it cannot be found).
+    static Font& bold_font();
+    /// The file fontconfig finds for a family and style ("DejaVu Sans", "Bold"); empty if none.
+    static std::filesystem::path find_file(const std::string& family,
+                                           const std::string& style = "");
+
+    bool loaded() const;
+    const std::filesystem::path& path() const { return path_; }
+
+    /// Width of the widest line and height of all lines, at a pixel size.
+    glm::vec2 measure(std::string_view text, float size) const;
+    /// Distance between baselines.
+    float line_height(float size) const;
+    /// Above the baseline.
+    float ascent(float size) const;
+    /// Lines after breaking at "\n" and, with max_width > 0, at spaces to fit.
+    std::vector<std::string> wrap(std::string_view text, float size, float max_width) const;
+    /// Places every glyph of a text in its rect with its alignment.
+    std::vector<PlacedGlyph> layout(const UiText& text) const;
+
+    /// The glyph atlas (one byte of coverage per pixel).
+    int atlas_size() const { return kAtlasSize; }
+    const std::vector<uint8_t>& atlas() const { return atlas_; }
+    /// Bumped whenever glyphs are added to the atlas.
+    uint64_t atlas_version() const { return atlas_version_; }
+
+  private:
+    struct Glyph {
+        float advance = 0;
+        glm::vec2 offset{0.0f}; ///< bitmap left, top below the baseline's top
+        glm::vec2 size{0.0f};
+        glm::vec4 uv{0.0f};
+    };
+    const Glyph& glyph(uint32_t codepoint, int px) const;
+    float line_width(std::string_view line, int px) const;
+
+    static constexpr int kAtlasSize = 1024;
+    std::filesystem::path path_;
+    struct Face;
+    std::unique_ptr<Face> face_;
+    mutable std::unordered_map<uint64_t, Glyph> glyphs_;
+    mutable std::vector<uint8_t> atlas_;
+    mutable int shelf_x_ = 1, shelf_y_ = 1, shelf_h_ = 0;
+    mutable uint64_t atlas_version_ = 1;
+};
+
+} // namespace hm

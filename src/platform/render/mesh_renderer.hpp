@@ -1,0 +1,55 @@
+#pragma once
+// Draws a mesh with a material at its object's transform. The renderer switch is the
+// component's enabled flag. Renderers marked is_static are gathered into instanced batches
+// that are rebuilt only when one of them moves, switches or changes mesh or material.
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/component.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/mesh.hpp"
+
+namespace hm {
+
+class MeshRenderer : public Behaviour {
+  public:
+    MeshRenderer() = default;
+    MeshRenderer(std::shared_ptr<Mesh> m, std::shared_ptr<Material> mat, bool static_ = false)
+        : mesh(std::move(m)), material(std::move(mat)), is_static(static_)
+    {
+    }
+
+    std::shared_ptr<Mesh> mesh;
+    /// The shared material; many renderers may point at one.
+    std::shared_ptr<Material> material;
+    /// Does not move: drawn from a cached instanced batch.
+    bool is_static = false;
+
+    /// This renderer's own material: the first call replaces a shared material by a copy, so
+    /// changing it (colour, texture offset) touches no other renderer.
+    Material& get_material();
+    void set_material(std::shared_ptr<Material> m);
+
+    /// Enabled, active in the hierarchy, with a mesh and a material.
+    bool visible() const;
+    /// The mesh's bounds in world space (empty without a mesh).
+    Bounds world_bounds() const;
+
+    /// Every live renderer (created and not yet destroyed), in creation order.
+    static const std::vector<MeshRenderer*>& all();
+    /// Bumped whenever a renderer is created, destroyed, enabled or disabled.
+    static uint64_t registry_version();
+
+  protected:
+    void on_create() override;
+    void on_enable() override;
+    void on_disable() override;
+    void on_destroy() override;
+
+  private:
+    bool own_material_ = false;
+    bool registered_ = false;
+};
+
+} // namespace hm

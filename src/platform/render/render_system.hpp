@@ -1,0 +1,84 @@
+#pragma once
+// The render system: the window (SDL2, OpenGL 3.3 core through libepoxy) or, headless, a null
+// backend that draws nothing but keeps the same bookkeeping (batches, draw counts), so game
+// code and tests run unchanged. It pumps the window's events into input() in begin_frame and
+// draws every camera's view, then the UI draw list, in render.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+
+#include "platform/core/engine.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/mesh.hpp"
+#include "platform/render/ui_draw_list.hpp"
+
+namespace hm {
+
+struct RenderStats {
+    int draw_calls = 0;     ///< GL draw calls (or what they would be, headless)
+    int renderers = 0;      ///< visible mesh renderers drawn
+    int instances = 0;      ///< instances drawn through instanced batches
+    int static_batches = 0; ///< cached batches of static renderers
+    int batch_rebuilds = 0; ///< static batches rebuilt this frame
+    int culled = 0;         ///< renderers or batches outside the view
+    int triangles = 0;
+    int ui_items = 0;
+};
+
+class RenderSystem : public EngineSystem {
+  public:
+    struct Options {
+        bool headless = true;
+        int width = 1280;
+        int height = 720;
+        bool vsync = true;
+        std::string title = "Harrowmere";
+        bool fullscreen = false;
+        /// Opens the window hidden (tests).
+        bool hidden = false;
+    };
+
+    explicit RenderSystem(Options options);
+    ~RenderSystem() override;
+
+    /// The render system of the running engine, or nullptr.
+    static RenderSystem* current();
+
+    bool headless() const;
+    /// False headless, or when the window could not be opened (then it runs as headless).
+    bool window_open() const;
+    /// The UI layer fills this each frame; it is drawn over the scene, then cleared.
+    UiDrawList& ui();
+    /// Writes the last drawn frame as a PNG; false headless or on a write error.
+    bool screenshot(const std::filesystem::path& file);
+    /// Draws a mesh once, this frame (particles). Mesh and material are copied.
+    void draw_transient(const Mesh& mesh, const Material& material, const glm::mat4& world);
+    int draw_calls_last_frame() const;
+    const RenderStats& stats_last_frame() const;
+    /// Switches between a window and desktop fullscreen; returns the new state.
+    bool toggle_fullscreen();
+    bool fullscreen() const;
+    /// Called with false when the window loses focus and true when it gets it back.
+    std::function<void(bool focused)> on_focus_changed;
+    /// "GL_RENDERER" of the context ("" headless).
+    std::string gl_renderer() const;
+    /// Drawable size in pixels (the window's size times its pixel density).
+    glm::ivec2 drawable_size() const;
+
+    void begin_frame() override;
+    void render() override;
+    void end_frame() override;
+    void scene_unloading(Scene& scene) override;
+
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace hm

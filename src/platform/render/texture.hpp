@@ -1,0 +1,60 @@
+#pragma once
+// Textures: RGBA8 pixels in memory (row 0 at the top), made in code. The renderer uploads a
+// texture the first time it is drawn and again whenever its version changes.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/color.hpp"
+
+namespace hm {
+
+class Texture {
+  public:
+    Texture() = default;
+    Texture(int width, int height);
+
+    int width = 0;
+    int height = 0;
+    /// width * height * 4 bytes, RGBA, rows top to bottom.
+    std::vector<uint8_t> pixels;
+    /// Repeat (true) or clamp (false) outside 0..1.
+    bool repeat = true;
+    /// Linear filtering with mipmaps (true) or nearest (false).
+    bool smooth = true;
+    std::string name;
+
+    Color pixel(int x, int y) const;
+    void set_pixel(int x, int y, Color c);
+    /// Call after editing pixels by hand.
+    void mark_modified() { ++version_; }
+    uint64_t version() const { return version_; }
+
+    /// A 1 x 1 texture of one colour.
+    static std::shared_ptr<Texture> solid(Color c);
+    /// Fills w x h pixels from fn(x, y).
+    static std::shared_ptr<Texture> make(int w, int h,
+                                         const std::function<Color(int x, int y)>& fn);
+
+  private:
+    uint64_t version_ = 1;
+};
+
+/// Procedural field textures, made once and shared (tileable, 128 x 128 unless noted).
+namespace textures {
+std::shared_ptr<Texture> soil();
+std::shared_ptr<Texture> crop_rows();
+std::shared_ptr<Texture> grass();
+std::shared_ptr<Texture> water();
+std::shared_ptr<Texture> stubble();
+std::shared_ptr<Texture> cotton();
+/// A checkerboard of `cells` x `cells` squares over `size` x `size` pixels.
+std::shared_ptr<Texture> checker(Color a, Color b, int cells = 8, int size = 64);
+/// White, 1 x 1 (what an untextured material samples).
+std::shared_ptr<Texture> white();
+} // namespace textures
+
+} // namespace hm
