@@ -1,0 +1,39 @@
+#pragma once
+// The audio system: keeps every source's mixer channel in step with the source (volume x
+// global volume, pitch, pause) each frame. Headless, it is a null backend: sources keep their
+// playing state and play position so clips end and tests can check. With a device it opens
+// SDL_mixer; when that fails it logs one line and carries on as the null backend.
+
+#include <memory>
+
+#include "platform/core/engine.hpp"
+
+namespace hm {
+
+namespace detail {
+class MixerBackend;
+}
+
+class AudioSystem : public EngineSystem {
+  public:
+    struct Options {
+        bool headless = true;
+        int channels = 64; ///< mixer channels allocated at start (more are added when needed)
+    };
+
+    explicit AudioSystem(Options options);
+    ~AudioSystem() override;
+
+    /// Whether a real mixer is open (false headless or after a failed open).
+    bool has_device() const;
+    /// Mixer channels in use by sources now.
+    int channels_in_use() const;
+
+    void end_frame() override;
+
+  private:
+    Options options_;
+    std::unique_ptr<detail::MixerBackend> mixer_;
+};
+
+} // namespace hm
