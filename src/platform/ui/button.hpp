@@ -1,0 +1,27 @@
+#pragma once
+// A push button: a click runs its listeners, only while it is active, enabled and
+// interactable.
+
+#include "platform/ui/selectable.hpp"
+
+namespace hm {
+
+using ClickEvent = UiEvent<>;
+
+class Button : public Selectable {
+public:
+    ClickEvent on_click;
+
+    /// What a pointer click does: runs the listeners when active, enabled and interactable.
+    /// Returns whether it ran them.
+    bool click();
+    /// Counts clicks that ran the listeners (for tests and scenario checks).
+    int click_count() const { return clicks_; }
+
+    void pointer_click() override { click(); }
+
+private:
+    int clicks_ = 0;
+};
+
+} // namespace hm

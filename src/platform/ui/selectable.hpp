@@ -1,0 +1,90 @@
+#pragma once
+// Base of the widgets the player can press, drag or move to with the keyboard: buttons,
+// toggles, sliders and scroll bars. It tints its target graphic by its state.
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/core/color.hpp"
+#include "platform/core/component.hpp"
+
+namespace hm {
+
+class Graphic;
+
+/// Multiplied into the target graphic's colour by state.
+struct ColorBlock {
+    Color normal = Color::white();
+    Color highlighted = Color::rgb8(245, 245, 245);
+    Color pressed = Color::rgb8(200, 200, 200);
+    Color selected = Color::rgb8(245, 245, 245);
+    Color disabled = Color::rgb8(200, 200, 200, 128);
+};
+
+/// A list of listeners called in the order added.
+template <class... Args> class UiEvent {
+public:
+    void add_listener(std::function<void(Args...)> f) { listeners_.push_back(std::move(f)); }
+    void remove_all_listeners() { listeners_.clear(); }
+    size_t listener_count() const { return listeners_.size(); }
+    /// Calls every listener; a listener added meanwhile runs from the next invoke.
+    void invoke(Args... args)
+    {
+        const size_t n = listeners_.size();
+        for (size_t i = 0; i < n && i < listeners_.size(); ++i) {
+            auto f = listeners_[i]; // a listener may clear the list while it runs
+            f(args...);
+        }
+    }
+
+private:
+    std::vector<std::function<void(Args...)>> listeners_;
+};
+
+enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
+
+class Selectable : public Behaviour {
+public:
+    bool interactable = true;
+    /// The graphic tinted by state; the first Graphic on the object when left empty.
+    Graphic* target_graphic = nullptr;
+    ColorBlock colors;
+
+    /// Active, enabled, interactable, and no CanvasGroup above it switched off.
+    bool is_interactable() const;
+    SelectionState state() const;
+
+    // --- called by the UI system ---
+    virtual void pointer_down(const glm::vec2& /*px*/, const glm::vec4& /*rect*/) {}
+    virtual void pointer_drag(const glm::vec2& /*px*/, const glm::vec4& /*rect*/) {}
+    /// Released over the widget it was pressed on.
+    virtual void pointer_click() {}
+    /// Enter on the keyboard or the controller's A button.
+    virtual void submit() { pointer_click(); }
+    /// Left/right or up/down while selected; returns true when the widget used the move
+    /// (a slider changes its value) instead of moving the selection.
+    virtual bool move(int /*dx*/, int /*dy*/) { return false; }
+    void set_hovered(bool v) { hovered_ = v; }
+    void set_pressed(bool v) { pressed_ = v; }
+    void set_selected(bool v) { selected_ = v; }
+    bool hovered() const { return hovered_; }
+    bool pressed() const { return pressed_; }
+    bool selected() const { return selected_; }
+    /// Writes the state colour into the target graphic.
+    void apply_tint();
+    Graphic* resolved_target() const;
+
+protected:
+    void on_disable() override;
+
+private:
+    bool hovered_ = false;
+    bool pressed_ = false;
+    bool selected_ = false;
+};
+
+} // namespace hm

@@ -1,0 +1,56 @@
+#pragma once
+// A text label, measured through the default font (works headless).
+
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "platform/ui/graphic.hpp"
+
+namespace hm {
+
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
+
+class Text : public Graphic {
+public:
+    Text() { raycast_target = false; }
+    explicit Text(std::string value) : text(std::move(value)) { raycast_target = false; }
+
+    std::string text;
+    /// Canvas units.
+    float font_size = 14.0f;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    /// Shrinks the size (down to min_size) until the text fits its rectangle.
+    bool best_fit = false;
+    float min_size = 6.0f;
+    FontStyle style = FontStyle::Normal;
+    /// Wraps at the rectangle's width; otherwise lines run over.
+    bool wrap = true;
+
+    void set_text(std::string value) { text = std::move(value); }
+    const std::string& get_text() const { return text; }
+
+    /// Width and height of the text on one line at a size, in the same units as the size.
+    glm::vec2 measure(float size) const;
+    /// The size drawn in a rectangle of this many canvas units (best fit applied).
+    float fitted_size(const glm::vec2& rect_size) const;
+
+    void emit(UiDrawList& list, const glm::vec4& rect, float alpha) const override;
+
+    /// Canvas scale used by emit (set by the UI system while it lays out).
+    float scale = 1.0f;
+};
+
+} // namespace hm
