@@ -1,0 +1,244 @@
+#include "app/game.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <SDL.h>
+
+#include "app/autopilot.hpp"
+#include "app/scenario_runner.hpp"
+#include "platform/audio/audio_listener.hpp"
+#include "platform/audio/audio_system.hpp"
+#include "platform/physics/physics_system.hpp"
+#include "platform/prefs/pref_store.hpp"
+#include "platform/render/render_system.hpp"
+#include "platform/ui/ui_system.hpp"
+#include "scenes/scenes.hpp"
+
+namespace app {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool fresh_requested()
+{
+    const char* v = std::getenv("HM_FRESH");
+    return v && std::string_view(v) == "1";
+}
+
+} // namespace
+
+Game::Game(const Options& options) : options_(options)
+{
+    engine_ = std::make_unique<hm::Engine>();
+    autopilot_ = std::make_unique<Autopilot>();
+    if (options_.seed) {
+        engine_->random().seed(*options_.seed);
+    }
+    open_data_dir();
+    add_systems();
+    scenes::register_all(engine_->scenes());
+
+    if (!options_.scenario.empty()) {
+        std::ifstream in(options_.scenario, std::ios::binary);
+        std::stringstream text;
+        if (in) {
+            text << in.rdbuf();
+        }
+        Scenario s = parse_scenario(text.str());
+        if (!in) {
+            s.errors.push_back("cannot read the scenario file");
+        }
+        ScenarioProgress progress;
+        if (!options_.resume.empty() && !decode_progress(options_.resume, progress)) {
+            s.errors.push_back("bad resume state '" + options_.resume + "'");
+        }
+        if (!options_.resume.empty()) {
+            s.errors.clear(); // reported before the restart
+        }
+        scenario_ =
+            std::make_unique<ScenarioRunner>(std::move(s), options_.scenario.string(), progress);
+    }
+    if (options_.autopilot) {
+        autopilot_->set_enabled(true);
+    }
+
+    std::string first = options_.scene;
+    if (first.empty()) {
+        first = options_.kit ? scenes::kKitSplashScene : scenes::kBootScene;
+    }
+    if (!engine_->scenes().has(first)) {
+        engine_->log().line("harrowmere: there is no scene \"" + first +
+                            "\"; starting the boot scene");
+        first = scenes::kBootScene;
+    }
+    engine_->scenes().load(first);
+    engine_->scenes().process_pending();
+}
+
+Game::~Game()
+{
+    shutdown();
+}
+
+void Game::open_data_dir()
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fresh_requested() && options_.resume.empty()) {
+        fs::remove_all(options_.data_dir, ec);
+    }
+    fs::create_directories(options_.data_dir, ec);
+    engine_->log().set_echo(!options_.headless || options_.scenario.empty());
+    engine_->log().open_file(options_.data_dir / "harrowmere.log");
+    engine_->analytics().open_file(options_.data_dir / "analytics.jsonl");
+    auto store = hm::PrefStore::open(options_.data_dir / "prefs.db", [this](std::string_view line) {
+        std::lock_guard lock(store_log_mutex_);
+        store_log_.emplace_back(line);
+    });
+    engine_->set_prefs(std::move(store));
+    drain_store_log();
+
+    hm::Screen& screen = engine_->screen();
+    screen.resize(options_.width, options_.height);
+    if (options_.safe_area) {
+        screen.safe_area = *options_.safe_area;
+        screen.safe_area_overridden = true;
+    }
+}
+
+void Game::drain_store_log()
+{
+    std::vector<std::string> lines;
+    {
+        std::lock_guard lock(store_log_mutex_);
+        lines.swap(store_log_);
+    }
+    for (const auto& l : lines) {
+        engine_->log().line(l);
+    }
+}
+
+void Game::add_systems()
+{
+    // Order matters within each moment: the window reads its events at the start of the frame;
+    // at render time the UI answers them, lays out and fills the draw list before the render
+    // system draws the scene and the UI; sound is mixed at the end.
+    engine_->add_system(std::make_unique<hm::PhysicsSystem>());
+    engine_->add_system(std::make_unique<hm::UiSystem>());
+    hm::RenderSystem::Options ro;
+    ro.headless = options_.headless;
+    ro.width = options_.width;
+    ro.height = options_.height;
+    ro.fullscreen = options_.fullscreen;
+    ro.vsync = true;
+    auto& render = engine_->add_system(std::make_unique<hm::RenderSystem>(ro));
+    hm::AudioSystem::Options ao;
+    ao.headless = options_.headless;
+    engine_->add_system(std::make_unique<hm::AudioSystem>(ao));
+    hm::Engine* engine = engine_.get();
+    render.on_focus_changed = [engine](bool focused) {
+        if (!focused) {
+            engine->prefs().on_focus_lost();
+        }
+    };
+    if (!options_.headless) {
+        engine->platform().url_opener = [engine](const std::string& url) {
+            // The address was checked to be http(s); SDL hands it to the desktop's opener as
+            // one argument, never through a shell.
+            if (SDL_OpenURL(url.c_str()) != 0) {
+                engine->log().line("harrowmere: could not open " + url + ": " + SDL_GetError());
+            }
+        };
+    }
+}
+
+void Game::frame()
+{
+    autopilot_->update(*engine_);
+    engine_->frame(frame_time());
+    drain_store_log();
+}
+
+int Game::run()
+{
+    int frames = 0;
+    auto last = Clock::now();
+    while (true) {
+        if (scenario_) {
+            auto next = scenario_->step(*this);
+            if (next == ScenarioRunner::Next::Finished) {
+                break;
+            }
+            if (next == ScenarioRunner::Next::Restart) {
+                return -1; // main() restarts the program
+            }
+        }
+        if (options_.headless) {
+            frame();
+        } else {
+            auto now = Clock::now();
+            float dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            dt = std::clamp(dt, 0.0005f, 0.1f);
+            options_.fixed_dt = dt;
+            frame();
+        }
+        ++frames;
+        if (engine_->platform().quit_requested()) {
+            break;
+        }
+        if (options_.frames >= 0 && frames >= options_.frames) {
+            break;
+        }
+    }
+    int code = 0;
+    if (!options_.screenshot.empty()) {
+        auto* render = engine_->system<hm::RenderSystem>();
+        if (!render || !render->screenshot(options_.screenshot)) {
+            std::fprintf(stderr, "harrowmere: could not write the screenshot %s\n",
+                         options_.screenshot.string().c_str());
+            code = 1;
+        }
+    }
+    if (options_.list_ui) {
+        print_ui();
+    }
+    if (scenario_) {
+        code = scenario_->finish();
+    }
+    return code;
+}
+
+void Game::print_ui() const
+{
+    auto* ui = engine_->system<hm::UiSystem>();
+    if (!ui) {
+        return;
+    }
+    for (const auto& e : ui->list_active()) {
+        std::printf("%s\t%s\t%s\n", e.path.c_str(), e.kind.c_str(), e.label.c_str());
+    }
+}
+
+void Game::shutdown()
+{
+    if (shut_down_ || !engine_) {
+        return;
+    }
+    shut_down_ = true;
+    engine_->shutdown();
+    drain_store_log();
+}
+
+ScenarioRunner* Game::scenario()
+{
+    return scenario_.get();
+}
+
+} // namespace app

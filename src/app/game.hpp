@@ -1,0 +1,58 @@
+#pragma once
+// One run of the game: the engine with its systems (physics, UI, rendering, audio), the store
+// and the files in the data directory, the registered scenes, and the frame loop. The window
+// build and headless runs are this same code with other backends.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/options.hpp"
+#include "platform/core/engine.hpp"
+
+namespace app {
+
+class ScenarioRunner;
+class Autopilot;
+
+class Game {
+  public:
+    explicit Game(const Options& options);
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    hm::Engine& engine() { return *engine_; }
+    const Options& options() const { return options_; }
+    /// Runs frames until the game quits, the frame count is reached or the scenario ends.
+    /// Returns the process exit code.
+    int run();
+    /// One frame of the loop (scenario step, autopilot, engine frame).
+    void frame();
+    /// Seconds of one frame: the fixed frame time headless, the measured one in a window.
+    float frame_time() const { return options_.fixed_dt; }
+    /// Orderly end: scenes unloaded, the store flushed and closed, files closed.
+    void shutdown();
+
+    Autopilot& autopilot() { return *autopilot_; }
+    /// The scenario being played, or nullptr.
+    ScenarioRunner* scenario();
+    /// Moves the store's log lines (written on its own thread) into the engine log.
+    void drain_store_log();
+
+  private:
+    void open_data_dir();
+    void add_systems();
+    void print_ui() const;
+
+    Options options_;
+    std::unique_ptr<hm::Engine> engine_;
+    std::unique_ptr<Autopilot> autopilot_;
+    std::unique_ptr<ScenarioRunner> scenario_;
+    std::mutex store_log_mutex_;
+    std::vector<std::string> store_log_;
+    bool shut_down_ = false;
+};
+
+} // namespace app

@@ -1,0 +1,56 @@
+#pragma once
+// Plays a parsed scenario against a running game, one step per frame: actions feed the same
+// input a player gives, checks read what a player or the save file would show.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "app/scenario.hpp"
+
+namespace hm {
+class Engine;
+class GameObject;
+} // namespace hm
+
+namespace app {
+
+class Game;
+
+class ScenarioRunner {
+  public:
+    ScenarioRunner(Scenario scenario, std::string file, ScenarioProgress progress);
+
+    enum class Next { Frame, Restart, Finished };
+    /// Called before each frame: runs every command that takes no time, then starts the next
+    /// one that does. Restart asks the program for an orderly exit and a fresh start.
+    Next step(Game& game);
+
+    const ScenarioProgress& progress() const { return progress_; }
+    /// Prints the closing line "N passed, M failed"; returns the exit code.
+    int finish() const;
+    const std::string& file() const { return file_; }
+
+  private:
+    bool run_instant(Game& game, const ScenarioCommand& c);
+    void check(const ScenarioCommand& c, bool ok, const std::string& detail = {});
+    void fail(const ScenarioCommand& c, const std::string& detail);
+
+    Scenario scenario_;
+    std::string file_;
+    ScenarioProgress progress_;
+    // The command that is taking time now.
+    int frames_left_ = 0;
+    bool busy_ = false;
+    bool driving_ = false;
+    float throttle_ = 0.0f, steer_ = 0.0f;
+    int held_key_ = -1;
+    bool autopilot_running_ = false;
+    const ScenarioCommand* current_ = nullptr;
+};
+
+/// The object at a path ("Canvas/Panel/Button") in the active or the persistent scene,
+/// inactive ones included.
+hm::GameObject* find_path(hm::Engine& engine, const std::string& path);
+
+} // namespace app
