@@ -1,0 +1,37 @@
+#include "frontend/ConsentScreen.hpp"
+
+#include "frontend/Fade.hpp"
+#include "frontend/Links.hpp"
+#include "frontend/screen_helpers.hpp"
+#include "progress/keys.hpp"
+
+void ConsentScreen::on_enable()
+{
+    // The key is written when the screen is shown, not when it is accepted: a player who leaves
+    // here goes straight to the splash next time.
+    if (kIsFirstTime.get() == 0) {
+        kIsFirstTime.set(2);
+        frontend::SetActive(splashScreen, false);
+        frontend::SetActive(consentScreen, true);
+    } else {
+        frontend::SetActive(splashScreen, true);
+        frontend::SetActive(consentScreen, false);
+    }
+}
+
+void ConsentScreen::ClickYes()
+{
+    start_sequence(OnClickYes());
+}
+
+void ConsentScreen::ClickNo()
+{
+    frontend::OpenLink(frontend::Links().privacy);
+}
+
+hm::Sequence ConsentScreen::OnClickYes()
+{
+    co_await Fade::Transition();
+    frontend::SetActive(splashScreen, true);
+    frontend::SetActive(consentScreen, false);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The main menu panel of the menu scene: first-run defaults, the coin total, the sound and
+// music bars, the settings and quit dialogs, the outside links, and the way to the garage.
+//
+// Scene: SelectionPanel carries Garrage; settingsPanel and quitPanel start inactive; logo has
+// an Animator with "Transition"; soundB and musicB are Filled images; the scene objects
+// "AudioSource" (music), "ClickSound" and "Canvas" (with a Canvas) exist.
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/audio/audio_source.hpp"
+#include "platform/core/component.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/core/sequence.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/text.hpp"
+
+class Main_Menu : public hm::Behaviour {
+  public:
+    /// The garage panel; it carries the Garrage component.
+    hm::GameObject* SelectionPanel = nullptr;
+    /// The quit dialog.
+    hm::GameObject* quitPanel = nullptr;
+    /// The settings dialog.
+    hm::GameObject* settingsPanel = nullptr;
+    /// The unlock-all button; hidden once every level and tractor is free.
+    hm::GameObject* unlockallBtn = nullptr;
+    /// Shows "TotalScore".
+    hm::Text* TotalEarning = nullptr;
+    /// The game's logo; its Animator has the trigger "Transition".
+    hm::GameObject* logo = nullptr;
+    /// Sound level bar; its fill amount is the global volume.
+    hm::Image* soundB = nullptr;
+    /// Music level bar; its fill amount is the music's volume.
+    hm::Image* musicB = nullptr;
+    /// The music; taken at start from the scene object "AudioSource".
+    hm::AudioSource* music = nullptr;
+
+    /// One saved value of the first-run defaults.
+    struct DefaultWrite {
+        std::string key;
+        std::variant<int32_t, float> value;
+    };
+    /// The first-run defaults in the order they are written: "FirstTime", the two levels, the
+    /// three tractor prices, every level lock closed, then level 0 opened.
+    static std::vector<DefaultWrite> FirstRunDefaults();
+
+    void Play();
+    void Settings();
+    void BackFromSettings();
+    void IncSound();
+    void DecSound();
+    void IncMusic();
+    void DecMusic();
+    void Exit();
+    void Quit_Yes();
+    void Quit_No();
+    void Privacy();
+    void RateUs();
+    void More();
+    void Share();
+
+  protected:
+    void on_enable() override;
+    void on_start() override;
+    void on_update() override;
+
+  private:
+    hm::Sequence StartSequence();
+    hm::Sequence _PlayFade();
+    hm::Sequence _SettingFade();
+    hm::Sequence _ExitFade();
+};

@@ -1,0 +1,45 @@
+#include "frontend/screen_helpers.hpp"
+
+#include "platform/audio/audio_source.hpp"
+#include "rewards/AdsScript.hpp"
+
+namespace frontend {
+
+void PlayClickSound()
+{
+    if (hm::GameObject* obj = hm::GameObject::find("ClickSound")) {
+        if (auto* source = obj->get<hm::AudioSource>()) {
+            source->play();
+        }
+    }
+}
+
+void SetCanvasMode(hm::RenderMode mode)
+{
+    if (hm::GameObject* obj = hm::GameObject::find("Canvas")) {
+        if (auto* canvas = obj->get<hm::Canvas>()) {
+            canvas->render_mode = mode;
+        }
+    }
+}
+
+void ShowInterstitial()
+{
+    if (AdsScript* ads = AdsScript::instance.get()) {
+        ads->ShowInterstitial();
+    }
+}
+
+void ShowVideoAd()
+{
+    if (AdsScript* ads = AdsScript::instance.get()) {
+        ads->ShowVideoAd();
+    }
+}
+
+std::string CoinText(int value)
+{
+    return std::to_string(value);
+}
+
+} // namespace frontend

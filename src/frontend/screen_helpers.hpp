@@ -1,0 +1,58 @@
+#pragma once
+// Small pieces every front-end screen shares: the click sound, the "Canvas" mode switch and
+// null-safe switches of the objects and components the scene wired in.
+
+#include <string>
+
+#include "platform/core/game_object.hpp"
+#include "platform/ui/canvas.hpp"
+
+namespace frontend {
+
+/// Finds the scene object "ClickSound" and plays its audio source; nothing when the scene has
+/// none.
+void PlayClickSound();
+
+/// Switches the canvas of the scene object named "Canvas" (main menu and mission selection use
+/// the overlay, the garage the camera mode, so its tractor models can stand in front of it).
+void SetCanvasMode(hm::RenderMode mode);
+
+/// Activates or deactivates `obj` when the scene supplied it.
+inline void SetActive(hm::GameObject* obj, bool active)
+{
+    if (obj) {
+        obj->set_active(active);
+    }
+}
+
+/// Whether `obj` is supplied and active in the hierarchy.
+inline bool IsActive(const hm::GameObject* obj)
+{
+    return obj && obj->active_in_hierarchy();
+}
+
+/// Enables or disables the first component T on `obj`.
+template <class T> void SetComponentEnabled(hm::GameObject* obj, bool enabled)
+{
+    if (obj) {
+        if (T* c = obj->get<T>()) {
+            c->set_enabled(enabled);
+        }
+    }
+}
+
+/// Child `i` of `obj`, or nullptr when either is missing.
+inline hm::GameObject* ChildOf(const hm::GameObject* obj, size_t i)
+{
+    return obj ? obj->child(i) : nullptr;
+}
+
+/// Asks the advertising facade for an interstitial (nothing when no facade lives).
+void ShowInterstitial();
+/// Asks the advertising facade for a video advert (nothing when no facade lives).
+void ShowVideoAd();
+
+/// The coin total as the screens show it: a plain decimal number.
+std::string CoinText(int value);
+
+} // namespace frontend
