@@ -46,7 +46,7 @@ struct AnimClip {
 };
 
 class Animator : public Behaviour {
-public:
+  public:
     /// Counts with unscaled time (UI that must run while the game is paused).
     bool unscaled_time = false;
     float speed = 1.0f;
@@ -69,10 +69,10 @@ public:
     /// Advances the clips by dt seconds and applies them (the per-frame update calls it).
     void advance(float dt);
 
-protected:
+  protected:
     void on_update() override;
 
-private:
+  private:
     void apply(float t);
 
     std::map<std::string, std::vector<AnimClip>, std::less<>> clips_;

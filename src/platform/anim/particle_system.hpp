@@ -21,7 +21,7 @@ class Material;
 enum class ParticlePreset { Dust, Spray, Coins, Gems, Smoke };
 
 class ParticleSystem : public Behaviour {
-public:
+  public:
     explicit ParticleSystem(ParticlePreset p = ParticlePreset::Dust);
 
     ParticlePreset preset;
@@ -69,13 +69,13 @@ public:
     };
     const std::vector<Particle>& particles() const { return particles_; }
 
-protected:
+  protected:
     void on_enable() override;
     void on_disable() override;
     void on_update() override;
     void on_late_update() override;
 
-private:
+  private:
     void draw() const;
 
     std::vector<Particle> particles_;

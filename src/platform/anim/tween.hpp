@@ -23,7 +23,7 @@ enum class TweenStyle { Once, Loop, PingPong };
 enum class TweenEase { Linear, EaseIn, EaseOut, EaseInOut };
 
 class Tweener : public Behaviour {
-public:
+  public:
     float duration = 1.0f;
     float delay = 0.0f;
     TweenStyle style = TweenStyle::Once;
@@ -41,12 +41,12 @@ public:
     /// Jumps to a raw progress 0..1 and applies.
     void sample(float t);
 
-protected:
+  protected:
     void on_enable() override;
     void on_update() override;
     virtual void apply(float factor) = 0;
 
-private:
+  private:
     float elapsed_ = 0.0f;
     float factor_ = 0.0f;
     bool forward_ = true;
@@ -55,23 +55,23 @@ private:
 /// Moves its object between two positions: the anchored position of a UI object (x, y), the
 /// local position of any other.
 class TweenPosition : public Tweener {
-public:
+  public:
     glm::vec3 from{0.0f};
     glm::vec3 to{0.0f};
     /// Moves the world position instead of the local one (objects without a RectTransform).
     bool world_space = false;
 
-protected:
+  protected:
     void apply(float factor) override;
 };
 
 /// Scales its object between two scales.
 class TweenScale : public Tweener {
-public:
+  public:
     glm::vec3 from{1.0f};
     glm::vec3 to{1.0f};
 
-protected:
+  protected:
     void apply(float factor) override;
 };
 
@@ -81,7 +81,7 @@ struct FillTween;
 
 /// A running fill tween; cancel() stops it without calling its completion.
 class TweenHandle {
-public:
+  public:
     TweenHandle() = default;
     explicit TweenHandle(std::shared_ptr<detail::FillTween> t) : tween_(std::move(t)) {}
     void cancel();
@@ -90,27 +90,28 @@ public:
     /// Reached its end and called its completion.
     bool finished() const;
 
-private:
+  private:
     std::shared_ptr<detail::FillTween> tween_;
 };
 
 /// Tweens the image's fill amount to `to` over `seconds` of scaled time (tweeny); calls
 /// on_complete once at the end. Driven by a component on the image's object, so it pauses with
 /// that object and ends, without the call, when the image is destroyed.
-TweenHandle tween_fill(Image& image, float to, float seconds, std::function<void()> on_complete = {});
+TweenHandle tween_fill(Image& image, float to, float seconds,
+                       std::function<void()> on_complete = {});
 
 /// Drives the fill tweens of its object (added by tween_fill).
 class FillTweenDriver : public Behaviour {
-public:
+  public:
     void add(std::shared_ptr<detail::FillTween> t) { tweens_.push_back(std::move(t)); }
     size_t running() const { return tweens_.size(); }
     /// Advances by dt seconds.
     void advance(float dt);
 
-protected:
+  protected:
     void on_update() override;
 
-private:
+  private:
     std::vector<std::shared_ptr<detail::FillTween>> tweens_;
 };
 

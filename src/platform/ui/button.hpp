@@ -9,7 +9,7 @@ namespace hm {
 using ClickEvent = UiEvent<>;
 
 class Button : public Selectable {
-public:
+  public:
     ClickEvent on_click;
 
     /// What a pointer click does: runs the listeners when active, enabled and interactable.
@@ -20,7 +20,7 @@ public:
 
     void pointer_click() override { click(); }
 
-private:
+  private:
     int clicks_ = 0;
 };
 

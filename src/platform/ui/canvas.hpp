@@ -5,10 +5,12 @@
 // camera, which looks the same on one screen but keeps the mode and camera observable.
 
 #include <cstdint>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
 #include "platform/core/component.hpp"
+#include "platform/core/handle.hpp"
 
 namespace hm {
 
@@ -20,7 +22,7 @@ enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
 class Canvas : public Behaviour {
-public:
+  public:
     RenderMode render_mode = RenderMode::ScreenSpaceOverlay;
     /// Used in screen-space camera mode; kept while the canvas is in another mode.
     Camera* world_camera = nullptr;
@@ -52,10 +54,13 @@ public:
         return render_mode == RenderMode::ScreenSpaceCamera && world_camera != nullptr;
     }
 
-protected:
-    void on_create() override;
+    Canvas();
+    ~Canvas() override;
 
-private:
+    /// Every canvas alive (of any engine), in creation order.
+    static const std::vector<Handle<Canvas>>& all();
+
+  private:
     uint64_t order_ = 0;
 };
 

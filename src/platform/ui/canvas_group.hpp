@@ -7,7 +7,7 @@
 namespace hm {
 
 class CanvasGroup : public Behaviour {
-public:
+  public:
     float alpha = 1.0f;
     bool interactable = true;
     bool blocks_raycasts = true;

@@ -11,7 +11,7 @@ class UiDrawList;
 class RectTransform;
 
 class Graphic : public Behaviour {
-public:
+  public:
     Color color = Color::white();
     /// Takes pointer hits (and so blocks what lies behind it).
     bool raycast_target = true;

@@ -15,7 +15,7 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 
 /// A float that keeps itself inside 0..1, used like a plain field (=, +=, -=, reads).
 class UnitFloat {
-public:
+  public:
     constexpr UnitFloat(float v = 1.0f) : v_(clamp(v)) {}
     constexpr UnitFloat& operator=(float v)
     {
@@ -27,13 +27,13 @@ public:
     constexpr operator float() const { return v_; }
     constexpr float get() const { return v_; }
 
-private:
+  private:
     static constexpr float clamp(float v) { return v > 1.0f ? 1.0f : (v >= 0.0f ? v : 0.0f); }
     float v_;
 };
 
 class Image : public Graphic {
-public:
+  public:
     Image() = default;
     explicit Image(Color c) { color = c; }
 

@@ -20,7 +20,7 @@ namespace hm {
 class Canvas;
 
 class RectTransform : public Component {
-public:
+  public:
     glm::vec2 anchor_min{0.5f, 0.5f};
     glm::vec2 anchor_max{0.5f, 0.5f};
     glm::vec2 pivot{0.5f, 0.5f};
@@ -28,7 +28,10 @@ public:
     glm::vec2 size_delta{100.0f, 100.0f};
 
     glm::vec2 offset_min() const { return anchored_position - size_delta * pivot; }
-    glm::vec2 offset_max() const { return anchored_position + size_delta * (glm::vec2(1.0f) - pivot); }
+    glm::vec2 offset_max() const
+    {
+        return anchored_position + size_delta * (glm::vec2(1.0f) - pivot);
+    }
     /// Moves the lower-left corner, keeping the upper-right one.
     void set_offset_min(const glm::vec2& value);
     /// Moves the upper-right corner, keeping the lower-left one.

@@ -10,7 +10,7 @@ class RectTransform;
 enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
 class Scrollbar : public Selectable {
-public:
+  public:
     /// Handle length as a part of the bar, 0..1.
     float size = 0.2f;
     /// 0: continuous; otherwise the value snaps to this many positions.
@@ -29,10 +29,10 @@ public:
     void pointer_drag(const glm::vec2& px, const glm::vec4& rect) override;
     bool move(int dx, int dy) override;
 
-protected:
+  protected:
     void on_enable() override;
 
-private:
+  private:
     float snap(float v) const;
     float value_ = 0.0f;
 };

@@ -27,7 +27,7 @@ struct ColorBlock {
 
 /// A list of listeners called in the order added.
 template <class... Args> class UiEvent {
-public:
+  public:
     void add_listener(std::function<void(Args...)> f) { listeners_.push_back(std::move(f)); }
     void remove_all_listeners() { listeners_.clear(); }
     size_t listener_count() const { return listeners_.size(); }
@@ -41,14 +41,14 @@ public:
         }
     }
 
-private:
+  private:
     std::vector<std::function<void(Args...)>> listeners_;
 };
 
 enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
 
 class Selectable : public Behaviour {
-public:
+  public:
     bool interactable = true;
     /// The graphic tinted by state; the first Graphic on the object when left empty.
     Graphic* target_graphic = nullptr;
@@ -78,10 +78,10 @@ public:
     void apply_tint();
     Graphic* resolved_target() const;
 
-protected:
+  protected:
     void on_disable() override;
 
-private:
+  private:
     bool hovered_ = false;
     bool pressed_ = false;
     bool selected_ = false;

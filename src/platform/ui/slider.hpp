@@ -11,7 +11,7 @@ class RectTransform;
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
 class Slider : public Selectable {
-public:
+  public:
     float min_value = 0.0f;
     float max_value = 1.0f;
     bool whole_numbers = false;
@@ -38,10 +38,10 @@ public:
     void pointer_drag(const glm::vec2& px, const glm::vec4& rect) override;
     bool move(int dx, int dy) override;
 
-protected:
+  protected:
     void on_enable() override;
 
-private:
+  private:
     float clamp(float v) const;
     float value_ = 0.0f;
 };

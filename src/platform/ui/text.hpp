@@ -24,7 +24,7 @@ enum class TextAnchor {
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 
 class Text : public Graphic {
-public:
+  public:
     Text() { raycast_target = false; }
     explicit Text(std::string value) : text(std::move(value)) { raycast_target = false; }
 

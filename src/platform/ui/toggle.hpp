@@ -8,7 +8,7 @@ namespace hm {
 class Graphic;
 
 class Toggle : public Selectable {
-public:
+  public:
     bool is_on = true;
     /// Enabled while on.
     Graphic* graphic = nullptr;
@@ -18,7 +18,7 @@ public:
     void set_is_on(bool v);
     void pointer_click() override;
 
-protected:
+  protected:
     void on_enable() override;
 };
 

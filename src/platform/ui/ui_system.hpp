@@ -37,7 +37,7 @@ struct UiEntry {
 };
 
 class UiSystem : public EngineSystem {
-public:
+  public:
     /// The running engine's UI system, or nullptr.
     static UiSystem* current();
 
@@ -79,7 +79,7 @@ public:
     int quads_last_frame() const { return quads_; }
     int texts_last_frame() const { return texts_; }
 
-private:
+  private:
     struct Item {
         GameObject* obj = nullptr;
         Graphic* graphic = nullptr;       ///< drawn (and hit when raycast_target)

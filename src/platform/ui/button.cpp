@@ -1,0 +1,15 @@
+#include "platform/ui/button.hpp"
+
+namespace hm {
+
+bool Button::click()
+{
+    if (!is_interactable()) {
+        return false;
+    }
+    ++clicks_;
+    on_click.invoke();
+    return true;
+}
+
+} // namespace hm

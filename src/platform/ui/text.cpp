@@ -1,0 +1,68 @@
+#include "platform/ui/text.hpp"
+
+#include <algorithm>
+
+#include "platform/render/font.hpp"
+#include "platform/render/ui_draw_list.hpp"
+
+namespace hm {
+
+namespace {
+const Font& font_for(FontStyle style)
+{
+    return style == FontStyle::Bold || style == FontStyle::BoldAndItalic ? Font::bold_font()
+                                                                         : Font::default_font();
+}
+} // namespace
+
+glm::vec2 Text::measure(float size) const
+{
+    return font_for(style).measure(text, size);
+}
+
+float Text::fitted_size(const glm::vec2& rect_size) const
+{
+    if (!best_fit || text.empty() || rect_size.x <= 0.0f || rect_size.y <= 0.0f) {
+        return font_size;
+    }
+    const Font& font = font_for(style);
+    const float floor = std::min(min_size, font_size);
+    for (float s = font_size; s > floor; s -= 1.0f) {
+        if (wrap) {
+            const auto lines = font.wrap(text, s, rect_size.x);
+            bool fits = lines.size() * font.line_height(s) <= rect_size.y;
+            for (const auto& line : lines) {
+                fits = fits && font.measure(line, s).x <= rect_size.x;
+            }
+            if (fits) {
+                return s;
+            }
+        } else {
+            const glm::vec2 m = font.measure(text, s);
+            if (m.x <= rect_size.x && m.y <= rect_size.y) {
+                return s;
+            }
+        }
+    }
+    return floor;
+}
+
+void Text::emit(UiDrawList& list, const glm::vec4& rect, float alpha) const
+{
+    if (text.empty()) {
+        return;
+    }
+    const float k = scale > 0.0f ? scale : 1.0f;
+    UiText t;
+    t.text = text;
+    t.rect = rect;
+    t.size = fitted_size({rect.z / k, rect.w / k}) * k;
+    const Color c = drawn_color();
+    t.color = c.with_alpha(c.a * alpha);
+    t.align = static_cast<int>(alignment);
+    t.wrap = wrap;
+    t.bold = style == FontStyle::Bold || style == FontStyle::BoldAndItalic;
+    list.text(t);
+}
+
+} // namespace hm

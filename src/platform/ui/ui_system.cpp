@@ -1,0 +1,473 @@
+#include "platform/ui/ui_system.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/render/render_system.hpp"
+#include "platform/render/ui_draw_list.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/canvas_group.hpp"
+#include "platform/ui/graphic.hpp"
+#include "platform/ui/scrollbar.hpp"
+#include "platform/ui/slider.hpp"
+#include "platform/ui/text.hpp"
+#include "platform/ui/toggle.hpp"
+#include "platform/ui/ui_layout.hpp"
+
+namespace hm {
+
+namespace {
+bool inside(const glm::vec4& r, glm::vec2 p)
+{
+    return r.z > 0.0f && r.w > 0.0f && p.x >= r.x && p.y >= r.y && p.x < r.x + r.z &&
+           p.y < r.y + r.w;
+}
+
+glm::vec2 centre(const glm::vec4& r)
+{
+    return {r.x + r.z * 0.5f, r.y + r.w * 0.5f};
+}
+
+std::string path_of(const GameObject& obj)
+{
+    std::string path = obj.name();
+    for (const GameObject* o = obj.parent(); o; o = o->parent()) {
+        path = o->name() + "/" + path;
+    }
+    return path;
+}
+
+const char* kind_of(const Selectable& s)
+{
+    if (dynamic_cast<const Button*>(&s)) {
+        return "Button";
+    }
+    if (dynamic_cast<const Toggle*>(&s)) {
+        return "Toggle";
+    }
+    if (dynamic_cast<const Slider*>(&s)) {
+        return "Slider";
+    }
+    if (dynamic_cast<const Scrollbar*>(&s)) {
+        return "Scrollbar";
+    }
+    return "Selectable";
+}
+} // namespace
+
+UiSystem* UiSystem::current()
+{
+    Engine* e = Engine::current_or_null();
+    return e ? e->system<UiSystem>() : nullptr;
+}
+
+void UiSystem::render()
+{
+    layout();
+    handle_pointer();
+    handle_keys();
+    // Handlers may have opened or closed panels: draw what they left.
+    layout();
+    if (RenderSystem* rs = engine().system<RenderSystem>()) {
+        emit(rs->ui());
+    }
+}
+
+void UiSystem::scene_unloading(Scene&)
+{
+    // Objects of the scene go now; keep no raw pointer into it.
+    items_.clear();
+}
+
+void UiSystem::layout()
+{
+    items_.clear();
+    std::vector<Canvas*> canvases;
+    Engine* eng = &engine();
+    for (const Handle<Canvas>& h : Canvas::all()) {
+        Canvas* c = h.get();
+        if (!c || !c->is_active_and_enabled() || &c->go().scene().engine() != eng ||
+            !c->is_root()) {
+            continue;
+        }
+        canvases.push_back(c);
+    }
+    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sorting_order != b->sorting_order) {
+            return a->sorting_order < b->sorting_order;
+        }
+        return a->creation_order() < b->creation_order();
+    });
+    const Screen& screen = eng->screen();
+    const glm::vec2 window{static_cast<float>(screen.width), static_cast<float>(screen.height)};
+    for (Canvas* c : canvases) {
+        const float scale = c->scale_factor(window);
+        const glm::vec2 size = c->size(window);
+        layout_tree(c->go(), {0.0f, 0.0f, size.x, size.y}, scale, window.y, 1.0f, true, true);
+    }
+}
+
+void UiSystem::layout_tree(GameObject& obj, const glm::vec4& parent_units, float scale,
+                           float screen_h, float alpha, bool interactable, bool blocks)
+{
+    if (!obj.active_in_hierarchy() || obj.destroy_pending()) {
+        return;
+    }
+    const Canvas* own_canvas = obj.get<Canvas>();
+    const bool is_canvas_root = own_canvas && ui_layout::root_canvas(obj) == own_canvas;
+    const glm::vec4 units =
+        is_canvas_root ? parent_units : ui_layout::child_rect(obj, parent_units);
+    if (const CanvasGroup* g = obj.get<CanvasGroup>(); g && g->enabled()) {
+        if (g->ignore_parent_groups) {
+            alpha = g->alpha;
+            interactable = g->interactable;
+            blocks = g->blocks_raycasts;
+        } else {
+            alpha *= g->alpha;
+            interactable = interactable && g->interactable;
+            blocks = blocks && g->blocks_raycasts;
+        }
+    }
+    Item item;
+    item.obj = &obj;
+    item.graphic = obj.get<Graphic>();
+    if (item.graphic && !item.graphic->enabled()) {
+        item.graphic = nullptr;
+    }
+    item.selectable = obj.get<Selectable>();
+    item.rect = ui_layout::to_screen(units, scale, screen_h);
+    item.alpha = alpha;
+    item.scale = scale;
+    item.interactable = interactable;
+    item.blocks = blocks;
+    if (item.selectable) {
+        // Fill and handle anchors follow the value before the children are placed.
+        if (auto* s = dynamic_cast<Slider*>(item.selectable)) {
+            s->update_visuals();
+        } else if (auto* b = dynamic_cast<Scrollbar*>(item.selectable)) {
+            b->update_visuals();
+        } else if (auto* t = dynamic_cast<Toggle*>(item.selectable); t && t->graphic) {
+            if (t->graphic->enabled() != t->is_on) {
+                t->graphic->set_enabled(t->is_on);
+            }
+        }
+        item.selectable->apply_tint();
+    }
+    if (auto* text = dynamic_cast<Text*>(item.graphic)) {
+        text->scale = scale;
+    }
+    items_.push_back(item);
+    for (size_t i = 0; i < obj.child_count(); ++i) {
+        layout_tree(*obj.child(i), units, scale, screen_h, alpha, interactable, blocks);
+    }
+}
+
+void UiSystem::emit(UiDrawList& list) const
+{
+    int quads = 0;
+    int texts = 0;
+    for (const Item& item : items_) {
+        if (!item.graphic || item.alpha <= 0.0f) {
+            continue;
+        }
+        const size_t before = list.size();
+        item.graphic->emit(list, item.rect, item.alpha);
+        if (list.size() > before) {
+            (dynamic_cast<const Text*>(item.graphic) ? texts : quads) += 1;
+        }
+    }
+    const_cast<UiSystem*>(this)->quads_ = quads;
+    const_cast<UiSystem*>(this)->texts_ = texts;
+}
+
+const UiSystem::Item* UiSystem::top_item(glm::vec2 px) const
+{
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+        if (!it->blocks || !inside(it->rect, px)) {
+            continue;
+        }
+        const bool graphic_hit = it->graphic && it->graphic->raycast_target;
+        // A widget with no graphic of its own takes hits on its rectangle.
+        const bool widget_hit = it->selectable && !it->obj->get<Graphic>();
+        if (graphic_hit || widget_hit) {
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
+Selectable* UiSystem::widget_for(const Item& item) const
+{
+    // The hit goes up to the nearest live widget; a widget that is switched off (not
+    // interactable) keeps it, so what lies behind is not pressed either.
+    for (GameObject* o = item.obj; o; o = o->parent()) {
+        for (const auto& c : o->components()) {
+            auto* s = dynamic_cast<Selectable*>(c.get());
+            if (s && s->is_active_and_enabled()) {
+                if (!s->is_interactable()) {
+                    return nullptr;
+                }
+                // Groups above it may have switched interaction off.
+                const Item* own = nullptr;
+                for (const Item& i : items_) {
+                    if (i.obj == o) {
+                        own = &i;
+                        break;
+                    }
+                }
+                return own && !own->interactable ? nullptr : s;
+            }
+        }
+        if (o->get<Canvas>() && ui_layout::root_canvas(*o) == o->get<Canvas>()) {
+            break;
+        }
+    }
+    return nullptr;
+}
+
+GameObject* UiSystem::raycast(glm::vec2 px)
+{
+    layout();
+    const Item* top = top_item(px);
+    return top ? top->obj : nullptr;
+}
+
+Selectable* UiSystem::pick(glm::vec2 px)
+{
+    layout();
+    const Item* top = top_item(px);
+    return top ? widget_for(*top) : nullptr;
+}
+
+Button* UiSystem::hit_test(glm::vec2 px)
+{
+    return dynamic_cast<Button*>(pick(px));
+}
+
+bool UiSystem::click_at(glm::vec2 px)
+{
+    Selectable* s = pick(px);
+    if (!s) {
+        return false;
+    }
+    const auto r = rect_of(s->go());
+    s->pointer_down(px, r.value_or(glm::vec4(0.0f)));
+    s->pointer_click();
+    return true;
+}
+
+std::optional<glm::vec4> UiSystem::rect_of(const GameObject& obj)
+{
+    layout();
+    for (const Item& i : items_) {
+        if (i.obj == &obj) {
+            return i.rect;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<glm::vec2> UiSystem::center_of(const GameObject& obj)
+{
+    const auto r = rect_of(obj);
+    if (!r) {
+        return std::nullopt;
+    }
+    return centre(*r);
+}
+
+std::vector<UiEntry> UiSystem::list_active()
+{
+    layout();
+    std::vector<UiEntry> out;
+    for (const Item& i : items_) {
+        UiEntry e;
+        if (i.selectable && i.selectable->is_active_and_enabled()) {
+            e.kind = kind_of(*i.selectable);
+            const Text* label = i.obj->get_in_children<Text>();
+            e.label = label ? label->text : "";
+            e.interactable = i.interactable && i.selectable->is_interactable();
+        } else if (const auto* text = dynamic_cast<const Text*>(i.graphic)) {
+            // Labels of widgets are listed with their widget.
+            bool in_widget = false;
+            for (const GameObject* o = i.obj->parent(); o && !in_widget; o = o->parent()) {
+                in_widget = o->get<Selectable>() != nullptr;
+            }
+            if (in_widget) {
+                continue;
+            }
+            e.kind = "Text";
+            e.label = text->text;
+        } else {
+            continue;
+        }
+        e.path = path_of(*i.obj);
+        e.rect = i.rect;
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+// --- pointer, keyboard and controller ---
+
+void UiSystem::handle_pointer()
+{
+    Input& in = input();
+    const glm::vec2 p = in.pointer_position();
+    const Item* top = top_item(p);
+    Selectable* over = top ? widget_for(*top) : nullptr;
+    if (hovered_.get() != over) {
+        if (Selectable* h = hovered_.get()) {
+            h->set_hovered(false);
+        }
+        hovered_.reset(over);
+        if (over) {
+            over->set_hovered(true);
+        }
+    }
+    if (in.pointer_down()) {
+        if (Selectable* old = pressed_.get()) {
+            old->set_pressed(false);
+        }
+        pressed_.reset(over);
+        if (over) {
+            pressed_rect_ = rect_of(over->go()).value_or(glm::vec4(0.0f));
+            over->set_pressed(true);
+            over->pointer_down(p, pressed_rect_);
+            if (selected_.get() && selected_.get() != over) {
+                select(nullptr);
+            }
+        }
+    } else if (in.pointer_held()) {
+        if (Selectable* s = pressed_.get(); s && s->is_interactable()) {
+            s->pointer_drag(p, pressed_rect_);
+        }
+    }
+    if (in.pointer_up()) {
+        Selectable* s = pressed_.get();
+        pressed_.reset();
+        if (s) {
+            s->set_pressed(false);
+            if (s == over && s->is_interactable()) {
+                s->pointer_click();
+            }
+        }
+    }
+}
+
+std::vector<Selectable*> UiSystem::navigable() const
+{
+    std::vector<Selectable*> out;
+    for (const Item& i : items_) {
+        if (i.selectable && i.interactable && i.selectable->is_interactable()) {
+            out.push_back(i.selectable);
+        }
+    }
+    return out;
+}
+
+void UiSystem::select(Selectable* s)
+{
+    if (Selectable* old = selected_.get()) {
+        old->set_selected(false);
+    }
+    selected_.reset(s);
+    if (s) {
+        s->set_selected(true);
+    }
+}
+
+void UiSystem::select_next(bool backwards)
+{
+    const auto all = navigable();
+    if (all.empty()) {
+        select(nullptr);
+        return;
+    }
+    const auto it = std::find(all.begin(), all.end(), selected_.get());
+    if (it == all.end()) {
+        select(backwards ? all.back() : all.front());
+        return;
+    }
+    const size_t i = static_cast<size_t>(it - all.begin());
+    const size_t n = all.size();
+    select(all[backwards ? (i + n - 1) % n : (i + 1) % n]);
+}
+
+void UiSystem::navigate(int dx, int dy)
+{
+    Selectable* from = selected_.get();
+    if (!from || !from->is_interactable()) {
+        select_next(false);
+        return;
+    }
+    const Item* own = nullptr;
+    for (const Item& i : items_) {
+        if (i.selectable == from) {
+            own = &i;
+        }
+    }
+    if (!own) {
+        return;
+    }
+    // Window y grows downwards; "up" (dy = 1) is towards smaller y.
+    const glm::vec2 dir =
+        glm::normalize(glm::vec2(static_cast<float>(dx), static_cast<float>(-dy)));
+    const glm::vec2 start = centre(own->rect);
+    Selectable* best = nullptr;
+    float best_score = std::numeric_limits<float>::max();
+    for (const Item& i : items_) {
+        if (!i.selectable || i.selectable == from || !i.interactable ||
+            !i.selectable->is_interactable()) {
+            continue;
+        }
+        const glm::vec2 d = centre(i.rect) - start;
+        const float along = glm::dot(d, dir);
+        if (along <= 0.0f) {
+            continue;
+        }
+        // Nearest, favouring what lies straight ahead.
+        const float score = glm::dot(d, d) / along;
+        if (score < best_score) {
+            best_score = score;
+            best = i.selectable;
+        }
+    }
+    if (best) {
+        select(best);
+    }
+}
+
+bool UiSystem::submit()
+{
+    Selectable* s = selected_.get();
+    if (!s || !s->is_interactable()) {
+        return false;
+    }
+    s->submit();
+    return true;
+}
+
+void UiSystem::handle_keys()
+{
+    Input& in = input();
+    if (in.key_down(Key::Tab)) {
+        select_next(in.key(Key::Shift));
+    }
+    // Arrows move the selection only once the keyboard has taken the menu (Tab, or a selection
+    // already made), so they keep driving the tractor otherwise.
+    if (Selectable* s = selected_.get(); s && s->is_active_and_enabled()) {
+        const int dx = (in.key_down(Key::Right) ? 1 : 0) - (in.key_down(Key::Left) ? 1 : 0);
+        const int dy = (in.key_down(Key::Up) ? 1 : 0) - (in.key_down(Key::Down) ? 1 : 0);
+        if ((dx != 0 || dy != 0) && !s->move(dx, dy)) {
+            navigate(dx, dy);
+        }
+        if (in.key_down(Key::Enter)) {
+            submit();
+        }
+    }
+}
+
+} // namespace hm
