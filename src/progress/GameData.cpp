@@ -1,7 +1,7 @@
 #include "progress/GameData.hpp"
 
 #include "platform/core/engine.hpp"
-#include "platform/prefs/pref_store.hpp"
+#include "progress/keys.hpp"
 
 void GameData::load_once()
 {
@@ -9,8 +9,8 @@ void GameData::load_once()
         return;
     }
     loaded_ = true;
-    _coins = hm::prefs().get_int("totalCoins", 0);
-    _gems = hm::prefs().get_int("Gems", 0);
+    _coins = kTotalCoins.get();
+    _gems = kGems.get();
 }
 
 int32_t GameData::Coins()
@@ -23,7 +23,7 @@ void GameData::Coins(int32_t value)
 {
     load_once();
     _coins = value;
-    hm::prefs().set_int("totalCoins", value);
+    kTotalCoins.set(value);
 }
 
 int32_t GameData::Gems()
@@ -36,7 +36,7 @@ void GameData::Gems(int32_t value)
 {
     load_once();
     _gems = value;
-    hm::prefs().set_int("Gems", value);
+    kGems.set(value);
 }
 
 void GameData::reset_run_state()

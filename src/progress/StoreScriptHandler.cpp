@@ -1,13 +1,11 @@
 #include "progress/StoreScriptHandler.hpp"
 
 #include "platform/core/engine.hpp"
-#include "platform/prefs/pref_store.hpp"
+#include "progress/keys.hpp"
 
 #include <fmt/format.h>
 
 namespace {
-constexpr const char* kTotalCoinsEarned = "TotalCoinsEarned";
-constexpr const char* kFirstTimeComing = "FirstTimeComing_1";
 
 // The lists come from data/kit.json: an index past a list is a data fault, logged once per
 // call, never a crash.
@@ -34,10 +32,10 @@ void StoreScriptHandler::on_create()
 
 void StoreScriptHandler::firstTimeComing(int32_t temp)
 {
-    if (hm::prefs().get_int(kFirstTimeComing, 0) != 0) {
+    if (kFirstTimeComing1.get() != 0) {
         return;
     }
-    hm::prefs().set_int(kFirstTimeComing, 1);
+    kFirstTimeComing1.set(1);
     // The starting balance replaces whatever the ledger held; it is not a bonus on top.
     setTotalEarnedCoins(temp);
 }
@@ -45,12 +43,12 @@ void StoreScriptHandler::firstTimeComing(int32_t temp)
 void StoreScriptHandler::setTotalEarnedCoins(int32_t temp)
 {
     totalEarnedCoins = temp;
-    hm::prefs().set_int(kTotalCoinsEarned, temp);
+    kTotalCoinsEarned.set(temp);
 }
 
 int32_t StoreScriptHandler::getTotalEarnedCoins()
 {
-    totalEarnedCoins = hm::prefs().get_int(kTotalCoinsEarned, 0);
+    totalEarnedCoins = kTotalCoinsEarned.get();
     return totalEarnedCoins;
 }
 
@@ -62,7 +60,7 @@ int32_t StoreScriptHandler::getRewardOfLevel(int32_t temp) const
 
 bool StoreScriptHandler::buyCurrentProduct(int32_t temp)
 {
-    totalEarnedCoins = hm::prefs().get_int(kTotalCoinsEarned, 0);
+    totalEarnedCoins = kTotalCoinsEarned.get();
     const int32_t* price = entry(costOfProduct, temp, "costOfProduct");
     return price && totalEarnedCoins >= *price;
 }

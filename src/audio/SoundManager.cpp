@@ -1,0 +1,92 @@
+#include "audio/SoundManager.hpp"
+
+#include "platform/audio/audio_listener.hpp"
+#include "platform/core/game_object.hpp"
+#include "progress/keys.hpp"
+
+void SoundManager::on_create()
+{
+    if (!_SoundManager) {
+        _SoundManager = this;
+    } else {
+        // The first manager stays in charge and keeps playing; this copy goes at once.
+        go().destroy();
+    }
+    go().dont_destroy_on_load();
+    verifyAudioSources();
+}
+
+void SoundManager::verifyAudioSources()
+{
+    for (hm::AudioSource* source : {musicSource, sfxSource, levelFail_CompleteSource}) {
+        if (source) {
+            source->play_on_awake = false;
+            source->loop = false;
+        }
+    }
+    if (musicSource) {
+        musicSource->loop = true;
+    }
+}
+
+void SoundManager::start(hm::AudioSource* source, const std::shared_ptr<hm::AudioClip>& clip)
+{
+    if (!source) {
+        return;
+    }
+    source->clip = clip;
+    source->play();
+}
+
+void SoundManager::playMainMenuSounds()
+{
+    start(musicSource, mainMenuSound);
+}
+
+void SoundManager::playMainMenuSounds(float temp)
+{
+    playMainMenuSounds();
+    if (musicSource) {
+        musicSource->volume = temp;
+    }
+}
+
+void SoundManager::playGameplaySounds()
+{
+    start(musicSource, gamePlaySound);
+}
+
+void SoundManager::playGameplaySounds(float temp)
+{
+    playGameplaySounds();
+    if (musicSource) {
+        musicSource->volume = temp;
+    }
+}
+
+void SoundManager::playButtonClickSound()
+{
+    start(sfxSource, buttonClick);
+}
+
+void SoundManager::playLevelFailedSound()
+{
+    start(levelFail_CompleteSource, levelFailed);
+}
+
+void SoundManager::playLevelCompleteSound()
+{
+    start(levelFail_CompleteSource, levelComplete);
+}
+
+void SoundManager::sfxVolume()
+{
+    if (sfxSource) {
+        sfxSource->volume = kSFXVol.get();
+    }
+}
+
+void SoundManager::changeVolume()
+{
+    hm::AudioListener::set_volume(kVol.get());
+}

@@ -1,0 +1,278 @@
+#include "kit/GameplayScript_Handler.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "audio/SoundManager.hpp"
+#include "kit/LevelModel_Handler.hpp"
+#include "kit/PercentLoader.hpp"
+#include "kit/TimerScript.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/text.hpp"
+#include "progress/StoreScriptHandler.hpp"
+#include "progress/keys.hpp"
+
+namespace {
+// The kit's pause and failure dialogs slow the game to a hundredth instead of freezing it.
+constexpr float kDialogTimeScale = 0.01f;
+constexpr float kLevelMusicVolume = 0.65f;
+constexpr float kLoadingBarStep = 0.003f; // per physics step: full after 334 steps
+constexpr int32_t kCounterStep = 25;
+
+void show(hm::GameObject* obj, bool value)
+{
+    if (obj) {
+        obj->set_active(value);
+    }
+}
+} // namespace
+
+void GameplayScript_Handler::on_create()
+{
+    hm::time().set_time_scale(1.0f);
+    // A handler from an earlier load of the scene is gone by now, so each load takes over.
+    if (!gsh) {
+        gsh = this;
+    }
+    hideButtons();
+}
+
+void GameplayScript_Handler::on_start()
+{
+    selectedLevel = kSelectedLevel.get();
+    const auto count = static_cast<int32_t>(Levels.size());
+    if (count > 0 && (selectedLevel < 0 || selectedLevel >= count)) {
+        // A saved level outside the kit's list (an older save, a hand-edited store): play
+        // the nearest level instead of indexing past the list.
+        const int32_t clamped = std::clamp(selectedLevel, 0, count - 1);
+        hm::log_line(fmt::format("kit: saved SelectedLevel {} is outside 0..{}; playing {}",
+                                 selectedLevel, count - 1, clamped));
+        selectedLevel = clamped;
+    }
+    if (SoundManager* sound = SoundManager::_SoundManager.get()) {
+        sound->playGameplaySounds(kLevelMusicVolume);
+    }
+    if (kComingFromGP.get() == 0) {
+        kComingFromGP.set(1);
+    }
+    spawnLevel(selectedLevel);
+    start_sequence(loadingScreenHandler());
+}
+
+void GameplayScript_Handler::spawnLevel(int32_t temp)
+{
+    if (temp < 0 || static_cast<size_t>(temp) >= Levels.size() || !Levels[temp]) {
+        hm::log_line(fmt::format("kit: no level object {} to spawn", temp));
+        return;
+    }
+    Levels[static_cast<size_t>(temp)]->set_active(true);
+    currentLevelModel = Levels[static_cast<size_t>(temp)]->get<LevelModel_Handler>();
+}
+
+hm::Sequence GameplayScript_Handler::loadingScreenHandler()
+{
+    show(loadingScreen, true);
+    co_await hm::wait_seconds(loadingScreenDisplayTime);
+    show(loadingScreen, false);
+    if (currentLevelModel && currentLevelModel->containsCutScene) {
+        hideButtons();
+        start_sequence(currentLevelModel->cutSceneCalled());
+        co_await hm::wait_seconds(currentLevelModel->cutSceneDuration / 2.0f);
+        show(skipCutScene, true);
+    } else {
+        ObjectiveDialoug();
+    }
+}
+
+void GameplayScript_Handler::ObjectiveDialoug()
+{
+    if (primaryObjectives) {
+        return;
+    }
+    primaryObjectives = true;
+    show(objDialoug, true);
+    if (objText && currentLevelModel) {
+        objText->text = currentLevelModel->primaryObjective;
+    }
+}
+
+void GameplayScript_Handler::click()
+{
+    if (SoundManager* sound = SoundManager::_SoundManager.get()) {
+        sound->playButtonClickSound();
+    }
+}
+
+void GameplayScript_Handler::playButtonSound()
+{
+    click();
+}
+
+void GameplayScript_Handler::skipButtonPressed()
+{
+    click();
+    if (currentLevelModel) {
+        currentLevelModel->skipCutScene = true;
+    }
+}
+
+void GameplayScript_Handler::hideButtons()
+{
+    for (hm::GameObject* button : gpButtons) {
+        show(button, false);
+    }
+}
+
+void GameplayScript_Handler::showButtons()
+{
+    for (hm::GameObject* button : gpButtons) {
+        show(button, true);
+    }
+}
+
+void GameplayScript_Handler::displayTimerScript()
+{
+    if (currentLevelModel && currentLevelModel->isTimeOn && currentLevelModel->timerScript) {
+        currentLevelModel->timerScript->go().set_active(true);
+    }
+}
+
+void GameplayScript_Handler::VideoRewarded()
+{
+    if (currentLevelModel && currentLevelModel->timerScript) {
+        TimerScript& timer = *currentLevelModel->timerScript;
+        timer.time += timeToBeAlotedAfterRewardedVideo;
+        timer.stopTimer = false;
+        timer.stopSpinner = false;
+        timer.start_sequence(timer.StartCoundownTimer());
+    }
+    show(rewardedAd, false);
+    if (spinnerImage) {
+        spinnerImage->fill_amount = 0.0f;
+    }
+}
+
+void GameplayScript_Handler::pauseGameDialoug()
+{
+    click();
+    show(pauseScreen, true);
+    hm::time().set_time_scale(kDialogTimeScale);
+}
+
+void GameplayScript_Handler::resumeGameplay()
+{
+    click();
+    show(pauseScreen, false);
+    hm::time().set_time_scale(1.0f);
+}
+
+void GameplayScript_Handler::restartGame()
+{
+    click();
+    show(loadingScreen, true);
+    hm::time().set_time_scale(1.0f);
+    start_sequence(LoadScene());
+}
+
+hm::Sequence GameplayScript_Handler::LoadScene()
+{
+    co_await kit::percent_load(loadingScreen, loading_Text, LoadingImage,
+                               std::string(hm::scenes().active_name()));
+}
+
+void GameplayScript_Handler::home()
+{
+    click();
+    show(loadingScreen, true);
+    hm::time().set_time_scale(1.0f);
+    hm::scenes().load_async(1);
+}
+
+void GameplayScript_Handler::levelFail_CompleteStatusEvent(bool temp)
+{
+    start_sequence(levelFail_CompleteStatus(temp));
+}
+
+hm::Sequence GameplayScript_Handler::levelFail_CompleteStatus(bool temp)
+{
+    hideButtons();
+    co_await hm::wait_seconds(2.0f);
+    if (temp) {
+        levelCompleteDialoug();
+    } else {
+        levelFailedDialoug();
+    }
+}
+
+void GameplayScript_Handler::levelFailedDialoug()
+{
+    show(failedScreen, true);
+    hm::time().set_time_scale(kDialogTimeScale);
+}
+
+void GameplayScript_Handler::levelCompleteDialoug()
+{
+    show(completeScreen, true);
+    const int32_t unlocked = kTotalLevelsUnlocked.get();
+    if (kSelectedLevel.get() == unlocked && unlocked < static_cast<int32_t>(Levels.size()) - 1) {
+        kTotalLevelsUnlocked.set(unlocked + 1);
+    }
+    StoreScriptHandler* ledger = StoreScriptHandler::storeScript.get();
+    if (!ledger) {
+        return;
+    }
+    const int32_t reward = ledger->getRewardOfLevel(selectedLevel);
+    ledger->setTotalEarnedCoins(ledger->getTotalEarnedCoins() + reward);
+    totalCoins = ledger->getTotalEarnedCoins();
+    start_sequence(delayedTotalCoinAdder());
+}
+
+hm::Sequence GameplayScript_Handler::delayedTotalCoinAdder()
+{
+    // Counts the whole total, not the reward: 0, 25, 50, ... then the total itself.
+    int32_t i = 0;
+    while (i < totalCoins) {
+        co_await hm::wait_seconds(0.01f);
+        if (totalCoinsEarned) {
+            totalCoinsEarned->text = std::to_string(i);
+        }
+        i += kCounterStep;
+    }
+    if (totalCoinsEarned) {
+        totalCoinsEarned->text = std::to_string(totalCoins);
+    }
+}
+
+void GameplayScript_Handler::next()
+{
+    click();
+    hm::time().set_time_scale(1.0f);
+    const int32_t level = kSelectedLevel.get();
+    if (level >= static_cast<int32_t>(Levels.size()) - 1) {
+        home();
+        return;
+    }
+    kSelectedLevel.set(level + 1);
+    hm::scenes().load(std::string(hm::scenes().active_name()));
+}
+
+void GameplayScript_Handler::on_physics_step()
+{
+    if (!Isloading || !LoadingImage) {
+        return;
+    }
+    LoadingImage->fill_amount += kLoadingBarStep;
+    if (LoadingImage->fill_amount == 1.0f) {
+        Isloading = false;
+    }
+}
+
+void GameplayScript_Handler::on_late_update()
+{
+    if (hm::input().back_pressed()) {
+        pauseGameDialoug();
+    }
+}

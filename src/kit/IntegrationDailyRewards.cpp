@@ -1,0 +1,32 @@
+#include "kit/IntegrationDailyRewards.hpp"
+
+#include <string>
+
+#include "kit/MainMenu_Manager.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/services/timed_rewards.hpp"
+#include "progress/keys.hpp"
+
+void IntegrationDailyRewards::on_enable()
+{
+    subscription_ = hm::TimedRewards::instance().subscribe_daily_claim(
+        [this](int day) { OnClaimPrizeDailyRewards(day); });
+}
+
+void IntegrationDailyRewards::on_disable()
+{
+    hm::TimedRewards::instance().withdraw(subscription_);
+    subscription_ = 0;
+}
+
+void IntegrationDailyRewards::OnClaimPrizeDailyRewards(int day)
+{
+    const hm::RewardValue reward = hm::TimedRewards::instance().GetDailyReward(day);
+    hm::log_line(reward.unit);
+    hm::log_line(std::to_string(reward.amount));
+    kTotalCoinsEarned.set(kTotalCoinsEarned.get() + reward.amount);
+    hm::prefs().flush(); // in storage before the handler returns
+    if (MainMenu_Manager* menu = MainMenu_Manager::mmsh.get()) {
+        menu->updateCoins();
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The kit menu: starts the menu music, grants the first-run coins, shows the ledger, and
+// offers play, settings, the sound switch, the shop, quit and three outside links.
+
+#include <memory>
+
+#include "platform/core/component.hpp"
+#include "platform/core/handle.hpp"
+
+namespace hm {
+class GameObject;
+class Image;
+class Text;
+class Texture;
+} // namespace hm
+
+class MainMenu_Manager : public hm::Behaviour {
+  public:
+    /// The kit menu of the current scene.
+    static inline hm::Handle<MainMenu_Manager> mmsh;
+
+    /// While set, LoadingBar fills by itself, 0.006 per frame.
+    bool isLoading = false;
+    hm::Image* LoadingBar = nullptr;
+    hm::Text* loading_Text = nullptr;
+    hm::GameObject* loadingPanel = nullptr;
+    hm::GameObject* settingsDialoug = nullptr;
+    hm::GameObject* Shop = nullptr;
+    hm::Image* soundButton = nullptr;
+    std::shared_ptr<hm::Texture> soundOn;
+    std::shared_ptr<hm::Texture> SoundOff;
+    hm::Text* UserCoinsText = nullptr;
+
+    /// The menu's start steps (before its first frame).
+    void OnStart();
+    /// Writes the ledger total into UserCoinsText.
+    void updateCoins();
+    void PlayButtonClickSound();
+    void settingsDialougStatus(bool temp);
+    /// Loads the level list (build index 2) with the loading display.
+    void Play();
+    void SoundToggle();
+    void Exitbtn();
+    void GotoShop();
+    void OpenPrivacyLink();
+    void OpenMoreapps();
+    void rateUsApp();
+
+    /// The sound switch: true means on.
+    bool sound_state() const { return soundState; }
+
+    /// What the kit's three outside links open.
+    static constexpr const char* kKitLink = "#";
+
+  protected:
+    void on_start() override;
+    void on_late_update() override;
+
+  private:
+    hm::Sequence LoadScene();
+
+    bool soundState = true;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// A kit level's countdown: writes "Time Left: MM:SS" every pass, turns red under 10 s, and at
+// 0.5 s left shows the extra-time offer and fills its spinner; a full spinner fails the level.
+
+#include "platform/core/component.hpp"
+
+namespace hm {
+class Text;
+}
+
+class TimerScript : public hm::Behaviour {
+  public:
+    hm::Text* timerText = nullptr;
+    /// Seconds left.
+    float time = 1200.0f;
+    bool stopTimer = false;
+    bool stopSpinner = false;
+
+    /// One countdown pass: takes this frame's time off, waits 0.01 s, writes the text and
+    /// starts the next pass. Ends at once while stopTimer is set.
+    hm::Sequence StartCoundownTimer();
+
+    /// "Time Left: " with two-digit minutes and seconds: 125.3 gives "Time Left: 02:05".
+    static std::string time_left_text(float seconds);
+
+  protected:
+    void on_start() override;
+    void on_late_update() override;
+};

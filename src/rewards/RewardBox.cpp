@@ -1,0 +1,235 @@
+#include "rewards/RewardBox.hpp"
+
+#include <chrono>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "kit/MainMenu_Manager.hpp"
+#include "platform/anim/particle_system.hpp"
+#include "platform/anim/tween.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/services/local_clock.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/text.hpp"
+#include "progress/GameData.hpp"
+#include "progress/StoreScriptHandler.hpp"
+#include "progress/keys.hpp"
+
+namespace {
+
+hm::Text* text_of_child(hm::GameObject* parent, size_t index)
+{
+    hm::GameObject* child = parent ? parent->child(index) : nullptr;
+    return child ? child->get<hm::Text>() : nullptr;
+}
+
+void show(hm::GameObject* obj, bool value)
+{
+    if (obj) {
+        obj->set_active(value);
+    }
+}
+
+} // namespace
+
+void RewardBox::on_create()
+{
+    remainingAdsBadgeText = text_of_child(remainingAdsBadge, 0);
+    watchAdButtonText = watchAdButton ? text_of_child(&watchAdButton->go(), 0) : nullptr;
+    if (watchAdButtonText) {
+        watchAdButtonDefaultText = watchAdButtonText->text;
+    }
+}
+
+void RewardBox::on_start()
+{
+    CheckForAvailableRewards();
+    DrawRewardsUI();
+    UpdateRemainingRewardsTextUI();
+    UpdateWatchedADsTextUI();
+}
+
+void RewardBox::OpenUI()
+{
+    show(rewardBoxUICanvas, true);
+    show(mainMenuUIPanel, false);
+}
+
+void RewardBox::CloseUI()
+{
+    show(rewardBoxUICanvas, false);
+    show(mainMenuUIPanel, true);
+}
+
+void RewardBox::CheckForAvailableRewards()
+{
+    currentRewardIndex = kCurrentRewardIndex.get();
+    if (currentRewardIndex == TOTAL_REWARDS) {
+        const auto now = hm::LocalClock::now();
+        const std::string now_text = hm::LocalClock::to_text(now);
+        const std::string stored = kRewardsCompletionDateTime.get(now_text);
+        auto completed = hm::LocalClock::from_text(stored);
+        if (!completed) {
+            // Text neither in our fixed form nor in the phone culture's (a date format changed
+            // under an old save): start the waiting period again from now.
+            hm::log_line(fmt::format("RewardsCompletionDateTime \"{}\" cannot be read; the "
+                                     "waiting period starts again from now",
+                                     stored));
+            kRewardsCompletionDateTime.set(now_text);
+            completed = now;
+        }
+        const double elapsed =
+            std::chrono::duration<double, std::ratio<60>>(now - *completed).count();
+        hm::log_line(fmt::format("Time Passed Since Last Reward: {}", elapsed));
+        if (elapsed >= waitTimeToActivateRewards) {
+            kRewardsCompletionDateTime.set("");
+            kCurrentRewardIndex.set(0);
+            currentRewardIndex = 0;
+        } else {
+            hm::log_line(fmt::format("wait for {} Minutes", waitTimeToActivateRewards - elapsed));
+        }
+    }
+    for (int i = 0; i < currentRewardIndex; ++i) {
+        MarkRewardAsCheked(i);
+    }
+}
+
+void RewardBox::DrawRewardsUI()
+{
+    if (!rewardsParent) {
+        return;
+    }
+    for (int i = currentRewardIndex; i < TOTAL_REWARDS; ++i) {
+        hm::GameObject* slot = rewardsParent->child(static_cast<size_t>(i));
+        if (!slot || static_cast<size_t>(i) >= userRewards.size()) {
+            continue;
+        }
+        if (hm::GameObject* icon = slot->child(1)) {
+            if (auto* image = icon->get<hm::Image>()) {
+                image->sprite = userRewards[static_cast<size_t>(i)].Icon;
+            }
+        }
+        if (hm::Text* amount = text_of_child(slot, 2)) {
+            amount->text = std::to_string(userRewards[static_cast<size_t>(i)].Amount);
+        }
+    }
+}
+
+void RewardBox::MarkRewardAsCheked(int rewardIndex)
+{
+    if (rewardsParent) {
+        show(rewardsParent->child(static_cast<size_t>(rewardIndex)), false);
+    }
+    if (rewardsCheckMarksParent) {
+        show(rewardsCheckMarksParent->child(static_cast<size_t>(rewardIndex)), true);
+    }
+    if (progressBarFill) {
+        progressBarFill->fill_amount =
+            static_cast<float>(currentRewardIndex) / static_cast<float>(TOTAL_REWARDS);
+    }
+    if (rewardIndex == TOTAL_REWARDS - 1) {
+        if (watchAdButton) {
+            watchAdButton->interactable = false;
+        }
+        show(remainingAdsBadge, false);
+        show(noMoreRewardsPanel, true);
+        currentRewardIndex = TOTAL_REWARDS;
+    }
+}
+
+void RewardBox::UpdateRemainingRewardsTextUI()
+{
+    if (remainingAdsBadgeText) {
+        remainingAdsBadgeText->text = std::to_string(TOTAL_REWARDS - currentRewardIndex);
+    }
+}
+
+void RewardBox::UpdateWatchedADsTextUI()
+{
+    if (watchedAdsText) {
+        watchedAdsText->text = fmt::format("{0}/{1}", currentRewardIndex, TOTAL_REWARDS);
+    }
+}
+
+void RewardBox::WatchAdButtonClick()
+{
+    isAdWatched = false;
+    if (watchAdButton) {
+        watchAdButton->interactable = false;
+    }
+    if (watchAdButtonText) {
+        watchAdButtonText->text = "LOADING..";
+    }
+    start_sequence(SimulateEditorRequestRewardAd());
+}
+
+hm::Sequence RewardBox::SimulateEditorRequestRewardAd()
+{
+    co_await hm::wait_seconds(hm::random_range(0.3f, 1.3f));
+    isAdWatched = true;
+    AdClose();
+}
+
+void RewardBox::AdClose()
+{
+    if (watchAdButtonText) {
+        watchAdButtonText->text = watchAdButtonDefaultText;
+    }
+    if (!isAdWatched) {
+        if (watchAdButton) {
+            watchAdButton->interactable = true;
+        }
+        return;
+    }
+    if (watchAdButton) {
+        watchAdButton->interactable = false;
+    }
+    if (currentRewardIndex >= TOTAL_REWARDS ||
+        static_cast<size_t>(currentRewardIndex) >= userRewards.size()) {
+        return; // a cycle already paid out; nothing left to give
+    }
+    currentReward = userRewards[static_cast<size_t>(currentRewardIndex)];
+    ++currentRewardIndex;
+    const float to = static_cast<float>(currentRewardIndex) / static_cast<float>(TOTAL_REWARDS);
+    if (progressBarFill) {
+        hm::tween_fill(*progressBarFill, to, 1.5f, [this] { RewardUser(); });
+    } else {
+        RewardUser();
+    }
+}
+
+void RewardBox::RewardUser()
+{
+    if (watchAdButton) {
+        watchAdButton->interactable = true;
+    }
+    if (currentReward.RewardType == UserRewardType::Coins) {
+        hm::log_line(fmt::format("<color=orange>Coins Reward : +{}</color>", currentReward.Amount));
+        GameData::Coins(GameData::Coins() + currentReward.Amount);
+        if (StoreScriptHandler* ledger = StoreScriptHandler::storeScript.get()) {
+            ledger->setTotalEarnedCoins(ledger->getTotalEarnedCoins() + currentReward.Amount);
+            MainMenu_Manager* menu = MainMenu_Manager::mmsh.get();
+            if (menu && menu->UserCoinsText) {
+                menu->UserCoinsText->text = std::to_string(ledger->getTotalEarnedCoins());
+            }
+        }
+        if (coinsRewardFx) {
+            coinsRewardFx->play();
+        }
+    } else {
+        hm::log_line(fmt::format("<color=green>Gems Reward : +{}</color>", currentReward.Amount));
+        GameData::Gems(GameData::Gems() + currentReward.Amount);
+        if (gemssRewardFx) {
+            gemssRewardFx->play();
+        }
+    }
+    UpdateRemainingRewardsTextUI();
+    UpdateWatchedADsTextUI();
+    MarkRewardAsCheked(currentRewardIndex - 1);
+    kCurrentRewardIndex.set(currentRewardIndex);
+    if (currentRewardIndex == TOTAL_REWARDS) {
+        kRewardsCompletionDateTime.set(hm::LocalClock::to_text(hm::LocalClock::now()));
+    }
+}
