@@ -25,8 +25,8 @@ class AudioSource : public Behaviour {
     bool play_on_awake = true; ///< plays the clip each time the source is enabled
     bool mute = false;         ///< silences without stopping
 
-    /// Starts the clip from its beginning (cutting what this source played). Does nothing
-    /// without a clip, or while the source is disabled or its object inactive.
+    /// Starts the clip from its beginning, cutting what this source played (without a clip it
+    /// only cuts). Does nothing while the source is disabled or its object inactive.
     void play();
     /// Stops the clip and any one-shots; the position goes back to 0.
     void stop();

@@ -28,6 +28,9 @@ class AudioSystem : public EngineSystem {
     bool has_device() const;
     /// Mixer channels in use by sources now.
     int channels_in_use() const;
+    /// Holds every sound while the window is out of focus, apart from the game's own global
+    /// pause (AudioListener), which it leaves as it is.
+    void set_focus_hold(bool held);
 
     void end_frame() override;
 

@@ -1,0 +1,49 @@
+#include "platform/audio/audio_system.hpp"
+
+#include "platform/audio/audio_source.hpp"
+#include "platform/audio/mixer_backend.hpp"
+#include "platform/audio/source_registry.hpp"
+
+namespace hm {
+
+AudioSystem::AudioSystem(Options options) : options_(options)
+{
+    if (!options_.headless) {
+        mixer_ = detail::MixerBackend::open(options_.channels);
+    }
+}
+
+AudioSystem::~AudioSystem()
+{
+    // Sources that outlive the mixer keep their clocks; their channels are gone with it.
+    mixer_.reset();
+}
+
+bool AudioSystem::has_device() const
+{
+    return mixer_ != nullptr;
+}
+
+int AudioSystem::channels_in_use() const
+{
+    return mixer_ ? mixer_->in_use() : 0;
+}
+
+void AudioSystem::set_focus_hold(bool held)
+{
+    if (mixer_) {
+        mixer_->set_held(held);
+    }
+}
+
+void AudioSystem::end_frame()
+{
+    for (AudioSource* s : detail::live_sources()) {
+        s->sync();
+    }
+    if (mixer_) {
+        mixer_->reap();
+    }
+}
+
+} // namespace hm

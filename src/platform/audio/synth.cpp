@@ -1,0 +1,205 @@
+#include "platform/audio/synth.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace hm::synth {
+
+namespace {
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+}
+
+float note_hz(float midi)
+{
+    return 440.0f * std::pow(2.0f, (midi - 69.0f) / 12.0f);
+}
+
+float osc(Wave wave, double phase)
+{
+    const double p = phase - std::floor(phase);
+    switch (wave) {
+    case Wave::Sine:
+        return static_cast<float>(std::sin(kTwoPi * p));
+    case Wave::Triangle:
+        return static_cast<float>(p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
+    case Wave::Square: {
+        // First odd harmonics only: a soft, round square that does not alias.
+        double s = 0.0;
+        for (int k = 1; k <= 9; k += 2) {
+            s += std::sin(kTwoPi * p * k) / k;
+        }
+        return static_cast<float>(s * 4.0 / std::numbers::pi * 0.85);
+    }
+    case Wave::Saw: {
+        double s = 0.0;
+        for (int k = 1; k <= 8; ++k) {
+            s += std::sin(kTwoPi * p * k) / k;
+        }
+        return static_cast<float>(s * 0.55);
+    }
+    case Wave::Organ:
+        return static_cast<float>(0.6 * std::sin(kTwoPi * p) + 0.25 * std::sin(kTwoPi * p * 2) +
+                                  0.15 * std::sin(kTwoPi * p * 3));
+    }
+    return 0.0f;
+}
+
+float Noise::next()
+{
+    // xorshift32
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return static_cast<float>(state_) / 2147483648.0f - 1.0f;
+}
+
+void Filter::step(float in, float cutoff, float q)
+{
+    const float f = 2.0f * std::sin(static_cast<float>(std::numbers::pi) *
+                                    std::clamp(cutoff, 10.0f, 8000.0f) / kRate);
+    const float damp = 1.0f / std::max(q, 0.5f);
+    low_ += f * band_;
+    high_ = in - low_ - damp * band_;
+    band_ += f * high_;
+}
+
+float Filter::lowpass(float in, float cutoff, float q)
+{
+    step(in, cutoff, q);
+    return low_;
+}
+
+float Filter::bandpass(float in, float cutoff, float q)
+{
+    step(in, cutoff, q);
+    return band_;
+}
+
+float Filter::highpass(float in, float cutoff, float q)
+{
+    step(in, cutoff, q);
+    return high_;
+}
+
+Track::Track(float seconds, bool wraps)
+    : data_(static_cast<size_t>(std::max(0.0f, seconds) * kRate), 0.0f), wraps_(wraps)
+{
+}
+
+void Track::add(size_t i, float value)
+{
+    if (data_.empty()) {
+        return;
+    }
+    if (i >= data_.size()) {
+        if (!wraps_) {
+            return;
+        }
+        i %= data_.size();
+    }
+    data_[i] += value;
+}
+
+void Track::tone(Wave wave, float hz, float start, float length, float gain, float attack,
+                 float release, float vibrato)
+{
+    const size_t first = static_cast<size_t>(std::max(0.0f, start) * kRate);
+    const size_t held = static_cast<size_t>(std::max(0.0f, length) * kRate);
+    const size_t tail = static_cast<size_t>(std::max(0.0f, release) * kRate * 5.0f);
+    const float attack_n = std::max(1.0f, attack * kRate);
+    double phase = 0.0;
+    for (size_t n = 0; n < held + tail; ++n) {
+        const float t = static_cast<float>(n) / kRate;
+        float env = std::min(1.0f, static_cast<float>(n) / attack_n);
+        if (n >= held) {
+            env *= std::exp(-static_cast<float>(n - held) / (std::max(release, 1e-3f) * kRate));
+        }
+        const float vib =
+            vibrato > 0.0f ? 1.0f + vibrato * std::sin(2.0f * std::numbers::pi_v<float> * 5.5f * t)
+                           : 1.0f;
+        phase += static_cast<double>(hz * vib) / kRate;
+        add(first + n, gain * env * osc(wave, phase));
+    }
+}
+
+void Track::pluck(Wave wave, float hz, float start, float decay, float gain)
+{
+    const size_t first = static_cast<size_t>(std::max(0.0f, start) * kRate);
+    const size_t n_total = static_cast<size_t>(decay * kRate * 6.0f);
+    for (size_t n = 0; n < n_total; ++n) {
+        const float t = static_cast<float>(n) / kRate;
+        const float env = std::min(1.0f, t / 0.002f) * std::exp(-t / decay);
+        add(first + n, gain * env * osc(wave, static_cast<double>(hz) * t));
+    }
+}
+
+void Track::kick(float start, float gain)
+{
+    const size_t first = static_cast<size_t>(start * kRate);
+    const size_t n_total = static_cast<size_t>(0.35f * kRate);
+    double phase = 0.0;
+    for (size_t n = 0; n < n_total; ++n) {
+        const float t = static_cast<float>(n) / kRate;
+        const float hz = 45.0f + 105.0f * std::exp(-t / 0.04f);
+        phase += hz / kRate;
+        const float env = std::min(1.0f, t / 0.002f) * std::exp(-t / 0.12f);
+        add(first + n, gain * env * static_cast<float>(std::sin(kTwoPi * phase)));
+    }
+}
+
+void Track::snare(float start, float gain, uint32_t seed)
+{
+    Noise noise(seed);
+    Filter filter;
+    const size_t first = static_cast<size_t>(start * kRate);
+    const size_t n_total = static_cast<size_t>(0.25f * kRate);
+    for (size_t n = 0; n < n_total; ++n) {
+        const float t = static_cast<float>(n) / kRate;
+        const float body =
+            std::sin(2.0f * std::numbers::pi_v<float> * 190.0f * t) * std::exp(-t / 0.05f);
+        const float hiss = filter.bandpass(noise.next(), 3500.0f, 0.8f) * std::exp(-t / 0.07f);
+        add(first + n, gain * (0.5f * body + 1.2f * hiss));
+    }
+}
+
+void Track::hat(float start, float gain, uint32_t seed)
+{
+    Noise noise(seed);
+    Filter filter;
+    const size_t first = static_cast<size_t>(start * kRate);
+    const size_t n_total = static_cast<size_t>(0.06f * kRate);
+    for (size_t n = 0; n < n_total; ++n) {
+        const float t = static_cast<float>(n) / kRate;
+        add(first + n, gain * filter.highpass(noise.next(), 7000.0f, 0.7f) * std::exp(-t / 0.015f));
+    }
+}
+
+void Track::normalise(float peak)
+{
+    float top = 0.0f;
+    for (float s : data_) {
+        top = std::max(top, std::abs(s));
+    }
+    if (top <= 0.0f) {
+        return;
+    }
+    const float k = peak / top;
+    for (float& s : data_) {
+        s *= k;
+    }
+}
+
+void Track::fade_edges(float in_seconds, float out_seconds)
+{
+    const size_t in_n = std::min(data_.size(), static_cast<size_t>(in_seconds * kRate));
+    const size_t out_n = std::min(data_.size(), static_cast<size_t>(out_seconds * kRate));
+    for (size_t i = 0; i < in_n; ++i) {
+        data_[i] *= static_cast<float>(i) / static_cast<float>(in_n);
+    }
+    for (size_t i = 0; i < out_n; ++i) {
+        data_[data_.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(out_n);
+    }
+}
+
+} // namespace hm::synth
