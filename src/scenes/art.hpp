@@ -1,0 +1,58 @@
+#pragma once
+// The campaign's look, made in code: low-poly models built from boxes, cylinders and spheres
+// with their colours baked into the vertices, and the field textures. Shared meshes and
+// materials are made once per run.
+
+#include <memory>
+
+#include "platform/core/color.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/mesh.hpp"
+#include "platform/render/texture.hpp"
+
+namespace scenes::art {
+
+/// The four campaign tractors, 0 (small, red) .. 3 (big, yellow).
+std::shared_ptr<hm::Mesh> tractor_body(int model);
+/// One wheel along the X axis (a tractor's wheels are separate children).
+std::shared_ptr<hm::Mesh> wheel(float radius, float width);
+
+/// The implement of a slot: 0 plough, 1 seeder, 2 sprayer, 3 harvester head, 4 bale trailer.
+std::shared_ptr<hm::Mesh> implement(int slot);
+/// The trailer hitch shown with the bale trailer.
+std::shared_ptr<hm::Mesh> hitch();
+/// A round bale (lying), a loaded bale on a trailer is the same mesh.
+std::shared_ptr<hm::Mesh> bale();
+
+std::shared_ptr<hm::Mesh> tree(int variant);
+std::shared_ptr<hm::Mesh> barn();
+std::shared_ptr<hm::Mesh> silo();
+std::shared_ptr<hm::Mesh> fence(float length);
+std::shared_ptr<hm::Mesh> storage_shed();
+/// A tall striped pole with a flag: the field marker.
+std::shared_ptr<hm::Mesh> marker();
+/// The guidance arrow, pointing along +Z.
+std::shared_ptr<hm::Mesh> arrow();
+/// A crop plant of a crop mode (0 wheat .. 4 cotton), about 1 unit high.
+std::shared_ptr<hm::Mesh> crop(int mode);
+
+/// A material that shows the vertex colours as they are.
+std::shared_ptr<hm::Material> painted();
+/// Ground materials.
+std::shared_ptr<hm::Material> grass();
+std::shared_ptr<hm::Material> road();
+std::shared_ptr<hm::Material> soil();
+/// The look of a patch still to be worked: soil under a hatch pattern, so it reads without
+/// colour too.
+std::shared_ptr<hm::Material> todo();
+/// The look of a worked patch for a slot (ploughed furrows, seed rows, sprayed crop, stubble).
+std::shared_ptr<hm::Material> worked(int slot, int mode);
+/// The material the seeder gives a seeded patch.
+std::shared_ptr<hm::Material> seeded(int mode);
+/// A water material of its own (each surface scrolls its own offset).
+std::shared_ptr<hm::Material> water();
+
+/// The colour of crop mode m, for UI accents.
+hm::Color mode_color(int mode);
+
+} // namespace scenes::art

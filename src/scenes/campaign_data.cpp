@@ -1,0 +1,214 @@
+#include "scenes/campaign_data.hpp"
+
+#include <cmath>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/data_files.hpp"
+
+namespace scenes {
+
+namespace {
+
+using nlohmann::json;
+
+/// A bad entry: the place and what is wrong.
+struct BadEntry : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+const json& member(const json& obj, const std::string& place, const char* key)
+{
+    if (!obj.is_object()) {
+        throw BadEntry(place + ": expected an object");
+    }
+    auto it = obj.find(key);
+    if (it == obj.end()) {
+        throw BadEntry(place + (place.empty() ? "" : ".") + key + ": missing");
+    }
+    return *it;
+}
+
+std::string child(const std::string& place, const char* key)
+{
+    return place.empty() ? key : place + "." + key;
+}
+
+float number(const json& obj, const std::string& place, const char* key)
+{
+    const json& v = member(obj, place, key);
+    if (!v.is_number() || !std::isfinite(v.get<double>())) {
+        throw BadEntry(child(place, key) + ": expected a number");
+    }
+    return v.get<float>();
+}
+
+int integer(const json& obj, const std::string& place, const char* key, int lo, int hi)
+{
+    const json& v = member(obj, place, key);
+    if (!v.is_number_integer()) {
+        throw BadEntry(child(place, key) + ": expected an integer");
+    }
+    const auto i = v.get<int64_t>();
+    if (i < lo || i > hi) {
+        throw BadEntry(child(place, key) + ": " + std::to_string(i) + " is outside " +
+                       std::to_string(lo) + ".." + std::to_string(hi));
+    }
+    return static_cast<int>(i);
+}
+
+std::string text(const json& obj, const std::string& place, const char* key)
+{
+    const json& v = member(obj, place, key);
+    if (!v.is_string()) {
+        throw BadEntry(child(place, key) + ": expected a string");
+    }
+    return v.get<std::string>();
+}
+
+glm::vec2 pair(const json& obj, const std::string& place, const char* key)
+{
+    const json& v = member(obj, place, key);
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
+        throw BadEntry(child(place, key) + ": expected two numbers [x, z]");
+    }
+    return {v[0].get<float>(), v[1].get<float>()};
+}
+
+const json& list(const json& obj, const std::string& place, const char* key, size_t count)
+{
+    const json& v = member(obj, place, key);
+    if (!v.is_array()) {
+        throw BadEntry(child(place, key) + ": expected a list");
+    }
+    if (count && v.size() != count) {
+        throw BadEntry(child(place, key) + ": expected " + std::to_string(count) +
+                       " entries, found " + std::to_string(v.size()));
+    }
+    return v;
+}
+
+std::string at(const char* key, size_t i)
+{
+    return std::string(key) + "[" + std::to_string(i) + "]";
+}
+
+std::optional<CampaignData>& cache()
+{
+    static std::optional<CampaignData> data;
+    return data;
+}
+
+} // namespace
+
+std::optional<CampaignData> parse_campaign(const json& doc, std::string& error)
+{
+    try {
+        CampaignData d;
+        d.patch_size = number(doc, "", "patch_size");
+        d.letter_pause = number(doc, "", "letter_pause");
+        if (d.patch_size < 1.0f || d.patch_size > 20.0f) {
+            throw BadEntry("patch_size: must be between 1 and 20");
+        }
+        const json& fields = list(doc, "", "fields", 5);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const std::string p = at("fields", i);
+            FieldLayout f;
+            f.mode = text(fields[i], p, "mode");
+            f.area = text(fields[i], p, "area");
+            f.center = pair(fields[i], p, "center");
+            f.size = pair(fields[i], p, "size");
+            f.storage = pair(fields[i], p, "storage");
+            d.fields.push_back(f);
+        }
+        const json& water = list(doc, "", "water", 0);
+        for (size_t i = 0; i < water.size(); ++i) {
+            const std::string p = at("water", i);
+            d.water.push_back({text(water[i], p, "name"),
+                               {number(water[i], p, "x"), number(water[i], p, "z")},
+                               {number(water[i], p, "w"), number(water[i], p, "d")}});
+        }
+        const json& tractors = list(doc, "", "tractors", 4);
+        for (size_t i = 0; i < tractors.size(); ++i) {
+            const std::string p = at("tractors", i);
+            d.tractors.push_back({text(tractors[i], p, "name"),
+                                  integer(tractors[i], p, "power_hp", 1, 2000),
+                                  integer(tractors[i], p, "top_speed_kmh", 1, 200),
+                                  integer(tractors[i], p, "mass_kg", 100, 100000),
+                                  integer(tractors[i], p, "price", 0, 100000000)});
+        }
+        const json& levels = list(doc, "", "levels", 25);
+        for (size_t i = 0; i < levels.size(); ++i) {
+            const std::string p = at("levels", i);
+            const json& l = levels[i];
+            LevelSpec s;
+            s.objective = text(l, p, "objective");
+            s.score = integer(l, p, "score", 0, 10000000);
+            const json& start = member(l, p, "start");
+            s.start = {number(start, child(p, "start"), "x"),
+                       number(start, child(p, "start"), "z")};
+            s.start_yaw = number(start, child(p, "start"), "yaw");
+            const json& area = member(l, p, "implement_area");
+            s.implement_area = {number(area, child(p, "implement_area"), "x"),
+                                number(area, child(p, "implement_area"), "z")};
+            if (i % 5 == 4) {
+                const json& bales = list(l, p, "bales", 0);
+                if (bales.empty() || bales.size() > 40) {
+                    throw BadEntry(child(p, "bales") + ": a bale level needs 1 to 40 bales");
+                }
+                for (size_t b = 0; b < bales.size(); ++b) {
+                    const json& xz = bales[b];
+                    if (!xz.is_array() || xz.size() != 2 || !xz[0].is_number() ||
+                        !xz[1].is_number()) {
+                        throw BadEntry(child(p, "bales") + "[" + std::to_string(b) +
+                                       "]: expected two numbers [x, z]");
+                    }
+                    s.bales.emplace_back(xz[0].get<float>(), xz[1].get<float>());
+                }
+            } else {
+                const json& field = member(l, p, "field");
+                s.cols = integer(field, child(p, "field"), "cols", 1, 64);
+                s.rows = integer(field, child(p, "field"), "rows", 1, 64);
+            }
+            d.levels.push_back(std::move(s));
+        }
+        return d;
+    } catch (const BadEntry& e) {
+        error = e.what();
+    } catch (const json::exception& e) {
+        error = e.what();
+    }
+    return std::nullopt;
+}
+
+bool load_campaign(std::string& error)
+{
+    const std::string file = hm::data_file("campaign.json").string();
+    auto doc = hm::read_json_data("campaign.json");
+    if (!doc) {
+        error = file + ": cannot be read or does not parse (see the log line above)";
+        return false;
+    }
+    std::string why;
+    auto data = parse_campaign(*doc, why);
+    if (!data) {
+        error = file + ": " + why;
+        return false;
+    }
+    cache() = std::move(data);
+    return true;
+}
+
+const CampaignData& campaign()
+{
+    if (!cache()) {
+        std::string error;
+        if (!load_campaign(error)) {
+            throw std::runtime_error(error);
+        }
+    }
+    return *cache();
+}
+
+} // namespace scenes

@@ -1,0 +1,67 @@
+#pragma once
+// The campaign's tables from data/campaign.json: the field layout, water, the garage's tractor
+// specs and, per level, the objective, the coins, the start point, the implement area and the
+// field size or the bales.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <nlohmann/json_fwd.hpp>
+
+namespace scenes {
+
+struct FieldLayout {
+    std::string mode;
+    std::string area; ///< the area object's name: "WheatAREA" .. "CottonAREA"
+    glm::vec2 center{0.0f};
+    glm::vec2 size{0.0f};
+    glm::vec2 storage{0.0f};
+};
+
+struct WaterLayout {
+    std::string name;
+    glm::vec2 center{0.0f};
+    glm::vec2 size{0.0f};
+};
+
+struct TractorSpec {
+    std::string name;
+    int power_hp = 0;
+    int top_speed_kmh = 0;
+    int mass_kg = 0;
+    int price = 0;
+};
+
+struct LevelSpec {
+    std::string objective;
+    int score = 0;
+    glm::vec2 start{0.0f};
+    float start_yaw = 0.0f;
+    glm::vec2 implement_area{0.0f};
+    int cols = 0; ///< field levels: patches across and along
+    int rows = 0;
+    std::vector<glm::vec2> bales; ///< bale levels: positions from the field's centre
+};
+
+struct CampaignData {
+    float patch_size = 4.0f;
+    float letter_pause = 0.03f;
+    std::vector<FieldLayout> fields; ///< 5, by crop mode
+    std::vector<WaterLayout> water;
+    std::vector<TractorSpec> tractors; ///< 4, by vehicle number
+    std::vector<LevelSpec> levels;     ///< 25, by level number
+};
+
+/// Reads the tables; on a missing or malformed entry returns nullopt and sets `error` to the
+/// place and what is wrong ("levels[3].score: expected an integer").
+std::optional<CampaignData> parse_campaign(const nlohmann::json& doc, std::string& error);
+
+/// data/campaign.json, read once per run. A file that does not parse or lacks an entry stops
+/// the game at start: the message names the file, the place and what is wrong.
+const CampaignData& campaign();
+/// Loads the campaign tables; false with `error` set when they cannot be used.
+bool load_campaign(std::string& error);
+
+} // namespace scenes
