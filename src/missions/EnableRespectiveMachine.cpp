@@ -1,0 +1,160 @@
+#include "missions/EnableRespectiveMachine.hpp"
+
+#include "missions/DirectionArrow.hpp"
+#include "missions/Manager.hpp"
+#include "missions/TransportManager.hpp"
+#include "missions/UIScript.hpp"
+#include "missions/scene_lists.hpp"
+#include "platform/physics/chase_camera.hpp"
+#include "platform/physics/collider.hpp"
+#include "progress/General.hpp"
+#include "progress/keys.hpp"
+
+namespace {
+
+constexpr int32_t kBaleSlot = 4; // the fifth level of a crop mode carries the bale trailer
+
+int32_t slot()
+{
+    return General::CurrentLevel % 5;
+}
+int32_t crop_mode()
+{
+    return General::CurrentLevel / 5;
+}
+
+DirectionArrow* arrow()
+{
+    hm::GameObject* obj = hm::GameObject::find("Arrow");
+    return obj ? obj->get<DirectionArrow>() : nullptr;
+}
+
+/// The bale counter of the level being played, or nullptr (a field level has none).
+TransportManager* bale_counter()
+{
+    UIScript* controller = UIScript::instance.get();
+    if (!controller) {
+        return nullptr;
+    }
+    hm::GameObject* level = missions::entry_or_first(controller->levels, General::CurrentLevel);
+    return level ? level->get<TransportManager>() : nullptr;
+}
+
+} // namespace
+
+void EnableRespectiveMachine::on_start()
+{
+    // The field area's marker, in every level.
+    if (DirectionArrow* direction = arrow()) {
+        missions::set_active(direction->FieldAreaMarker(crop_mode()), true);
+    }
+
+    UIScript* controller = UIScript::instance.get();
+    if (controller) {
+        hm::GameObject* area =
+            missions::entry_or_first(controller->machineArea, General::CurrentLevel);
+        hm::GameObject* implement = area ? area->child(0) : nullptr;
+        for (hm::GameObject* tractor : controller->tractorArr) {
+            if (auto* other = tractor ? tractor->get<EnableRespectiveMachine>() : nullptr) {
+                other->machine = implement;
+            }
+        }
+    }
+
+    auto* camera = get<hm::CameraConfig>();
+    if (slot() == kBaleSlot) {
+        missions::set_active(missions::entry_or_first(Machines, kBaleSlot), true);
+        missions::set_active(trolly_connector, true);
+        if (camera) {
+            camera->distance = 10.5f; // farther back, so the trailer is in view
+            camera->height = 3.0f;
+        }
+    } else if (camera) {
+        camera->distance = 6.5f;
+        camera->height = 2.75f;
+    }
+}
+
+void EnableRespectiveMachine::ShowMachine(bool on)
+{
+    const int32_t p = slot();
+    missions::set_active(missions::entry_or_first(Machines, p), on);
+    if (p == kBaleSlot) {
+        missions::set_active(trolly_connector, on);
+    } else {
+        missions::set_active(missions::entry_or_first(BtnsPanel, p), on);
+    }
+}
+
+void EnableRespectiveMachine::EnableMachineWithPanel()
+{
+    missions::play_sound_of("MachineAttach");
+    isAttached = true;
+    missions::set_active(machine, false);
+    ShowMachine(true);
+}
+
+void EnableRespectiveMachine::DisableMachineWithPanel()
+{
+    missions::play_sound_of("MachineAttach");
+    isAttached = false;
+    missions::set_active(machine, true);
+    ShowMachine(false);
+    Manager* manager = Manager::instance.get();
+    if (manager && manager->areaCompleted) {
+        if (UIScript* controller = UIScript::instance.get()) {
+            controller->SuccessFunction();
+        }
+    }
+}
+
+void EnableRespectiveMachine::on_trigger_enter(hm::Collider& other)
+{
+    hm::GameObject& obj = other.go();
+    UIScript* controller = UIScript::instance.get();
+    if (obj.compare_tag("Water")) {
+        if (controller) {
+            controller->FailFunction();
+        }
+    } else if (obj.compare_tag("StoragePoint")) {
+        TransportManager* counter = bale_counter();
+        if (counter && counter->flag && controller) {
+            controller->SuccessFunction();
+        }
+    } else if (obj.compare_tag("Bundles")) {
+        LoadBale(obj);
+    } else if (obj.compare_tag("FieldArea")) {
+        if (DirectionArrow* direction = arrow()) {
+            missions::set_active(direction->FieldAreaMarker(crop_mode()), false);
+        }
+    }
+}
+
+void EnableRespectiveMachine::LoadBale(hm::GameObject& bale)
+{
+    TransportManager* counter = bale_counter();
+    if (!counter) {
+        return;
+    }
+    counter->bundlesCollected += 1;
+    hm::GameObject* trailer = missions::entry_or_first(counter->trailers, kSelectedVehicle.get());
+    hm::GameObject* crop = trailer ? trailer->child(static_cast<size_t>(crop_mode())) : nullptr;
+    // A trailer without a free slot still takes the bale; it just shows no more.
+    if (crop && counter->bundlesCollected >= 1) {
+        missions::set_active(crop->child(static_cast<size_t>(counter->bundlesCollected - 1)), true);
+    }
+    bale.set_active(false);
+}
+
+void EnableRespectiveMachine::on_trigger_stay(hm::Collider& other)
+{
+    if (other.go().compare_tag("Machine")) {
+        missions::set_active(isAttached ? btnDetach : btnAttach, true);
+    }
+}
+
+void EnableRespectiveMachine::on_trigger_exit(hm::Collider& /*other*/)
+{
+    missions::set_active(btnAttach, false);
+    missions::set_active(btnDetach, false);
+}

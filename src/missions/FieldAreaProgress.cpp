@@ -1,0 +1,57 @@
+#include "missions/FieldAreaProgress.hpp"
+
+#include <array>
+
+#include "missions/Manager.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
+#include "platform/ui/image.hpp"
+#include "progress/General.hpp"
+
+namespace {
+
+// Crop mode m's area; its field levels are 5m .. 5m + 3.
+constexpr std::array<std::string_view, 5> kAreaNames = {"WheatAREA", "SunflowerAREA", "CornAREA",
+                                                        "RiceAREA", "CottonAREA"};
+
+hm::GameObject* bar_container()
+{
+    Manager* manager = Manager::instance.get();
+    return (manager && manager->pBar) ? manager->pBar->go().parent() : nullptr;
+}
+
+} // namespace
+
+bool FieldAreaProgress::ShowsBar(std::string_view area, int32_t level)
+{
+    for (int32_t mode = 0; mode < static_cast<int32_t>(kAreaNames.size()); ++mode) {
+        if (area == kAreaNames[static_cast<size_t>(mode)]) {
+            return level >= 5 * mode && level <= 5 * mode + 3;
+        }
+    }
+    return false;
+}
+
+bool FieldAreaProgress::IsBaleLevel(int32_t level)
+{
+    return level == 4 || level == 9 || level == 14 || level == 19 || level == 24;
+}
+
+void FieldAreaProgress::on_trigger_enter(hm::Collider& /*other*/)
+{
+    hm::log_line("Area : " + go().name());
+    if (ShowsBar(go().name(), General::CurrentLevel)) {
+        if (hm::GameObject* container = bar_container()) {
+            container->set_active(true);
+        }
+    }
+}
+
+void FieldAreaProgress::on_trigger_exit(hm::Collider& /*other*/)
+{
+    if (!IsBaleLevel(General::CurrentLevel)) {
+        if (hm::GameObject* container = bar_container()) {
+            container->set_active(false);
+        }
+    }
+}

@@ -1,0 +1,25 @@
+#include "missions/Manager.hpp"
+
+#include "missions/UIScript.hpp"
+
+void Manager::on_start()
+{
+    instance = this;
+    patchesDone = 0.0f;
+    areaCompleted = false;
+    patches = go().children();
+    totalPatches = static_cast<float>(patches.size());
+}
+
+void Manager::on_update()
+{
+    // In 32-bit floats, divided before multiplied: 150 patches give 148.5 and need 149.
+    const float needed = (totalPatches / 100.0f) * 99.0f;
+    if (!flag && patchesDone >= needed) {
+        flag = true;
+        areaCompleted = true;
+        if (UIScript* controller = UIScript::instance.get()) {
+            controller->SuccessFunction();
+        }
+    }
+}

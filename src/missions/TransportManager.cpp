@@ -1,0 +1,26 @@
+#include "missions/TransportManager.hpp"
+
+#include "missions/DirectionArrow.hpp"
+#include "progress/General.hpp"
+
+void TransportManager::on_create()
+{
+    instance = this;
+    totalBundles = 0;
+    bundlesCollected = 0;
+    arr = go().children();
+    totalBundles = static_cast<int32_t>(arr.size());
+}
+
+void TransportManager::on_update()
+{
+    if (flag || bundlesCollected < totalBundles) {
+        return;
+    }
+    flag = true;
+    if (hm::GameObject* arrow = hm::GameObject::find("Arrow")) {
+        if (auto* direction = arrow->get<DirectionArrow>()) {
+            direction->target = direction->StoragePoint(General::CurrentLevel / 5);
+        }
+    }
+}

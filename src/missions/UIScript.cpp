@@ -1,0 +1,336 @@
+#include "missions/UIScript.hpp"
+
+#include <string_view>
+
+#include <glm/vec3.hpp>
+
+#include "frontend/EnableRespectivePanel.hpp"
+#include "missions/scene_lists.hpp"
+#include "platform/audio/audio_listener.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/slider.hpp"
+#include "platform/ui/text.hpp"
+#include "progress/General.hpp"
+#include "progress/keys.hpp"
+#include "rewards/AdsScript.hpp"
+
+namespace {
+
+constexpr float kSmallTractorHeight = 1.278f;  // ride height of tractors 0 and 1
+constexpr float kLargeTractorHeight = 1.8358f; // ride height of tractors 2 and 3
+constexpr float kSuccessDelay = 2.0f;          // seconds from the report to the dialog
+constexpr float kFailureDelay = 1.5f;
+constexpr int32_t kLastLevelWithSuccessor = 23; // level 24 is the campaign's last
+
+void send_level_event(std::string_view name)
+{
+    hm::analytics().custom_event(name, {{"lvl", int32_t{General::CurrentLevel + 1}}});
+}
+
+/// Length of the UTF-8 character starting with `lead`, so a letter is typed whole.
+size_t utf8_length(unsigned char lead)
+{
+    if (lead >= 0xF0) {
+        return 4;
+    }
+    if (lead >= 0xE0) {
+        return 3;
+    }
+    if (lead >= 0xC0) {
+        return 2;
+    }
+    return 1;
+}
+
+} // namespace
+
+void UIScript::on_create()
+{
+    hm::time().set_time_scale(1.0f);
+    instance = this;
+    t1y = kSmallTractorHeight;
+    t2y = kLargeTractorHeight;
+    // Every request needs the facade; a scene without one still sets up its level.
+    if (AdsScript* ads = AdsScript::instance.get()) {
+        ads->ShowBannerOnTop();
+    }
+
+    levels = LevelsParent ? LevelsParent->children() : std::vector<hm::GameObject*>{};
+    // A level number this scene has no level for (a store or build with more levels) plays
+    // level 0 rather than reading past the scene's lists; the field components follow.
+    if (!levels.empty() && missions::index_or_zero(General::CurrentLevel, levels.size()) !=
+                               static_cast<size_t>(General::CurrentLevel)) {
+        hm::log_line("UIScript: level " + std::to_string(General::CurrentLevel) +
+                     " is not in this scene; playing level 0");
+        General::CurrentLevel = 0;
+    }
+    const int32_t level = General::CurrentLevel;
+    missions::set_active(missions::entry_or_first(levels, level), true);
+
+    machineArea =
+        machineAreaParent ? machineAreaParent->children() : std::vector<hm::GameObject*>{};
+    missions::set_active(missions::entry_or_first(machineArea, level), true);
+
+    // A stored tractor the scene does not have drives tractor 0.
+    const int32_t stored = kSelectedVehicle.get();
+    const auto v = static_cast<int32_t>(missions::index_or_zero(stored, tractorArr.size()));
+    hm::GameObject* tractor = missions::entry_or_first(tractorArr, v);
+    hm::GameObject* start = missions::entry_or_first(POS, level);
+    if (tractor && start) {
+        if (v >= 0 && v <= 3) {
+            const float height = v <= 1 ? t1y : t2y;
+            const glm::vec3 at = start->local_position();
+            tractor->set_local_position({at.x, height, at.z});
+        }
+        tractor->set_rotation(start->rotation());
+    }
+    missions::set_active(tractor, true);
+
+    send_level_event("lvl_start");
+}
+
+void UIScript::on_start()
+{
+    hm::AudioListener::set_pause(false);
+    missions::set_active(loadingScreenBG, false);
+    const int32_t level = General::CurrentLevel;
+    score = missions::value_or_first(scoreArray, level);
+    if (objText) {
+        objText->text = missions::value_or_first(objTextArray, level);
+        textComp = objText;
+        message = textComp->text;
+        textComp->text.clear();
+    }
+    tictic = get<hm::AudioSource>();
+    SetOkayInteractable(false);
+    ShowObjective();
+}
+
+void UIScript::ShowObjective()
+{
+    // The first letter is typed in this call, before the panel shows.
+    start_sequence(TypeText());
+    missions::set_active(objective, true);
+}
+
+hm::Sequence UIScript::TypeText()
+{
+    for (size_t i = 0; i < message.size();) {
+        const size_t n = utf8_length(static_cast<unsigned char>(message[i]));
+        if (textComp) {
+            textComp->text.append(message, i, n);
+        }
+        i += n;
+        if (tictic) {
+            tictic->play();
+        }
+        co_await hm::wait_seconds(letterPause);
+    }
+    SetOkayInteractable(true);
+}
+
+void UIScript::SetOkayInteractable(bool on)
+{
+    if (btn_okay) {
+        if (auto* button = btn_okay->get<hm::Button>()) {
+            button->interactable = on;
+        }
+    }
+}
+
+void UIScript::SetMusicEnabled(bool on)
+{
+    if (hm::GameObject* music = hm::GameObject::find("AudioSource")) {
+        if (auto* source = music->get<hm::AudioSource>()) {
+            source->set_enabled(on);
+        }
+    }
+}
+
+void UIScript::BtnOk()
+{
+    missions::play_sound_of("ClickSound");
+    hm::time().set_time_scale(1.0f);
+    missions::set_active(objective, false);
+    SetMusicEnabled(true);
+}
+
+void UIScript::SuccessFunction()
+{
+    missions::play_sound_of("SuccessSOUND");
+    invoke(&UIScript::Dia_Success, kSuccessDelay);
+    if (scoreText) {
+        scoreText->text = std::to_string(score);
+    }
+}
+
+void UIScript::Dia_Success()
+{
+    hm::AudioListener::set_pause(true);
+    if (General::CurrentLevel <= kLastLevelWithSuccessor) {
+        kLevelLockState.set(General::CurrentLevel + 1, 0);
+    }
+    missions::set_active(btn_pause, false);
+    missions::set_active(dia_success, true);
+    kTotalScore.set(kTotalScore.get() + score);
+    hm::time().set_time_scale(0.0f);
+    if (AdsScript* ads = AdsScript::instance.get()) {
+        ads->CompletedAds();
+    }
+    send_level_event("lvl_finish");
+}
+
+void UIScript::FailFunction()
+{
+    missions::play_sound_of("FailSOUND");
+    invoke(&UIScript::Dia_Failed, kFailureDelay);
+}
+
+void UIScript::Dia_Failed()
+{
+    hm::time().set_time_scale(0.0f);
+    hm::AudioListener::set_pause(true);
+    missions::set_active(dia_failed, true);
+    if (AdsScript* ads = AdsScript::instance.get()) {
+        ads->FailedAds();
+    }
+    send_level_event("lvl_fail");
+}
+
+void UIScript::Btn_Paused()
+{
+    missions::play_sound_of("ClickSound");
+    hm::AudioListener::set_pause(true);
+    SetMusicEnabled(false);
+    PauseFunction();
+}
+
+void UIScript::PauseFunction()
+{
+    hm::time().set_time_scale(0.0f);
+    missions::set_active(dia_pause, true);
+    if (AdsScript* ads = AdsScript::instance.get()) {
+        ads->PausedAds();
+    }
+}
+
+void UIScript::Btn_Resume()
+{
+    hm::AudioListener::set_pause(false);
+    missions::play_sound_of("ClickSound");
+    SetMusicEnabled(true);
+    hm::time().set_time_scale(1.0f);
+    missions::set_active(dia_pause, false);
+}
+
+void UIScript::Note_OK()
+{
+    missions::set_active(dia_note, false);
+}
+
+void UIScript::Btn_Settings()
+{
+    missions::play_sound_of("ClickSound");
+}
+
+void UIScript::Settings_Back()
+{
+    missions::play_sound_of("ClickSound");
+}
+
+void UIScript::Stars(int num)
+{
+    kGameRated.set(1);
+    invoke(&UIScript::NoThanks, num > 3 ? 0.5f : 1.25f);
+}
+
+void UIScript::NoThanks() {}
+
+void UIScript::RateUs() {}
+
+void UIScript::ShowRatePopup() {}
+
+// --- leaving the level: click, panel number, time scale, loader, loading screen, audio pause.
+
+void UIScript::Btn_MainMenu()
+{
+    missions::play_sound_of("ClickSound");
+    EnableRespectivePanel::menuPanelNum = 1;
+    hm::time().set_time_scale(1.0f);
+    start_sequence(AsynchronousLoad("Menu"));
+    missions::set_active(loadingScreenBG, true);
+    hm::AudioListener::set_pause(false);
+}
+
+void UIScript::Btn_Next()
+{
+    missions::play_sound_of("ClickSound");
+    EnableRespectivePanel::menuPanelNum = 3;
+    hm::time().set_time_scale(1.0f);
+    start_sequence(AsynchronousLoad("Menu"));
+    missions::set_active(loadingScreenBG, true);
+    hm::AudioListener::set_pause(false);
+}
+
+void UIScript::BtnLevels()
+{
+    missions::play_sound_of("ClickSound");
+    EnableRespectivePanel::menuPanelNum = 3;
+    start_sequence(AsynchronousLoad("Menu"));
+    missions::set_active(loadingScreenBG, true);
+    hm::AudioListener::set_pause(false);
+}
+
+void UIScript::VehicleSelection()
+{
+    missions::play_sound_of("ClickSound");
+    EnableRespectivePanel::menuPanelNum = 2;
+    start_sequence(AsynchronousLoad("Menu"));
+    missions::set_active(loadingScreenBG, true);
+}
+
+void UIScript::Btn_Restart()
+{
+    missions::play_sound_of("ClickSound");
+    hm::time().set_time_scale(1.0f);
+    start_sequence(AsynchronousLoad("GamePlay"));
+    missions::set_active(loadingScreenBG, true);
+    hm::AudioListener::set_pause(false);
+}
+
+void UIScript::LoadTheLevel(int a)
+{
+    missions::set_active(loadingScreenBG, true);
+    start_sequence(LoadLevelWithRealProgressBar(a));
+}
+
+hm::Sequence UIScript::AsynchronousLoad(std::string scene)
+{
+    // Frame waits go on at time scale 0, so a frozen result dialog still leaves.
+    co_await hm::next_frame();
+    std::shared_ptr<hm::AsyncLoad> load = hm::scenes().load_async(scene);
+    if (!load) {
+        co_return; // unknown scene: the loader has said so in the log
+    }
+    load->set_allow_scene_activation(false);
+    while (!load->is_done()) {
+        const float progress = load->progress();
+        if (loadingBar) {
+            loadingBar->set_value(loadingBar->value() + progress);
+        }
+        // A load waiting for its switch reports exactly 0.9.
+        if (progress == 0.9f) {
+            load->set_allow_scene_activation(true);
+        }
+        co_await hm::next_frame();
+    }
+}
+
+hm::Sequence UIScript::LoadLevelWithRealProgressBar(int a)
+{
+    ao = hm::scenes().load_async(a);
+    co_await hm::next_frame();
+}
