@@ -9,7 +9,7 @@ namespace hm {
 
 namespace {
 Engine* g_current = nullptr;
-constexpr int kMaxStepsPerFrame = 8; // a long hitch drops the backlog instead of spiralling
+constexpr int kMaxStepsPerFrame = 8;  // a long hitch drops the backlog instead of spiralling
 constexpr double kWaitEpsilon = 1e-6; // 100 frames of 0.02 s reach a 2 s wait on frame 100
 
 int list_of(uint16_t bit)
@@ -66,7 +66,10 @@ Log& log()
     return g_current ? g_current->log() : fallback;
 }
 
-void log_line(std::string_view text) { log().line(text); }
+void log_line(std::string_view text)
+{
+    log().line(text);
+}
 
 GameObject& create_object(std::string name, GameObject* parent)
 {
@@ -103,10 +106,19 @@ Engine::~Engine()
     }
 }
 
-Engine& Engine::current() { return *g_current; }
-Engine* Engine::current_or_null() { return g_current; }
+Engine& Engine::current()
+{
+    return *g_current;
+}
+Engine* Engine::current_or_null()
+{
+    return g_current;
+}
 
-PrefStore& Engine::prefs() { return *prefs_; }
+PrefStore& Engine::prefs()
+{
+    return *prefs_;
+}
 
 void Engine::set_prefs(std::unique_ptr<PrefStore> store)
 {
@@ -135,6 +147,8 @@ void Engine::frame(float unscaled_dt)
     for (auto& s : systems_) {
         s->begin_frame();
     }
+    // Objects made between frames or by the systems (a click handler, a test) start here.
+    settle();
 
     physics_accumulator_ += time_.delta_;
     int steps = 0;
@@ -168,6 +182,7 @@ void Engine::frame(float unscaled_dt)
     for (auto& s : systems_) {
         s->end_frame();
     }
+    input_.end_frame();
 }
 
 void Engine::call_hook(Component& c, void (Component::*hook)())
@@ -261,7 +276,10 @@ void Engine::compact_lists()
     }
 }
 
-void Engine::note_created(GameObject& obj) { pending_born_.emplace_back(&obj); }
+void Engine::note_created(GameObject& obj)
+{
+    pending_born_.emplace_back(&obj);
+}
 
 void Engine::settle()
 {
@@ -435,8 +453,8 @@ void Engine::stop_sequences(Component& owner)
 
 size_t Engine::running_sequences() const
 {
-    return static_cast<size_t>(
-        std::count_if(sequences_.begin(), sequences_.end(), [](const auto& e) { return bool(e.root); }));
+    return static_cast<size_t>(std::count_if(sequences_.begin(), sequences_.end(),
+                                             [](const auto& e) { return bool(e.root); }));
 }
 
 void Engine::run_sequences()
@@ -504,6 +522,8 @@ void Engine::run_timed_calls()
             t.call();
         } catch (const std::exception& e) {
             report("a timed call", &e);
+        } catch (...) {
+            report("a timed call", nullptr);
         }
         if (t.period > 0.0f) {
             t.due += t.period;
@@ -525,9 +545,15 @@ void Engine::run_timed_calls()
     }
 }
 
-void Engine::queue_destroy(GameObject& obj) { destroy_queue_.emplace_back(&obj); }
+void Engine::queue_destroy(GameObject& obj)
+{
+    destroy_queue_.emplace_back(&obj);
+}
 
-void Engine::queue_destroy(Component& c) { destroy_components_.emplace_back(&c); }
+void Engine::queue_destroy(Component& c)
+{
+    destroy_components_.emplace_back(&c);
+}
 
 void Engine::run_destruction()
 {
@@ -567,7 +593,8 @@ void Engine::run_destruction()
                 list_remove(which, *c);
             }
             if (c->start_queued_) {
-                std::replace(start_queue_.begin(), start_queue_.end(), c, static_cast<Component*>(nullptr));
+                std::replace(start_queue_.begin(), start_queue_.end(), c,
+                             static_cast<Component*>(nullptr));
             }
             auto& list = c->owner_->components_;
             std::erase_if(list, [c](const auto& p) { return p.get() == c; });
@@ -616,7 +643,8 @@ void Engine::teardown(GameObject& obj)
                 list_remove(which, c);
             }
             if (c.start_queued_) {
-                std::replace(start_queue_.begin(), start_queue_.end(), &c, static_cast<Component*>(nullptr));
+                std::replace(start_queue_.begin(), start_queue_.end(), &c,
+                             static_cast<Component*>(nullptr));
                 c.start_queued_ = false;
             }
         }

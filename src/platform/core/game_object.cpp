@@ -86,15 +86,13 @@ void GameObject::refresh_active_in_hierarchy(bool parent_active)
     }
 }
 
-void GameObject::dont_destroy_on_load()
+void GameObject::move_to_scene(Scene& to)
 {
-    GameObject& top = root();
-    Scene& from = *top.scene_;
-    Scene& to = from.engine().scenes().persistent();
+    Scene& from = *scene_;
     if (&from == &to) {
         return;
     }
-    std::vector<GameObject*> subtree{&top};
+    std::vector<GameObject*> subtree{this};
     for (size_t i = 0; i < subtree.size(); ++i) {
         for (GameObject* c : subtree[i]->children_) {
             subtree.push_back(c);
@@ -108,7 +106,18 @@ void GameObject::dont_destroy_on_load()
             from.objects_.erase(it);
         }
         o->scene_ = &to;
+        // Made by a scene builder and leaving before the build ends: the build would never
+        // start it, so it starts when the build has ended.
+        if (from.building_ && !o->born_) {
+            from.engine().note_created(*o);
+        }
     }
+}
+
+void GameObject::dont_destroy_on_load()
+{
+    GameObject& top = root();
+    top.move_to_scene(top.scene_->engine().scenes().persistent());
 }
 
 void GameObject::destroy()
@@ -140,6 +149,8 @@ void GameObject::set_parent(GameObject* parent, bool keep_world)
     parent_ = parent;
     if (parent_) {
         parent_->children_.push_back(this);
+        // A child lives and dies with its parent's scene.
+        move_to_scene(*parent_->scene_);
     }
     mark_transform_dirty();
     if (keep_world) {
@@ -219,7 +230,10 @@ void GameObject::set_local_rotation(const glm::quat& q)
     mark_transform_dirty();
 }
 
-glm::vec3 GameObject::local_euler_angles() const { return euler_from_quat(local_rotation_); }
+glm::vec3 GameObject::local_euler_angles() const
+{
+    return euler_from_quat(local_rotation_);
+}
 
 void GameObject::set_local_euler_angles(const glm::vec3& degrees)
 {
@@ -236,7 +250,8 @@ const glm::mat4& GameObject::world_matrix() const
 {
     if (world_dirty_) {
         glm::mat4 local = glm::translate(glm::mat4(1.0f), local_position_) *
-                          glm::mat4_cast(local_rotation_) * glm::scale(glm::mat4(1.0f), local_scale_);
+                          glm::mat4_cast(local_rotation_) *
+                          glm::scale(glm::mat4(1.0f), local_scale_);
         world_ = parent_ ? parent_->world_matrix() * local : local;
         world_dirty_ = false;
     }
@@ -248,7 +263,10 @@ uint64_t GameObject::transform_version() const
     return local_version_ + (parent_ ? parent_->transform_version() : 0);
 }
 
-glm::vec3 GameObject::position() const { return glm::vec3(world_matrix()[3]); }
+glm::vec3 GameObject::position() const
+{
+    return glm::vec3(world_matrix()[3]);
+}
 
 void GameObject::set_position(const glm::vec3& p)
 {
@@ -269,9 +287,15 @@ void GameObject::set_rotation(const glm::quat& q)
     set_local_rotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 
-glm::vec3 GameObject::euler_angles() const { return euler_from_quat(rotation()); }
+glm::vec3 GameObject::euler_angles() const
+{
+    return euler_from_quat(rotation());
+}
 
-void GameObject::set_euler_angles(const glm::vec3& degrees) { set_rotation(quat_from_euler(degrees)); }
+void GameObject::set_euler_angles(const glm::vec3& degrees)
+{
+    set_rotation(quat_from_euler(degrees));
+}
 
 glm::vec3 GameObject::lossy_scale() const
 {
@@ -292,9 +316,18 @@ void GameObject::look_at(const glm::vec3& target, const glm::vec3& up_dir)
     set_rotation(glm::quatLookAtLH(f, u));
 }
 
-glm::vec3 GameObject::forward() const { return rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 GameObject::right() const { return rotation() * glm::vec3(1, 0, 0); }
-glm::vec3 GameObject::up() const { return rotation() * glm::vec3(0, 1, 0); }
+glm::vec3 GameObject::forward() const
+{
+    return rotation() * glm::vec3(0, 0, 1);
+}
+glm::vec3 GameObject::right() const
+{
+    return rotation() * glm::vec3(1, 0, 0);
+}
+glm::vec3 GameObject::up() const
+{
+    return rotation() * glm::vec3(0, 1, 0);
+}
 
 void GameObject::rotate(const glm::vec3& euler_degrees)
 {
@@ -375,15 +408,27 @@ void Component::start_sequence(Sequence sequence)
     owner_->scene_->engine().start_sequence(*this, std::move(sequence));
 }
 
-void Component::stop_all_sequences() { owner_->scene_->engine().stop_sequences(*this); }
+void Component::stop_all_sequences()
+{
+    owner_->scene_->engine().stop_sequences(*this);
+}
 
 void Component::schedule_call(std::function<void()> call, float delay, float period)
 {
     owner_->scene_->engine().schedule_call(*this, std::move(call), delay, period);
 }
 
-void HookCaller::trigger_enter(Component& c, Collider& other) { c.on_trigger_enter(other); }
-void HookCaller::trigger_stay(Component& c, Collider& other) { c.on_trigger_stay(other); }
-void HookCaller::trigger_exit(Component& c, Collider& other) { c.on_trigger_exit(other); }
+void HookCaller::trigger_enter(Component& c, Collider& other)
+{
+    c.on_trigger_enter(other);
+}
+void HookCaller::trigger_stay(Component& c, Collider& other)
+{
+    c.on_trigger_stay(other);
+}
+void HookCaller::trigger_exit(Component& c, Collider& other)
+{
+    c.on_trigger_exit(other);
+}
 
 } // namespace hm

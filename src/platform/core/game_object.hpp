@@ -19,7 +19,7 @@ namespace hm {
 class Scene;
 
 class GameObject : public Object {
-public:
+  public:
     GameObject(Scene& scene, std::string name);
     ~GameObject() override;
 
@@ -46,7 +46,8 @@ public:
 
     // --- hierarchy ---
     GameObject* parent() const { return parent_; }
-    /// Re-parents (nullptr: a root). keep_world keeps the world position, rotation and scale.
+    /// Re-parents (nullptr: a root); under a parent in another scene the object (and its
+    /// children) moves into that scene. keep_world keeps the world position, rotation, scale.
     void set_parent(GameObject* parent, bool keep_world = true);
     size_t child_count() const { return children_.size(); }
     /// Child i in order; nullptr when out of range.
@@ -105,8 +106,10 @@ public:
 
     Handle<GameObject> handle() { return Handle<GameObject>(this); }
 
-private:
+  private:
     void attach(std::unique_ptr<Component> c, uint16_t hooks);
+    /// Moves this object and its children into another scene's keeping.
+    void move_to_scene(Scene& to);
     void mark_transform_dirty();
     void refresh_active_in_hierarchy(bool parent_active);
 
@@ -198,6 +201,9 @@ template <class T> std::vector<T*> GameObject::get_all_in_children(bool include_
     return out;
 }
 
-template <class T> T* Component::get() const { return owner_->get<T>(); }
+template <class T> T* Component::get() const
+{
+    return owner_->get<T>();
+}
 
 } // namespace hm

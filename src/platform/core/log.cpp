@@ -13,6 +13,7 @@ Log::~Log()
 
 void Log::line(std::string_view text)
 {
+    std::lock_guard lock(mutex_);
     if (echo_) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fputc('\n', stdout);
@@ -30,6 +31,7 @@ void Log::line(std::string_view text)
 
 void Log::open_file(const std::filesystem::path& file)
 {
+    std::lock_guard lock(mutex_);
     if (file_) {
         std::fclose(file_);
     }
@@ -38,7 +40,15 @@ void Log::open_file(const std::filesystem::path& file)
 
 bool Log::contains(std::string_view text) const
 {
-    return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& l) { return l == text; });
+    std::lock_guard lock(mutex_);
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [&](const std::string& l) { return l == text; });
+}
+
+void Log::clear()
+{
+    std::lock_guard lock(mutex_);
+    lines_.clear();
 }
 
 } // namespace hm

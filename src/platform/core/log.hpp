@@ -1,17 +1,20 @@
 #pragma once
 // The engine log: plain lines, no levels. Each line goes to standard output (unless quiet), to
 // the log file in the data directory, and to an in-memory record that tests and scenarios read.
+// Lines may come from any thread (the store's writer thread reports through it); the record is
+// read on the main thread.
 
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 namespace hm {
 
 class Log {
-public:
+  public:
     ~Log();
     /// Appends one line.
     void line(std::string_view text);
@@ -21,11 +24,12 @@ public:
     /// The most recent lines, oldest first (bounded, so long runs stay small).
     const std::deque<std::string>& lines() const { return lines_; }
     bool contains(std::string_view text) const;
-    void clear() { lines_.clear(); }
+    void clear();
 
-private:
+  private:
     static constexpr size_t kKeptLines = 20000;
     std::deque<std::string> lines_;
+    mutable std::mutex mutex_;
     std::FILE* file_ = nullptr;
     bool echo_ = true;
 };

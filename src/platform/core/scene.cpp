@@ -55,8 +55,14 @@ GameObject* Scene::find_impl(std::string_view name, bool include_inactive) const
     return nullptr;
 }
 
-GameObject* Scene::find(std::string_view name) const { return find_impl(name, false); }
-GameObject* Scene::find_any(std::string_view name) const { return find_impl(name, true); }
+GameObject* Scene::find(std::string_view name) const
+{
+    return find_impl(name, false);
+}
+GameObject* Scene::find_any(std::string_view name) const
+{
+    return find_impl(name, true);
+}
 
 std::vector<GameObject*> Scene::roots() const
 {
@@ -94,7 +100,10 @@ void SceneManager::add(SceneDef def)
     defs_.push_back(std::make_unique<SceneDef>(std::move(def)));
 }
 
-bool SceneManager::has(std::string_view name) const { return find_def(name) != nullptr; }
+bool SceneManager::has(std::string_view name) const
+{
+    return find_def(name) != nullptr;
+}
 
 const SceneDef* SceneManager::find_def(std::string_view name) const
 {
@@ -120,7 +129,8 @@ void SceneManager::load(std::string_view name)
 {
     pending_ = find_def(name);
     if (!pending_) {
-        log_line("Scene '" + std::string(name) + "' is not registered; staying on the current scene");
+        log_line("Scene '" + std::string(name) +
+                 "' is not registered; staying on the current scene");
     }
 }
 
@@ -180,7 +190,10 @@ const std::string& SceneManager::active_name() const
     return active_ ? active_->name() : none;
 }
 
-int SceneManager::active_build_index() const { return active_ ? active_->build_index() : -1; }
+int SceneManager::active_build_index() const
+{
+    return active_ ? active_->build_index() : -1;
+}
 
 void SceneManager::process_pending()
 {
@@ -252,6 +265,8 @@ void SceneManager::switch_to(const SceneDef& def, const PreparedScene& data)
     for (const auto& o : scene.objects_) {
         o->born_ = true;
     }
+    // Objects the build sent to the persistent scene start first: they were made first.
+    engine_.settle();
     for (GameObject* root : scene.roots()) {
         if (root->active_in_hierarchy() && !root->destroy_pending()) {
             engine_.activate_tree(*root);

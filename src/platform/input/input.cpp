@@ -8,10 +8,9 @@ namespace hm {
 
 namespace {
 constexpr std::string_view kNames[] = {
-    "none", "escape", "enter", "space", "tab", "backspace", "up",    "down",  "left",   "right",
-    "w",    "a",      "s",     "d",     "e",   "q",         "r",     "f",     "c",      "m",
-    "p",    "x",      "z",     "h",     "t",   "g",         "b",     "shift", "f1",     "f11",
-    "f12"};
+    "none", "escape", "enter", "space", "tab", "backspace", "up", "down", "left", "right", "w",
+    "a",    "s",      "d",     "e",     "q",   "r",         "f",  "c",    "m",    "p",     "x",
+    "z",    "h",      "t",     "g",     "b",   "shift",     "f1", "f11",  "f12"};
 static_assert(std::size(kNames) == static_cast<size_t>(Key::Count));
 } // namespace
 
@@ -42,40 +41,48 @@ std::string_view key_name(Key key)
 
 void Input::begin_frame()
 {
+    ++frame_;
+    in_frame_ = true;
     for (size_t i = 0; i < kKeys; ++i) {
-        if (release_after_frame_[i]) {
-            held_[i] = false;
-            release_after_frame_[i] = false;
-            up_[i] = true;
-        } else {
-            up_[i] = false;
+        if (release_at_[i] <= frame_) {
+            release_at_[i] = kNever;
+            if (held_[i]) {
+                held_[i] = false;
+                up_at_[i] = frame_;
+            }
         }
     }
-    down_.fill(false);
-    pointer_down_ = false;
-    pointer_up_ = false;
 }
 
 void Input::press(Key k)
 {
-    if (!held_[index(k)]) {
-        down_[index(k)] = true;
+    const size_t i = index(k);
+    release_at_[i] = kNever;
+    if (!held_[i]) {
+        down_at_[i] = edge_frame();
     }
-    held_[index(k)] = true;
+    held_[i] = true;
 }
 
 void Input::release(Key k)
 {
-    if (held_[index(k)]) {
-        up_[index(k)] = true;
+    const size_t i = index(k);
+    release_at_[i] = kNever;
+    if (held_[i] && down_at_[i] == edge_frame()) {
+        // Pressed and released before the frame saw it: down in that frame, up in the next.
+        release_at_[i] = edge_frame() + 1;
+        return;
     }
-    held_[index(k)] = false;
+    if (held_[i]) {
+        up_at_[i] = edge_frame();
+    }
+    held_[i] = false;
 }
 
 void Input::tap(Key k)
 {
     press(k);
-    release_after_frame_[index(k)] = true;
+    release_at_[index(k)] = edge_frame() + 1;
 }
 
 void Input::pointer_event(const PointerEvent& e)
@@ -83,16 +90,16 @@ void Input::pointer_event(const PointerEvent& e)
     pointer_ = e.position;
     if (e.kind == PointerEvent::Kind::Down) {
         pointer_held_ = true;
-        pointer_down_ = true;
+        pointer_down_at_ = edge_frame();
     } else if (e.kind == PointerEvent::Kind::Up) {
         pointer_held_ = false;
-        pointer_up_ = true;
+        pointer_up_at_ = edge_frame();
     }
 }
 
 DriveInput Input::drive() const
 {
-    auto any = [&](const Key (&keys)[2]) { return key(keys[0]) || key(keys[1]); };
+    auto any = [&](const Key(&keys)[2]) { return key(keys[0]) || key(keys[1]); };
     DriveInput d;
     d.throttle = (any(bindings_.forward) ? 1.0f : 0.0f) - (any(bindings_.back) ? 1.0f : 0.0f);
     d.steer = (any(bindings_.right) ? 1.0f : 0.0f) - (any(bindings_.left) ? 1.0f : 0.0f);

@@ -64,36 +64,48 @@ struct PointerEvent {
 };
 
 class Input {
-public:
+  public:
     /// Held this frame.
     bool key(Key k) const { return held_[index(k)]; }
-    /// Went down this frame.
-    bool key_down(Key k) const { return down_[index(k)]; }
+    /// Went down this frame (true in exactly one frame per press).
+    bool key_down(Key k) const { return down_at_[index(k)] == frame_; }
     /// Went up this frame.
-    bool key_up(Key k) const { return up_[index(k)]; }
+    bool key_up(Key k) const { return up_at_[index(k)] == frame_; }
     /// Pressed the back key this frame (Escape or the controller's back button).
     bool back_pressed() const { return key_down(Key::Escape); }
 
     /// Where the pointer is, in window pixels.
     glm::vec2 pointer_position() const { return pointer_; }
     bool pointer_held() const { return pointer_held_; }
-    bool pointer_down() const { return pointer_down_; }
-    bool pointer_up() const { return pointer_up_; }
+    bool pointer_down() const { return pointer_down_at_ == frame_; }
+    bool pointer_up() const { return pointer_up_at_ == frame_; }
 
     /// Driving input from keys (WASD / arrows) plus whatever analog source set an override.
     DriveInput drive() const;
     /// An analog source (controller stick, touch pad, autopilot) for this frame.
-    void set_drive_override(const DriveInput& value) { override_ = value; has_override_ = true; }
+    void set_drive_override(const DriveInput& value)
+    {
+        override_ = value;
+        has_override_ = true;
+    }
     void clear_drive_override() { has_override_ = false; }
 
     // --- written by backends and the scripted source ---
-    /// Starts a frame: down/up edges of the previous frame are cleared.
+    /// Starts a frame: the down/up edges of the previous frame end; edges written since the
+    /// previous frame ended (a scripted press between frames) belong to this one.
     void begin_frame();
+    /// Ends a frame: edges written from now on belong to the next frame.
+    void end_frame() { in_frame_ = false; }
+    /// Inside a frame the edge shows at once, for the rest of the frame; between frames it
+    /// shows in the next frame.
     void press(Key k);
     void release(Key k);
-    /// Press and release within this frame (a tap).
+    /// Press now and release after the frame the press shows in (a tap): key_down in one
+    /// frame, key_up in the next.
     void tap(Key k);
     void pointer_event(const PointerEvent& e);
+    /// Frames begun so far.
+    uint64_t frame() const { return frame_; }
 
     /// Which key drives which action; loaded from the config file by the window build.
     struct Bindings {
@@ -105,20 +117,32 @@ public:
     };
     Bindings& bindings() { return bindings_; }
 
-private:
+  private:
     static size_t index(Key k) { return static_cast<size_t>(k); }
+    /// The frame an edge written now shows in.
+    uint64_t edge_frame() const { return in_frame_ ? frame_ : frame_ + 1; }
     static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
+    static constexpr uint64_t kNever = ~uint64_t{0};
     std::array<bool, kKeys> held_{};
-    std::array<bool, kKeys> down_{};
-    std::array<bool, kKeys> up_{};
-    std::array<bool, kKeys> release_after_frame_{};
+    std::array<uint64_t, kKeys> down_at_ = filled(kNever);
+    std::array<uint64_t, kKeys> up_at_ = filled(kNever);
+    std::array<uint64_t, kKeys> release_at_ = filled(kNever); ///< tap: frame that releases it
     glm::vec2 pointer_{0.0f};
     bool pointer_held_ = false;
-    bool pointer_down_ = false;
-    bool pointer_up_ = false;
+    uint64_t pointer_down_at_ = kNever;
+    uint64_t pointer_up_at_ = kNever;
+    uint64_t frame_ = 0;
+    bool in_frame_ = false;
     DriveInput override_{};
     bool has_override_ = false;
     Bindings bindings_{};
+
+    static constexpr std::array<uint64_t, kKeys> filled(uint64_t v)
+    {
+        std::array<uint64_t, kKeys> a{};
+        a.fill(v);
+        return a;
+    }
 };
 
 } // namespace hm
