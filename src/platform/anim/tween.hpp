@@ -49,7 +49,7 @@ class Tweener : public Behaviour {
   private:
     float elapsed_ = 0.0f;
     float factor_ = 0.0f;
-    bool forward_ = true;
+    int passes_ = 0;
 };
 
 /// Moves its object between two positions: the anchored position of a UI object (x, y), the
@@ -110,6 +110,7 @@ class FillTweenDriver : public Behaviour {
 
   protected:
     void on_update() override;
+    void on_destroy() override;
 
   private:
     std::vector<std::shared_ptr<detail::FillTween>> tweens_;

@@ -43,7 +43,7 @@ Canvas* RectTransform::canvas() const
 
 glm::vec4 RectTransform::canvas_rect() const
 {
-    const glm::vec4 r = ui_layout::units_rect(go());
+    const glm::vec4 r = ui_layout::units_rect(go()).rect;
     return {r.x, r.y, r.z - r.x, r.w - r.y};
 }
 
@@ -54,7 +54,7 @@ glm::vec4 RectTransform::screen_rect() const
         return glm::vec4(0.0f);
     }
     const Screen& s = engine().screen();
-    return ui_layout::to_screen(ui_layout::units_rect(go()), c->scale_factor(),
+    return ui_layout::to_screen(ui_layout::units_rect(go()).rect, c->scale_factor(),
                                 static_cast<float>(s.height));
 }
 

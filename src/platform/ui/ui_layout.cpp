@@ -19,36 +19,37 @@ Canvas* root_canvas(const GameObject& obj)
     return found;
 }
 
-glm::vec4 child_rect(const GameObject& obj, const glm::vec4& parent)
+Placed child_rect(const GameObject& obj, const Placed& parent)
 {
     const RectTransform* rt = obj.get<RectTransform>();
     if (!rt) {
         return parent;
     }
-    const glm::vec2 psize{parent.z - parent.x, parent.w - parent.y};
-    glm::vec4 r = rt->rect_in_parent(psize);
-    r += glm::vec4(parent.x, parent.y, parent.x, parent.y);
-    const glm::vec3 s = obj.local_scale();
+    const glm::vec4& p = parent.rect;
+    const glm::vec2 pmin{p.x, p.y};
+    const glm::vec2 psize{p.z - p.x, p.w - p.y};
+    glm::vec2 lo = pmin + rt->anchor_min * psize + rt->offset_min() * parent.scale;
+    glm::vec2 hi = pmin + rt->anchor_max * psize + rt->offset_max() * parent.scale;
+    const glm::vec3 s3 = obj.local_scale();
+    const glm::vec2 s{s3.x, s3.y};
     if (s.x != 1.0f || s.y != 1.0f) {
-        const glm::vec2 lo{r.x, r.y};
-        const glm::vec2 hi{r.z, r.w};
-        const glm::vec2 p = lo + (hi - lo) * rt->pivot;
-        const glm::vec2 nlo = p + (lo - p) * glm::vec2(s.x, s.y);
-        const glm::vec2 nhi = p + (hi - p) * glm::vec2(s.x, s.y);
-        r = {std::min(nlo.x, nhi.x), std::min(nlo.y, nhi.y), std::max(nlo.x, nhi.x),
-             std::max(nlo.y, nhi.y)};
+        const glm::vec2 pivot = lo + (hi - lo) * rt->pivot;
+        const glm::vec2 a = pivot + (lo - pivot) * s;
+        const glm::vec2 b = pivot + (hi - pivot) * s;
+        lo = glm::min(a, b);
+        hi = glm::max(a, b);
     }
-    return r;
+    return {{lo.x, lo.y, hi.x, hi.y}, parent.scale * glm::abs(s)};
 }
 
-glm::vec4 units_rect(const GameObject& obj)
+Placed units_rect(const GameObject& obj)
 {
     if (Canvas* c = obj.get<Canvas>(); c && c == root_canvas(obj)) {
         const glm::vec2 size = c->size();
-        return {0.0f, 0.0f, size.x, size.y};
+        return {{0.0f, 0.0f, size.x, size.y}, {1.0f, 1.0f}};
     }
     if (!obj.parent()) {
-        return glm::vec4(0.0f);
+        return {};
     }
     return child_rect(obj, units_rect(*obj.parent()));
 }

@@ -105,11 +105,12 @@ void UiSystem::layout()
     for (Canvas* c : canvases) {
         const float scale = c->scale_factor(window);
         const glm::vec2 size = c->size(window);
-        layout_tree(c->go(), {0.0f, 0.0f, size.x, size.y}, scale, window.y, 1.0f, true, true);
+        layout_tree(c->go(), {{0.0f, 0.0f, size.x, size.y}, {1.0f, 1.0f}}, scale, window.y, 1.0f,
+                    true, true);
     }
 }
 
-void UiSystem::layout_tree(GameObject& obj, const glm::vec4& parent_units, float scale,
+void UiSystem::layout_tree(GameObject& obj, const ui_layout::Placed& parent_units, float scale,
                            float screen_h, float alpha, bool interactable, bool blocks)
 {
     if (!obj.active_in_hierarchy() || obj.destroy_pending()) {
@@ -117,7 +118,7 @@ void UiSystem::layout_tree(GameObject& obj, const glm::vec4& parent_units, float
     }
     const Canvas* own_canvas = obj.get<Canvas>();
     const bool is_canvas_root = own_canvas && ui_layout::root_canvas(obj) == own_canvas;
-    const glm::vec4 units =
+    const ui_layout::Placed units =
         is_canvas_root ? parent_units : ui_layout::child_rect(obj, parent_units);
     if (const CanvasGroup* g = obj.get<CanvasGroup>(); g && g->enabled()) {
         if (g->ignore_parent_groups) {
@@ -137,9 +138,9 @@ void UiSystem::layout_tree(GameObject& obj, const glm::vec4& parent_units, float
         item.graphic = nullptr;
     }
     item.selectable = obj.get<Selectable>();
-    item.rect = ui_layout::to_screen(units, scale, screen_h);
+    item.rect = ui_layout::to_screen(units.rect, scale, screen_h);
     item.alpha = alpha;
-    item.scale = scale;
+    item.scale = scale * units.scale.y;
     item.interactable = interactable;
     item.blocks = blocks;
     if (item.selectable) {
@@ -156,7 +157,7 @@ void UiSystem::layout_tree(GameObject& obj, const glm::vec4& parent_units, float
         item.selectable->apply_tint();
     }
     if (auto* text = dynamic_cast<Text*>(item.graphic)) {
-        text->scale = scale;
+        text->scale = item.scale;
     }
     items_.push_back(item);
     for (size_t i = 0; i < obj.child_count(); ++i) {

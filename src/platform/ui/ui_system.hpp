@@ -18,6 +18,7 @@
 
 #include "platform/core/engine.hpp"
 #include "platform/core/handle.hpp"
+#include "platform/ui/ui_layout.hpp"
 
 namespace hm {
 
@@ -90,8 +91,8 @@ class UiSystem : public EngineSystem {
         bool interactable = true; ///< no group above it switched off
         bool blocks = true;       ///< no group above it stops raycasts
     };
-    void layout_tree(GameObject& obj, const glm::vec4& parent_units, float scale, float screen_h,
-                     float alpha, bool interactable, bool blocks);
+    void layout_tree(GameObject& obj, const ui_layout::Placed& parent_units, float scale,
+                     float screen_h, float alpha, bool interactable, bool blocks);
     const Item* top_item(glm::vec2 px) const;
     Selectable* widget_for(const Item& item) const;
     void handle_pointer();

@@ -1,0 +1,200 @@
+#include "platform/anim/particle_system.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/mesh.hpp"
+#include "platform/render/render_system.hpp"
+
+namespace hm {
+
+namespace {
+// Each particle is drawn as a small octahedron: 6 corners, 8 faces.
+constexpr int kCorners = 6;
+constexpr int kFaceIndices = 24;
+const glm::vec3 kOcta[kCorners] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                   {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
+const uint32_t kOctaFaces[kFaceIndices] = {0, 2, 4, 4, 2, 1, 1, 2, 5, 5, 2, 0,
+                                           4, 3, 0, 1, 3, 4, 5, 3, 1, 0, 3, 5};
+} // namespace
+
+ParticleSystem::ParticleSystem(ParticlePreset p) : preset(p)
+{
+    apply_preset(p);
+}
+
+void ParticleSystem::apply_preset(ParticlePreset p)
+{
+    preset = p;
+    switch (p) {
+    case ParticlePreset::Dust:
+        color = Color(0.58f, 0.47f, 0.33f, 0.8f);
+        loop = true, rate = 30.0f, burst = 0, start_speed = 1.5f, spread = 0.8f;
+        lifetime = 1.2f, start_size = 0.25f, gravity = 0.4f, max_particles = 80;
+        break;
+    case ParticlePreset::Spray:
+        color = Color(0.75f, 0.87f, 1.0f, 0.7f);
+        loop = true, rate = 60.0f, burst = 0, start_speed = 4.0f, spread = 0.25f;
+        lifetime = 0.8f, start_size = 0.08f, gravity = 9.81f, max_particles = 120;
+        break;
+    case ParticlePreset::Coins:
+        color = Color(1.0f, 0.82f, 0.2f, 1.0f);
+        loop = false, rate = 0.0f, burst = 20, start_speed = 5.0f, spread = 0.6f;
+        lifetime = 1.5f, start_size = 0.15f, gravity = 9.81f, max_particles = 40, duration = 1.5f;
+        break;
+    case ParticlePreset::Gems:
+        color = Color(0.3f, 0.8f, 1.0f, 1.0f);
+        loop = false, rate = 0.0f, burst = 16, start_speed = 5.0f, spread = 0.6f;
+        lifetime = 1.5f, start_size = 0.15f, gravity = 9.81f, max_particles = 40, duration = 1.5f;
+        break;
+    case ParticlePreset::Smoke:
+        color = Color(0.4f, 0.4f, 0.42f, 0.6f);
+        loop = true, rate = 10.0f, burst = 0, start_speed = 1.0f, spread = 0.2f;
+        lifetime = 2.5f, start_size = 0.4f, gravity = -0.3f, max_particles = 40;
+        break;
+    }
+    particles_.reserve(static_cast<size_t>(max_particles));
+}
+
+void ParticleSystem::play()
+{
+    particles_.reserve(static_cast<size_t>(std::max(max_particles, 0)));
+    emitting_ = true;
+    elapsed_ = 0.0f;
+    emit_accumulator_ = 0.0f;
+    ++plays_;
+    emit(burst);
+}
+
+void ParticleSystem::stop(bool clear)
+{
+    emitting_ = false;
+    if (clear) {
+        particles_.clear();
+    }
+}
+
+bool ParticleSystem::is_playing() const
+{
+    return emitting_ || !particles_.empty();
+}
+
+void ParticleSystem::emit(int count)
+{
+    if (count <= 0) {
+        return;
+    }
+    const GameObject& o = go();
+    const glm::vec3 origin = o.position();
+    const glm::vec3 up = o.up();
+    const glm::vec3 right = o.right();
+    const glm::vec3 fwd = o.forward();
+    for (int i = 0; i < count && static_cast<int>(particles_.size()) < max_particles; ++i) {
+        const float rx = random_range(-1.0f, 1.0f) * spread;
+        const float rz = random_range(-1.0f, 1.0f) * spread;
+        glm::vec3 dir = up + right * rx + fwd * rz;
+        const float len = glm::length(dir);
+        dir = len > 0.0f ? dir / len : up;
+        Particle p;
+        p.position = origin;
+        p.velocity = dir * start_speed * random_range(0.7f, 1.0f);
+        p.life = lifetime * random_range(0.8f, 1.0f);
+        p.size = start_size * random_range(0.8f, 1.2f);
+        particles_.push_back(p);
+    }
+}
+
+void ParticleSystem::simulate(float dt)
+{
+    if (dt <= 0.0f) {
+        return;
+    }
+    for (size_t i = 0; i < particles_.size();) {
+        Particle& p = particles_[i];
+        p.age += dt;
+        if (p.age >= p.life) {
+            p = particles_.back(); // order does not matter; no shifting
+            particles_.pop_back();
+            continue;
+        }
+        p.velocity.y -= gravity * dt;
+        p.position += p.velocity * dt;
+        ++i;
+    }
+    if (!emitting_) {
+        return;
+    }
+    elapsed_ += dt;
+    emit_accumulator_ += rate * dt;
+    const int n = static_cast<int>(emit_accumulator_);
+    emit_accumulator_ -= static_cast<float>(n);
+    emit(n);
+    if (!loop && elapsed_ >= duration) {
+        emitting_ = false;
+    }
+}
+
+void ParticleSystem::on_enable()
+{
+    if (play_on_awake) {
+        play();
+    }
+}
+
+void ParticleSystem::on_disable()
+{
+    stop(true);
+}
+
+void ParticleSystem::on_update()
+{
+    simulate(time().delta_time());
+}
+
+void ParticleSystem::on_late_update()
+{
+    draw();
+}
+
+void ParticleSystem::draw() const
+{
+    RenderSystem* rs = engine().system<RenderSystem>();
+    if (!rs || particles_.empty()) {
+        return;
+    }
+    auto* self = const_cast<ParticleSystem*>(this);
+    if (!mesh_) {
+        self->mesh_ = std::make_shared<Mesh>();
+        self->material_ = Material::from_shader("Unlit/Transparent");
+    }
+    Mesh& m = *self->mesh_;
+    const size_t cap = static_cast<size_t>(std::max(max_particles, 0));
+    if (m.vertices.capacity() < cap * kCorners) {
+        m.vertices.reserve(cap * kCorners);
+        m.indices.reserve(cap * kFaceIndices);
+    }
+    m.vertices.clear();
+    m.indices.clear();
+    for (const Particle& p : particles_) {
+        const float fade = 1.0f - p.age / p.life;
+        const glm::vec4 c{color.r, color.g, color.b, color.a * fade};
+        const auto base = static_cast<uint32_t>(m.vertices.size());
+        for (const glm::vec3& corner : kOcta) {
+            Vertex v;
+            v.position = p.position + corner * (p.size * 0.5f);
+            v.normal = corner;
+            v.color = c;
+            m.vertices.push_back(v);
+        }
+        for (uint32_t idx : kOctaFaces) {
+            m.indices.push_back(base + idx);
+        }
+    }
+    m.recalculate_bounds();
+    m.mark_modified();
+    rs->draw_transient(m, *material_, glm::mat4(1.0f));
+}
+
+} // namespace hm
