@@ -1,6 +1,7 @@
 #pragma once
 // Meshes built in code: boxes, cylinders, spheres, planes and grids, and compound low-poly
-// models merged from them. Triangles wind counter-clockwise seen from outside.
+// models merged from them. Each triangle a, b, c has cross(b - a, c - a) pointing out of the
+// surface (clockwise seen from outside, in the +Y up, +Z forward frame the game uses).
 
 #include <cstdint>
 #include <functional>
@@ -60,7 +61,9 @@ class Mesh {
     /// Recomputes `bounds` from the vertices.
     void recalculate_bounds();
     /// Call after editing vertices or indices by hand, so the GPU copy is refreshed.
-    void mark_modified() { ++version_; }
+    void mark_modified() { version_ = next_version(); }
+    /// Unique across all instances, so a GPU cache keyed by address never mistakes a new one
+    /// for an old one that lived there.
     uint64_t version() const { return version_; }
 
     /// Adds another mesh's triangles, moved by `transform` (normals too) and tinted.
@@ -83,7 +86,8 @@ class Mesh {
     static std::shared_ptr<Mesh> merge(const std::vector<MeshPart>& parts);
 
   private:
-    uint64_t version_ = 1;
+    static uint64_t next_version();
+    uint64_t version_ = next_version();
 };
 
 } // namespace hm

@@ -30,7 +30,9 @@ class Texture {
     Color pixel(int x, int y) const;
     void set_pixel(int x, int y, Color c);
     /// Call after editing pixels by hand.
-    void mark_modified() { ++version_; }
+    void mark_modified() { version_ = next_version(); }
+    /// Unique across all instances, so a GPU cache keyed by address never mistakes a new one
+    /// for an old one that lived there.
     uint64_t version() const { return version_; }
 
     /// A 1 x 1 texture of one colour.
@@ -40,7 +42,8 @@ class Texture {
                                          const std::function<Color(int x, int y)>& fn);
 
   private:
-    uint64_t version_ = 1;
+    static uint64_t next_version();
+    uint64_t version_ = next_version();
 };
 
 /// Procedural field textures, made once and shared (tileable, 128 x 128 unless noted).

@@ -1,0 +1,259 @@
+// Bookkeeping of the render components: registries of renderers, cameras and lights, camera
+// matrices and the UI draw list's counts.
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/engine.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/render/ui_draw_list.hpp"
+
+namespace hm {
+
+namespace {
+
+template <class T> void unregister(std::vector<T*>& list, T* item)
+{
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it != list.end()) {
+        list.erase(it);
+    }
+}
+
+std::vector<MeshRenderer*>& renderers()
+{
+    static std::vector<MeshRenderer*> list;
+    return list;
+}
+uint64_t g_renderer_version = 1;
+
+std::vector<Camera*>& cameras()
+{
+    static std::vector<Camera*> list;
+    return list;
+}
+
+std::vector<Light*>& lights()
+{
+    static std::vector<Light*> list;
+    return list;
+}
+
+} // namespace
+
+// --- MeshRenderer ---
+
+Material& MeshRenderer::get_material()
+{
+    if (!own_material_) {
+        material = material ? material->clone() : std::make_shared<Material>();
+        own_material_ = true;
+    }
+    return *material;
+}
+
+void MeshRenderer::set_material(std::shared_ptr<Material> m)
+{
+    material = std::move(m);
+    own_material_ = false;
+}
+
+bool MeshRenderer::visible() const
+{
+    return mesh && material && is_active_and_enabled();
+}
+
+Bounds MeshRenderer::world_bounds() const
+{
+    if (!mesh) {
+        return {};
+    }
+    return mesh->bounds.transformed(go().world_matrix());
+}
+
+const std::vector<MeshRenderer*>& MeshRenderer::all()
+{
+    return renderers();
+}
+uint64_t MeshRenderer::registry_version()
+{
+    return g_renderer_version;
+}
+
+void MeshRenderer::on_create()
+{
+    renderers().push_back(this);
+    registered_ = true;
+    ++g_renderer_version;
+}
+
+void MeshRenderer::on_enable()
+{
+    ++g_renderer_version;
+}
+void MeshRenderer::on_disable()
+{
+    ++g_renderer_version;
+}
+
+void MeshRenderer::on_destroy()
+{
+    if (registered_) {
+        unregister(renderers(), this);
+        registered_ = false;
+        ++g_renderer_version;
+    }
+}
+
+// --- Camera ---
+
+void Camera::on_create()
+{
+    cameras().push_back(this);
+}
+void Camera::on_destroy()
+{
+    unregister(cameras(), this);
+}
+
+std::vector<Camera*> Camera::active_cameras()
+{
+    std::vector<Camera*> out;
+    for (Camera* c : cameras()) {
+        if (c->is_active_and_enabled()) {
+            out.push_back(c);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    return out;
+}
+
+Camera* Camera::main()
+{
+    Camera* best = nullptr;
+    for (Camera* c : cameras()) {
+        if (!c->is_active_and_enabled()) {
+            continue;
+        }
+        if (c->go().compare_tag("MainCamera")) {
+            return c;
+        }
+        if (!best || c->depth > best->depth) {
+            best = c;
+        }
+    }
+    return best;
+}
+
+float Camera::aspect() const
+{
+    const Engine* e = Engine::current_or_null();
+    if (!e) {
+        return 16.0f / 9.0f;
+    }
+    const Screen& s = const_cast<Engine*>(e)->screen();
+    return s.height > 0 ? static_cast<float>(s.width) / static_cast<float>(s.height) : 1.0f;
+}
+
+glm::mat4 Camera::view_matrix() const
+{
+    const glm::vec3 eye = go().position();
+    const glm::quat q = go().rotation();
+    return glm::lookAtLH(eye, eye + q * glm::vec3(0, 0, 1), q * glm::vec3(0, 1, 0));
+}
+
+glm::mat4 Camera::projection_matrix() const
+{
+    return projection_matrix(aspect());
+}
+
+glm::mat4 Camera::projection_matrix(float a) const
+{
+    const float fov = glm::radians(std::clamp(field_of_view, 1.0f, 179.0f));
+    const float n = std::max(near_clip, 1e-4f);
+    const float f = std::max(far_clip, n * 1.001f);
+    return glm::perspectiveLH_NO(fov, std::max(a, 1e-4f), n, f);
+}
+
+glm::vec3 Camera::world_to_screen(const glm::vec3& p) const
+{
+    const Engine* e = Engine::current_or_null();
+    const float w = e ? static_cast<float>(const_cast<Engine*>(e)->screen().width) : 1280.0f;
+    const float h = e ? static_cast<float>(const_cast<Engine*>(e)->screen().height) : 720.0f;
+    const glm::vec4 view = view_matrix() * glm::vec4(p, 1.0f);
+    const glm::vec4 clip = projection_matrix() * view;
+    const float iw = std::abs(clip.w) > 1e-6f ? 1.0f / clip.w : 0.0f;
+    const float nx = clip.x * iw;
+    const float ny = clip.y * iw;
+    return {(nx * 0.5f + 0.5f) * w, (0.5f - ny * 0.5f) * h, view.z};
+}
+
+Ray Camera::screen_ray(glm::vec2 px) const
+{
+    const Engine* e = Engine::current_or_null();
+    const float w = e ? static_cast<float>(const_cast<Engine*>(e)->screen().width) : 1280.0f;
+    const float h = e ? static_cast<float>(const_cast<Engine*>(e)->screen().height) : 720.0f;
+    const float nx = px.x / std::max(w, 1.0f) * 2.0f - 1.0f;
+    const float ny = 1.0f - px.y / std::max(h, 1.0f) * 2.0f;
+    const glm::mat4 inv = glm::inverse(projection_matrix() * view_matrix());
+    glm::vec4 a = inv * glm::vec4(nx, ny, -1.0f, 1.0f);
+    glm::vec4 b = inv * glm::vec4(nx, ny, 1.0f, 1.0f);
+    a /= a.w;
+    b /= b.w;
+    Ray r;
+    r.origin = glm::vec3(a);
+    r.direction = glm::normalize(glm::vec3(b - a));
+    return r;
+}
+
+// --- Light and settings ---
+
+void Light::on_create()
+{
+    lights().push_back(this);
+}
+void Light::on_destroy()
+{
+    unregister(lights(), this);
+}
+
+Light* Light::main()
+{
+    for (Light* l : lights()) {
+        if (l->is_active_and_enabled()) {
+            return l;
+        }
+    }
+    return nullptr;
+}
+
+void RenderSettings::reset()
+{
+    fog = false;
+    fog_mode = FogMode::Linear;
+    fog_color = Color(0.7f, 0.78f, 0.86f);
+    fog_start = 40.0f;
+    fog_end = 250.0f;
+    fog_density = 0.01f;
+    ambient_light = Color(0.5f, 0.5f, 0.5f);
+}
+
+// --- UiDrawList ---
+
+size_t UiDrawList::quad_count() const
+{
+    return static_cast<size_t>(std::count_if(items_.begin(), items_.end(), [](const Item& i) {
+        return std::holds_alternative<UiQuad>(i);
+    }));
+}
+
+size_t UiDrawList::text_count() const
+{
+    return items_.size() - quad_count();
+}
+
+} // namespace hm

@@ -1,0 +1,362 @@
+#include "platform/render/font.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "platform/core/log.hpp"
+#include "platform/render/ui_draw_list.hpp"
+
+namespace hm {
+
+struct Font::Face {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    int current_px = 0;
+    ~Face()
+    {
+        if (face) {
+            FT_Done_Face(face);
+        }
+        if (library) {
+            FT_Done_FreeType(library);
+        }
+    }
+    void set_px(int px)
+    {
+        if (px != current_px) {
+            FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px));
+            current_px = px;
+        }
+    }
+};
+
+namespace {
+
+// Decodes one UTF-8 code point at s[i] and moves i past it; bad bytes read as U+FFFD.
+uint32_t next_codepoint(std::string_view s, size_t& i)
+{
+    const auto c = static_cast<unsigned char>(s[i]);
+    int extra = 0;
+    uint32_t cp = 0;
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = c & 0x07;
+    } else {
+        ++i;
+        return 0xFFFD;
+    }
+    if (i + static_cast<size_t>(extra) >= s.size()) {
+        i = s.size();
+        return 0xFFFD;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+        if ((b & 0xC0) != 0x80) {
+            i += static_cast<size_t>(k);
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    i += static_cast<size_t>(extra) + 1;
+    return cp;
+}
+
+int pixel_size(float size)
+{
+    return std::clamp(static_cast<int>(std::lround(size)), 1, 256);
+}
+
+std::vector<std::string_view> split_lines(std::string_view text)
+{
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '\n') {
+            std::string_view line = text.substr(start, i - start);
+            if (!line.empty() && line.back() == '\r') {
+                line.remove_suffix(1);
+            }
+            out.push_back(line);
+            start = i + 1;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::filesystem::path Font::find_file(const std::string& family, const std::string& style)
+{
+    std::filesystem::path result;
+    if (!FcInit()) {
+        return result;
+    }
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (!pattern) {
+        return result;
+    }
+    if (!style.empty()) {
+        FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style.c_str()));
+    }
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult res = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &res);
+    if (match) {
+        FcChar8* file = nullptr;
+        FcChar8* matched_family = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+            // fontconfig always answers with something; take it only if the family is right.
+            if (FcPatternGetString(match, FC_FAMILY, 0, &matched_family) == FcResultMatch &&
+                matched_family && family == reinterpret_cast<const char*>(matched_family)) {
+                result = reinterpret_cast<const char*>(file);
+            }
+        }
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return result;
+}
+
+Font::Font(const std::filesystem::path& file)
+    : path_(file), atlas_(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0)
+{
+    auto face = std::make_unique<Face>();
+    if (FT_Init_FreeType(&face->library) != 0) {
+        log_line("Font: FreeType did not start");
+        return;
+    }
+    if (file.empty() || FT_New_Face(face->library, file.c_str(), 0, &face->face) != 0) {
+        log_line("Font: cannot open \"" + file.string() + "\"; text will not show");
+        face->face = nullptr;
+        return;
+    }
+    face_ = std::move(face);
+}
+
+Font::~Font() = default;
+
+Font& Font::default_font()
+{
+    static Font font([] {
+        if (const char* env = std::getenv("HM_FONT"); env && *env) {
+            return std::filesystem::path(env);
+        }
+        auto p = find_file("DejaVu Sans", "Book");
+        return p.empty() ? std::filesystem::path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+                         : p;
+    }());
+    return font;
+}
+
+Font& Font::bold_font()
+{
+    static Font* font = [] {
+        if (const char* env = std::getenv("HM_FONT"); env && *env) {
+            return &default_font();
+        }
+        auto p = find_file("DejaVu Sans", "Bold");
+        if (p.empty()) {
+            return &default_font();
+        }
+        static Font bold(p);
+        return bold.loaded() ? &bold : &default_font();
+    }();
+    return *font;
+}
+
+bool Font::loaded() const
+{
+    return face_ != nullptr;
+}
+
+const Font::Glyph& Font::glyph(uint32_t codepoint, int px) const
+{
+    const uint64_t key = (static_cast<uint64_t>(px) << 32) | codepoint;
+    auto it = glyphs_.find(key);
+    if (it != glyphs_.end()) {
+        return it->second;
+    }
+    Glyph g;
+    if (face_) {
+        face_->set_px(px);
+        FT_Face f = face_->face;
+        FT_UInt index = FT_Get_Char_Index(f, codepoint);
+        if (index == 0 && codepoint != ' ') {
+            index = FT_Get_Char_Index(f, 0xFFFD);
+        }
+        if (FT_Load_Glyph(f, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0) {
+            const FT_GlyphSlot slot = f->glyph;
+            const FT_Bitmap& bm = slot->bitmap;
+            g.advance = static_cast<float>(slot->advance.x) / 64.0f;
+            g.offset = {static_cast<float>(slot->bitmap_left),
+                        static_cast<float>(-slot->bitmap_top)};
+            g.size = {static_cast<float>(bm.width), static_cast<float>(bm.rows)};
+            const int w = static_cast<int>(bm.width);
+            const int h = static_cast<int>(bm.rows);
+            if (w > 0 && h > 0 && w < kAtlasSize - 2 && h < kAtlasSize - 2) {
+                if (shelf_x_ + w + 1 > kAtlasSize) {
+                    shelf_x_ = 1;
+                    shelf_y_ += shelf_h_ + 1;
+                    shelf_h_ = 0;
+                }
+                if (shelf_y_ + h + 1 > kAtlasSize) {
+                    // Full: start over. Text laid out earlier this frame may show wrong
+                    // glyphs for one frame; the next frame lays it out again.
+                    glyphs_.clear();
+                    std::fill(atlas_.begin(), atlas_.end(), 0);
+                    shelf_x_ = shelf_y_ = 1;
+                    shelf_h_ = 0;
+                }
+                for (int y = 0; y < h; ++y) {
+                    const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+                    std::copy(row, row + w,
+                              atlas_.begin() +
+                                  static_cast<ptrdiff_t>((shelf_y_ + y) * kAtlasSize + shelf_x_));
+                }
+                const float inv = 1.0f / static_cast<float>(kAtlasSize);
+                g.uv = {static_cast<float>(shelf_x_) * inv, static_cast<float>(shelf_y_) * inv,
+                        static_cast<float>(shelf_x_ + w) * inv,
+                        static_cast<float>(shelf_y_ + h) * inv};
+                shelf_x_ += w + 1;
+                shelf_h_ = std::max(shelf_h_, h);
+                ++atlas_version_;
+            }
+        }
+    }
+    return glyphs_.emplace(key, g).first->second;
+}
+
+float Font::line_width(std::string_view line, int px) const
+{
+    float w = 0.0f;
+    for (size_t i = 0; i < line.size();) {
+        w += glyph(next_codepoint(line, i), px).advance;
+    }
+    return w;
+}
+
+float Font::line_height(float size) const
+{
+    if (!face_) {
+        return 0.0f;
+    }
+    const int px = pixel_size(size);
+    face_->set_px(px);
+    return std::round(static_cast<float>(face_->face->size->metrics.height) / 64.0f);
+}
+
+float Font::ascent(float size) const
+{
+    if (!face_) {
+        return 0.0f;
+    }
+    const int px = pixel_size(size);
+    face_->set_px(px);
+    return std::round(static_cast<float>(face_->face->size->metrics.ascender) / 64.0f);
+}
+
+glm::vec2 Font::measure(std::string_view text, float size) const
+{
+    if (!face_ || text.empty()) {
+        return {0.0f, 0.0f};
+    }
+    const int px = pixel_size(size);
+    const auto lines = split_lines(text);
+    float w = 0.0f;
+    for (std::string_view line : lines) {
+        w = std::max(w, line_width(line, px));
+    }
+    return {w, line_height(size) * static_cast<float>(lines.size())};
+}
+
+std::vector<std::string> Font::wrap(std::string_view text, float size, float max_width) const
+{
+    std::vector<std::string> out;
+    const int px = pixel_size(size);
+    for (std::string_view line : split_lines(text)) {
+        if (max_width <= 0.0f || !face_ || line_width(line, px) <= max_width) {
+            out.emplace_back(line);
+            continue;
+        }
+        // Greedy: take words while they fit; a word wider than the line goes on its own.
+        std::string current;
+        size_t pos = 0;
+        while (pos <= line.size()) {
+            size_t space = line.find(' ', pos);
+            if (space == std::string_view::npos) {
+                space = line.size();
+            }
+            std::string_view word = line.substr(pos, space - pos);
+            std::string candidate =
+                current.empty() ? std::string(word) : current + " " + std::string(word);
+            if (!current.empty() && line_width(candidate, px) > max_width) {
+                out.push_back(current);
+                current = std::string(word);
+            } else {
+                current = std::move(candidate);
+            }
+            pos = space + 1;
+        }
+        out.push_back(current);
+    }
+    return out;
+}
+
+std::vector<PlacedGlyph> Font::layout(const UiText& t) const
+{
+    std::vector<PlacedGlyph> out;
+    if (!face_ || t.text.empty()) {
+        return out;
+    }
+    const int px = pixel_size(t.size);
+    const auto lines = wrap(t.text, t.size, t.wrap ? t.rect.z : 0.0f);
+    const float lh = line_height(t.size);
+    const float asc = ascent(t.size);
+    const float total = lh * static_cast<float>(lines.size());
+    const int row = std::clamp(t.align, 0, 8) / 3;
+    const int col = std::clamp(t.align, 0, 8) % 3;
+    float y = t.rect.y;
+    if (row == 1) {
+        y += (t.rect.w - total) * 0.5f;
+    } else if (row == 2) {
+        y += t.rect.w - total;
+    }
+    for (const std::string& line : lines) {
+        const float w = line_width(line, px);
+        float x = t.rect.x;
+        if (col == 1) {
+            x += (t.rect.z - w) * 0.5f;
+        } else if (col == 2) {
+            x += t.rect.z - w;
+        }
+        x = std::round(x);
+        const float baseline = std::round(y + asc);
+        for (size_t i = 0; i < line.size();) {
+            const Glyph& g = glyph(next_codepoint(line, i), px);
+            if (g.size.x > 0.0f && g.uv.z > 0.0f) {
+                out.push_back({{x + g.offset.x, baseline + g.offset.y, g.size.x, g.size.y}, g.uv});
+            }
+            x += g.advance;
+        }
+        y += lh;
+    }
+    return out;
+}
+
+} // namespace hm

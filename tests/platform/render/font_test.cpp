@@ -1,0 +1,94 @@
+#include "platform/render/font.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/render/ui_draw_list.hpp"
+
+namespace hm {
+namespace {
+
+TEST(Font, DejaVuSansIsFoundAndMeasures)
+{
+    Font& f = Font::default_font();
+    ASSERT_TRUE(f.loaded()) << f.path();
+    EXPECT_NE(f.path().string().find("DejaVuSans"), std::string::npos);
+    EXPECT_EQ(f.measure("", 20.0f), glm::vec2(0.0f));
+    const glm::vec2 one = f.measure("Harvest", 20.0f);
+    EXPECT_GT(one.x, 40.0f);
+    EXPECT_LT(one.x, 120.0f);
+    EXPECT_EQ(one.y, f.line_height(20.0f));
+    // Twice the size, about twice the width; a longer word is wider; two lines twice as high.
+    EXPECT_NEAR(f.measure("Harvest", 40.0f).x / one.x, 2.0f, 0.15f);
+    EXPECT_GT(f.measure("Harvests", 20.0f).x, one.x);
+    const glm::vec2 two = f.measure("Harvest\nField", 20.0f);
+    EXPECT_EQ(two.x, one.x);
+    EXPECT_EQ(two.y, 2.0f * f.line_height(20.0f));
+    // Non-ASCII and broken UTF-8 measure without harm.
+    EXPECT_GT(f.measure("Grüße €", 20.0f).x, 0.0f);
+    EXPECT_GT(f.measure(std::string("a\xE2\x82", 3), 20.0f).x, 0.0f);
+}
+
+TEST(Font, WrapBreaksAtSpacesToFit)
+{
+    Font& f = Font::default_font();
+    ASSERT_TRUE(f.loaded());
+    const float width = f.measure("plough the", 16.0f).x + 1.0f;
+    const auto lines = f.wrap("plough the north field", 16.0f, width);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "plough the");
+    EXPECT_EQ(lines[1], "north field");
+    // A word longer than the line stays whole on its own line.
+    EXPECT_EQ(f.wrap("a combine-harvester", 16.0f, 10.0f),
+              (std::vector<std::string>{"a", "combine-harvester"}));
+    EXPECT_EQ(f.wrap("no wrap", 16.0f, 0.0f).size(), 1u);
+}
+
+TEST(Font, LayoutFollowsAlignment)
+{
+    Font& f = Font::default_font();
+    ASSERT_TRUE(f.loaded());
+    UiText t;
+    t.text = "Go";
+    t.rect = {100, 50, 300, 100};
+    t.size = 24.0f;
+    auto extent = [&](int align) {
+        t.align = align;
+        glm::vec4 e{1e9f, 1e9f, -1e9f, -1e9f};
+        for (const PlacedGlyph& g : f.layout(t)) {
+            e.x = std::min(e.x, g.rect.x);
+            e.y = std::min(e.y, g.rect.y);
+            e.z = std::max(e.z, g.rect.x + g.rect.z);
+            e.w = std::max(e.w, g.rect.y + g.rect.w);
+        }
+        return e;
+    };
+    const glm::vec4 ul = extent(kUpperLeft);
+    const glm::vec4 mc = extent(kMiddleCenter);
+    const glm::vec4 lr = extent(kLowerRight);
+    EXPECT_NEAR(ul.x, 100.0f, 3.0f);
+    EXPECT_GE(ul.y, 50.0f);
+    EXPECT_LT(ul.y, 60.0f);
+    EXPECT_NEAR((mc.x + mc.z) * 0.5f, 250.0f, 3.0f);
+    EXPECT_NEAR((mc.y + mc.w) * 0.5f, 100.0f, 6.0f);
+    EXPECT_NEAR(lr.z, 400.0f, 3.0f);
+    EXPECT_LE(lr.w, 150.0f);
+    EXPECT_GT(lr.w, 140.0f);
+    // Glyph uvs lie in the atlas, which holds their coverage.
+    for (const PlacedGlyph& g : f.layout(t)) {
+        EXPECT_GT(g.uv.z, g.uv.x);
+        EXPECT_LE(g.uv.z, 1.0f);
+    }
+}
+
+TEST(Font, MissingFileMeasuresEmpty)
+{
+    Font f("/nonexistent/font.ttf");
+    EXPECT_FALSE(f.loaded());
+    EXPECT_EQ(f.measure("text", 20.0f), glm::vec2(0.0f));
+    UiText t;
+    t.text = "text";
+    EXPECT_TRUE(f.layout(t).empty());
+}
+
+} // namespace
+} // namespace hm

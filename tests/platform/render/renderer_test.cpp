@@ -1,0 +1,286 @@
+// The render system's bookkeeping on the null backend: the renderer switch, static batches,
+// grouping, culling, cameras and transient draws.
+#include <gtest/gtest.h>
+
+#include "platform/render/camera.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/render/render_system.hpp"
+#include "support/test_world.hpp"
+
+namespace hm {
+namespace {
+
+class RenderWorld : public ::testing::Test {
+  protected:
+    test::TestWorld world;
+    RenderSystem& rs =
+        world.engine().add_system(std::make_unique<RenderSystem>(RenderSystem::Options{}));
+    std::shared_ptr<Mesh> box = Mesh::box({1, 1, 1});
+    std::shared_ptr<Material> red = Material::colored(Color::red());
+    std::shared_ptr<Material> green = Material::colored(Color(0, 1, 0));
+
+    Camera& camera()
+    {
+        GameObject& go = world.create("Camera");
+        go.set_position({0, 0, -10});
+        Camera& c = go.add<Camera>();
+        world.settle();
+        return c;
+    }
+    MeshRenderer& renderer(glm::vec3 at, std::shared_ptr<Material> m, bool is_static = false)
+    {
+        GameObject& go = world.create("thing");
+        go.set_position(at);
+        MeshRenderer& r = go.add<MeshRenderer>(box, std::move(m), is_static);
+        world.settle();
+        return r;
+    }
+};
+
+TEST_F(RenderWorld, RendererSwitchAndObjectActivityDecideWhatIsDrawn)
+{
+    camera();
+    MeshRenderer& a = renderer({0, 0, 0}, red);
+    renderer({2, 0, 0}, green);
+    world.frame();
+    EXPECT_EQ(rs.stats_last_frame().renderers, 2);
+    EXPECT_EQ(rs.draw_calls_last_frame(), 2);
+    EXPECT_TRUE(rs.headless());
+    EXPECT_FALSE(rs.window_open());
+
+    a.set_enabled(false);
+    EXPECT_FALSE(a.visible());
+    world.frame();
+    EXPECT_EQ(rs.stats_last_frame().renderers, 1);
+    EXPECT_EQ(rs.draw_calls_last_frame(), 1);
+
+    a.set_enabled(true);
+    a.go().set_active(false);
+    world.frame();
+    EXPECT_EQ(rs.stats_last_frame().renderers, 1);
+
+    a.go().set_active(true);
+    world.frame();
+    EXPECT_EQ(rs.stats_last_frame().renderers, 2);
+
+    a.mesh.reset(); // nothing to draw
+    world.frame();
+    EXPECT_EQ(rs.stats_last_frame().renderers, 1);
+}
+
+TEST_F(RenderWorld, SameMeshAndMaterialShareOneInstancedDraw)
+{
+    camera();
+    for (int i = 0; i < 10; ++i) {
+        renderer({static_cast<float>(i) - 5.0f, 0, 0}, i % 2 ? red : green);
+    }
+    world.frame();
+    EXPECT_EQ(rs.stats_last_frame().renderers, 10);
+    EXPECT_EQ(rs.stats_last_frame().instances, 10);
+    EXPECT_EQ(rs.draw_calls_last_frame(), 2);
+    EXPECT_EQ(rs.stats_last_frame().triangles, 10 * 12);
+}
+
+TEST_F(RenderWorld, StaticBatchesRebuildOnlyWhenSomethingChanges)
+{
+    camera();
+    std::vector<MeshRenderer*> field;
+    for (int i = 0; i < 20; ++i) {
+        field.push_back(
+            &renderer({static_cast<float>(i % 5), 0, static_cast<float>(i / 5)}, red, true));
+    }
+    world.frame();
+    EXPECT_EQ(rs.stats_last_frame().batch_rebuilds, 1);
+    EXPECT_EQ(rs.stats_last_frame().static_batches, 1);
+    EXPECT_EQ(rs.draw_calls_last_frame(), 1);
+    world.frames(3);
+    EXPECT_EQ(rs.stats_last_frame().batch_rebuilds, 0);
+    EXPECT_EQ(rs.stats_last_frame().renderers, 20);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int renderers_after;
+    };
+    const Step steps[] = {
+        {"moved",
+         [&] {
+             field[3]->go().set_position({1, 5, 1});
+         },
+         20},
+        {"switched off", [&] { field[4]->set_enabled(false); }, 19},
+        {"switched on", [&] { field[4]->set_enabled(true); }, 20},
+        {"object hidden", [&] { field[5]->go().set_active(false); }, 19},
+        // Objects go at the end of the frame, after it was drawn: the next frame notices.
+        {"destroyed",
+         [&] {
+             destroy(field[6]->go());
+             world.frame();
+         },
+         18},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        world.frame();
+        EXPECT_EQ(rs.stats_last_frame().batch_rebuilds, 1) << s.what;
+        EXPECT_EQ(rs.stats_last_frame().renderers, s.renderers_after) << s.what;
+        world.frame();
+        EXPECT_EQ(rs.stats_last_frame().batch_rebuilds, 0) << s.what;
+    }
+
+    // A new material splits the batch in two.
+    field[0]->set_material(green);
+    world.frame();
+    EXPECT_EQ(rs.stats_last_frame().static_batches, 2);
+    EXPECT_EQ(rs.draw_calls_last_frame(), 2);
+}
+
+TEST_F(RenderWorld, MovingAParentRebuildsItsStaticChildren)
+{
+    camera();
+    GameObject& parent = world.create("parent");
+    GameObject& child = world.create("child", &parent);
+    child.add<MeshRenderer>(box, red, true);
+    world.settle();
+    world.frame();
+    world.frame();
+    ASSERT_EQ(rs.stats_last_frame().batch_rebuilds, 0);
+    parent.set_position({0, 1, 0});
+    world.frame();
+    EXPECT_EQ(rs.stats_last_frame().batch_rebuilds, 1);
+}
+
+TEST_F(RenderWorld, WhatTheCameraCannotSeeIsCulled)
+{
+    camera(); // at z = -10 looking along +Z
+    renderer({0, 0, 0}, red);
+    renderer({0, 0, -30}, red);  // behind
+    renderer({500, 0, 5}, red);  // far off to the side
+    renderer({0, 0, 5000}, red); // beyond the far clip
+    world.frame();
+    EXPECT_EQ(rs.stats_last_frame().renderers, 1);
+    EXPECT_EQ(rs.stats_last_frame().culled, 3);
+}
+
+TEST_F(RenderWorld, NoCameraDrawsNoMeshes)
+{
+    renderer({0, 0, 0}, red);
+    world.frame();
+    EXPECT_EQ(rs.stats_last_frame().renderers, 0);
+    EXPECT_EQ(rs.draw_calls_last_frame(), 0);
+}
+
+TEST_F(RenderWorld, TransientDrawsLastOneFrameAndMergePerMaterial)
+{
+    camera();
+    Material dust(Color(0.8f, 0.7f, 0.5f, 0.6f));
+    for (int i = 0; i < 5; ++i) {
+        rs.draw_transient(*box, dust,
+                          glm::translate(glm::mat4(1.0f), glm::vec3(static_cast<float>(i), 0, 0)));
+    }
+    rs.draw_transient(*box, Material(Color::white()), glm::mat4(1.0f));
+    world.frame();
+    EXPECT_EQ(rs.draw_calls_last_frame(), 2);
+    EXPECT_EQ(rs.stats_last_frame().triangles, 6 * 12);
+    world.frame();
+    EXPECT_EQ(rs.draw_calls_last_frame(), 0);
+}
+
+TEST_F(RenderWorld, UiItemsCountAsDrawsAndAreClearedEachFrame)
+{
+    UiQuad q;
+    q.rect = {10, 10, 100, 20};
+    rs.ui().quad(q);
+    rs.ui().text({"Hello", {10, 40, 200, 30}, 20.0f});
+    rs.ui().rect({0, 0, 0, 10}, Color::red()); // empty: skipped
+    EXPECT_EQ(rs.ui().quad_count(), 2u);
+    EXPECT_EQ(rs.ui().text_count(), 1u);
+    world.frame();
+    EXPECT_EQ(rs.stats_last_frame().ui_items, 3);
+    EXPECT_EQ(rs.draw_calls_last_frame(), 1); // one batch: colour quads and glyphs share a draw
+    EXPECT_TRUE(rs.ui().empty());
+}
+
+TEST_F(RenderWorld, GetMaterialMakesAPrivateCopy)
+{
+    MeshRenderer& a = renderer({0, 0, 0}, red);
+    MeshRenderer& b = renderer({1, 0, 0}, red);
+    a.get_material().color = Color::black();
+    EXPECT_EQ(red->color, Color::red());
+    EXPECT_EQ(b.material->color, Color::red());
+    EXPECT_EQ(a.material->color, Color::black());
+    Material* own = &a.get_material();
+    EXPECT_EQ(own, &a.get_material()); // copied once
+    a.set_material(green);
+    EXPECT_EQ(&a.get_material() == green.get(), false);
+}
+
+TEST_F(RenderWorld, RenderSettingsGoBackToDefaultsWhenTheSceneUnloads)
+{
+    RenderSettings::fog = true;
+    RenderSettings::fog_end = 12.0f;
+    world.engine().scenes().add({"Other", -1, {}, [](Scene&, const PreparedScene&) {}});
+    world.load_now("Other");
+    EXPECT_FALSE(RenderSettings::fog);
+    EXPECT_EQ(RenderSettings::fog_end, 250.0f);
+}
+
+TEST(Camera, MainPrefersTheTaggedCameraThenTheDeepest)
+{
+    test::TestWorld world;
+    EXPECT_EQ(Camera::main(), nullptr);
+    Camera& low = world.spawn<Camera>("low");
+    Camera& high = world.spawn<Camera>("high");
+    high.depth = 5;
+    EXPECT_EQ(Camera::main(), &high);
+    high.set_enabled(false);
+    EXPECT_EQ(Camera::main(), &low);
+    high.set_enabled(true);
+    low.go().set_tag("MainCamera");
+    EXPECT_EQ(Camera::main(), &low);
+    low.go().set_active(false);
+    EXPECT_EQ(Camera::main(), &high);
+    destroy(high.go());
+    world.frame();
+    EXPECT_EQ(Camera::main(), nullptr);
+}
+
+TEST(Camera, WorldToScreenAndScreenRayAgree)
+{
+    test::TestWorld world;
+    Camera& cam = world.spawn<Camera>("cam");
+    cam.go().set_position({3, 4, -10});
+    cam.go().look_at({0, 0, 0});
+    const glm::vec3 centre = cam.world_to_screen({0, 0, 0});
+    EXPECT_NEAR(centre.x, 640.0f, 0.01f);
+    EXPECT_NEAR(centre.y, 360.0f, 0.01f);
+    EXPECT_NEAR(centre.z, glm::length(glm::vec3(3, 4, -10)), 1e-3f);
+    // Up in the world is up on the screen (smaller y), right is right.
+    cam.go().set_position({0, 0, -10});
+    cam.go().set_rotation(glm::quat(1, 0, 0, 0));
+    EXPECT_LT(cam.world_to_screen({0, 1, 0}).y, 360.0f);
+    EXPECT_GT(cam.world_to_screen({1, 0, 0}).x, 640.0f);
+    EXPECT_LT(cam.world_to_screen({0, 0, -20}).z, 0.0f); // behind
+    for (glm::vec2 px : {glm::vec2(100, 50), glm::vec2(1200, 700), glm::vec2(640, 360)}) {
+        const Ray ray = cam.screen_ray(px);
+        const glm::vec3 p = ray.point(7.0f);
+        const glm::vec3 back = cam.world_to_screen(p);
+        EXPECT_NEAR(back.x, px.x, 0.05f);
+        EXPECT_NEAR(back.y, px.y, 0.05f);
+    }
+}
+
+TEST(Light, MainIsTheFirstEnabledLight)
+{
+    test::TestWorld world;
+    EXPECT_EQ(Light::main(), nullptr);
+    Light& a = world.spawn<Light>("sun");
+    Light& b = world.spawn<Light>("moon");
+    EXPECT_EQ(Light::main(), &a);
+    a.set_enabled(false);
+    EXPECT_EQ(Light::main(), &b);
+}
+
+} // namespace
+} // namespace hm
