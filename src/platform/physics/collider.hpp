@@ -18,6 +18,11 @@
 
 namespace hm {
 
+namespace physics_detail {
+struct Access;
+struct World;
+} // namespace physics_detail
+
 class Rigidbody;
 class PhysicsSystem;
 
@@ -53,12 +58,12 @@ class Collider : public Behaviour {
 
   private:
     ColliderShape shape_;
-    int32_t slot_ = -1; ///< place in its world's collider table while registered
-    PhysicsSystem* system_ = nullptr;
+    int32_t slot_ = -1;     ///< place in its world's collider table while registered
     void* world_ = nullptr; ///< the per-scene world it is registered in
     glm::vec3 bounds_min_{0.0f};
     glm::vec3 bounds_max_{0.0f};
     friend class PhysicsSystem;
+    friend struct physics_detail::Access;
 };
 
 /// A box of `size` (local units, scaled by the object) around `center`.

@@ -19,6 +19,11 @@
 
 namespace hm {
 
+namespace physics_detail {
+struct Access;
+struct World;
+} // namespace physics_detail
+
 class Collider;
 class Rigidbody;
 class VehicleController;
@@ -74,6 +79,8 @@ class PhysicsSystem : public EngineSystem {
     void remove_body(Rigidbody& rb);
     void add_vehicle(VehicleController& v);
     void remove_vehicle(VehicleController& v);
+    static void make_drive(physics_detail::World& w, VehicleController& v);
+    static void destroy_drive(physics_detail::World& w, VehicleController& v);
 
     struct Impl;
 

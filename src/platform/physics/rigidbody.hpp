@@ -12,6 +12,11 @@
 
 namespace hm {
 
+namespace physics_detail {
+struct Access;
+struct World;
+} // namespace physics_detail
+
 class PhysicsSystem;
 
 enum class ForceMode : uint8_t {
@@ -55,8 +60,8 @@ class Rigidbody : public Behaviour {
 
   private:
     void* body_ = nullptr; ///< the world's record of this body while registered
-    PhysicsSystem* system_ = nullptr;
     friend class PhysicsSystem;
+    friend struct physics_detail::Access;
 };
 
 } // namespace hm

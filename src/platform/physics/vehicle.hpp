@@ -14,6 +14,11 @@
 
 namespace hm {
 
+namespace physics_detail {
+struct Access;
+struct World;
+} // namespace physics_detail
+
 class AudioSource;
 class Rigidbody;
 
@@ -30,6 +35,7 @@ struct VehicleSpec {
     float wheel_radius = 0.55f;    ///< rear (driven) wheels
     float front_wheel_radius = 0.4f;
     glm::vec3 body_size{1.9f, 1.4f, 3.6f}; ///< width, height, length of the chassis box
+    float ride_height = 1.278f; ///< height of the object's origin above the ground at rest
     float wheel_base = 2.3f;
     float track_width = 1.7f;
     float suspension_rest = 0.3f;
@@ -87,6 +93,7 @@ class VehicleController : public Behaviour {
     float steer_deg_ = 0.0f;
     Drive* drive_ = nullptr;
     friend class PhysicsSystem;
+    friend struct physics_detail::Access;
 };
 
 } // namespace hm
