@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/render/render_system.hpp"
 #include "platform/ui/ui_builder.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "ui_fixture.hpp"
@@ -143,6 +144,31 @@ TEST(Canvas, SortingOrderDecidesDrawOrder)
     EXPECT_EQ(std::get<UiQuad>(list.items()[0]).color, Color::black());
     EXPECT_EQ(std::get<UiQuad>(list.items()[1]).color, Color::red());
     EXPECT_EQ(u.ui.raycast({10, 10})->name(), "TopPanel");
+}
+
+} // namespace
+} // namespace hm::test
+
+namespace hm::test {
+namespace {
+
+TEST(UiSystem, FillsTheRenderSystemsListEachFrame)
+{
+    UiWorld u;
+    RenderSystem::Options options;
+    options.headless = true;
+    RenderSystem& rs = u.world.engine().add_system(std::make_unique<RenderSystem>(options));
+    GameObject& canvas = ui::canvas(u.scene(), "Canvas");
+    GameObject& panel = ui::panel(canvas, "Panel", ui::fill(), Color::black());
+    ui::button(panel, "Btn", "PLAY", ui::center(0, 0, 300, 100));
+    u.world.settle();
+    u.world.frame();
+    EXPECT_EQ(u.ui.quads_last_frame(), 2);
+    EXPECT_EQ(u.ui.texts_last_frame(), 1);
+    EXPECT_EQ(rs.stats_last_frame().ui_items, 3);
+    panel.set_active(false);
+    u.world.frame();
+    EXPECT_EQ(rs.stats_last_frame().ui_items, 0);
 }
 
 } // namespace

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "platform/anim/particle_system.hpp"
+#include "support/test_world.hpp"
+
+namespace hm::test {
+namespace {
+
+TEST(ParticleSystem, BurstPresetPlaysOnceAndEnds)
+{
+    TestWorld world(0.1f);
+    GameObject& obj = world.create("coinsRewardFx");
+    ParticleSystem& ps = obj.add<ParticleSystem>(ParticlePreset::Coins);
+    ps.play_on_awake = false;
+    world.settle();
+    EXPECT_FALSE(ps.is_playing());
+    ps.play();
+    EXPECT_EQ(ps.particle_count(), static_cast<size_t>(ps.burst));
+    EXPECT_TRUE(ps.is_playing());
+    world.time().set_time_scale(0.0f);
+    world.frames(50);
+    EXPECT_EQ(ps.particle_count(), static_cast<size_t>(ps.burst)) << "held while paused";
+    EXPECT_FLOAT_EQ(ps.particles()[0].age, 0.0f);
+    world.time().set_time_scale(1.0f);
+    world.frames(3);
+    EXPECT_LT(ps.particles()[0].position.y, 5.0f);
+    EXPECT_GT(ps.particles()[0].position.y, 0.0f) << "thrown up";
+    world.seconds(3.0f);
+    EXPECT_FALSE(ps.is_playing());
+    EXPECT_EQ(ps.particle_count(), 0u);
+    EXPECT_EQ(ps.play_count(), 1);
+}
+
+TEST(ParticleSystem, LoopingEffectKeepsItsStoreAndStopsOnDeactivation)
+{
+    TestWorld world(0.02f);
+    GameObject& obj = world.create("SprayFx");
+    ParticleSystem& ps = obj.add<ParticleSystem>(ParticlePreset::Spray);
+    world.settle(); // plays on awake
+    world.seconds(2.0f);
+    ASSERT_TRUE(ps.is_emitting());
+    const size_t steady = ps.particle_count();
+    EXPECT_GT(steady, 10u);
+    EXPECT_LE(steady, static_cast<size_t>(ps.max_particles));
+    const auto* store = ps.particles().data();
+    const size_t capacity = ps.particles().capacity();
+    world.seconds(5.0f);
+    EXPECT_EQ(ps.particles().data(), store) << "no reallocation while running";
+    EXPECT_EQ(ps.particles().capacity(), capacity);
+
+    obj.set_active(false);
+    EXPECT_FALSE(ps.is_playing());
+    obj.set_active(true);
+    EXPECT_TRUE(ps.is_emitting()) << "plays again when shown";
+    world.frames(10);
+    ps.stop();
+    EXPECT_TRUE(ps.is_playing()) << "live particles finish";
+    world.seconds(2.0f);
+    EXPECT_FALSE(ps.is_playing());
+}
+
+} // namespace
+} // namespace hm::test
