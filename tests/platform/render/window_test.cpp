@@ -1,0 +1,186 @@
+// A real window under Xvfb with Mesa's software OpenGL: a known scene is drawn, captured and
+// read back. The test starts its own Xvfb when DISPLAY is unset.
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include "platform/render/camera.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/render/render_system.hpp"
+#include "platform/render/virtual_display.hpp"
+#include "support/test_world.hpp"
+
+namespace hm {
+namespace {
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    Color at(int x, int y) const
+    {
+        const size_t i =
+            (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+        return Color::rgb8(rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]);
+    }
+};
+
+Image read_png(const std::filesystem::path& file)
+{
+    Image img;
+    png_image p{};
+    p.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&p, file.c_str())) {
+        return img;
+    }
+    p.format = PNG_FORMAT_RGBA;
+    img.width = static_cast<int>(p.width);
+    img.height = static_cast<int>(p.height);
+    img.rgba.resize(PNG_IMAGE_SIZE(p));
+    if (!png_image_finish_read(&p, nullptr, img.rgba.data(), 0, nullptr)) {
+        img = Image{};
+    }
+    return img;
+}
+
+float difference(Color a, Color b)
+{
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY") && !VirtualDisplay::xvfb_installed()) {
+            GTEST_SKIP() << "Xvfb is not installed and there is no DISPLAY";
+        }
+        std::string error;
+        display_ = VirtualDisplay::start_if_needed(&error);
+        ASSERT_TRUE(error.empty()) << error;
+        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        RenderSystem::Options o;
+        o.headless = false;
+        o.width = 640;
+        o.height = 360;
+        o.vsync = false;
+        o.title = "render test";
+        rs_ = &world_.engine().add_system(std::make_unique<RenderSystem>(o));
+        ASSERT_TRUE(rs_->window_open()) << "no OpenGL 3.3 window";
+    }
+
+    std::unique_ptr<VirtualDisplay> display_;
+    test::TestWorld world_;
+    RenderSystem* rs_ = nullptr;
+};
+
+TEST_F(WindowTest, SceneAndUiShowInTheScreenshot)
+{
+    EXPECT_EQ(world_.engine().screen().width, rs_->drawable_size().x);
+    EXPECT_EQ(world_.engine().screen().height, rs_->drawable_size().y);
+    const Color sky = Color::rgb8(40, 60, 160);
+    GameObject& cam = world_.create("Main Camera");
+    cam.set_position({0, 0, -6});
+    cam.set_tag("MainCamera");
+    cam.add<Camera>().background = sky;
+    GameObject& sun = world_.create("Sun");
+    sun.set_euler_angles({50, -30, 0});
+    sun.add<Light>();
+    GameObject& box = world_.create("Box");
+    box.set_euler_angles({0, 30, 0});
+    box.add<MeshRenderer>(Mesh::box({2, 2, 2}), Material::colored(Color::rgb8(220, 30, 30)), true);
+    world_.settle();
+
+    UiQuad quad;
+    quad.rect = {20, 20, 80, 40};
+    quad.color = Color::white();
+    rs_->ui().quad(quad);
+    UiText text;
+    text.text = "HARVEST";
+    text.rect = {20, 280, 300, 60};
+    text.size = 40;
+    text.color = Color::rgb8(255, 230, 0);
+    rs_->ui().text(text);
+    world_.frame();
+    EXPECT_GE(rs_->draw_calls_last_frame(), 2);
+    EXPECT_FALSE(rs_->gl_renderer().empty());
+
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("hm_render_test_" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(rs_->screenshot(file));
+    const Image img = read_png(file);
+    if (const char* keep = std::getenv("HM_KEEP_SCREENSHOT")) {
+        std::filesystem::copy_file(file, keep, std::filesystem::copy_options::overwrite_existing);
+    }
+    std::filesystem::remove(file);
+    ASSERT_EQ(img.width, rs_->drawable_size().x);
+    ASSERT_EQ(img.height, rs_->drawable_size().y);
+
+    // Background in a corner, untouched.
+    EXPECT_LT(difference(img.at(img.width - 4, 4), sky), 0.05f);
+    // The box in the middle: lit red, far from the sky.
+    const Color mid = img.at(img.width / 2, img.height / 2);
+    EXPECT_GT(difference(mid, sky), 0.5f);
+    EXPECT_GT(mid.r, mid.g + 0.3f);
+    // The white quad.
+    EXPECT_LT(difference(img.at(60, 40), Color::white()), 0.05f);
+    // The text: plenty of yellow-ish pixels inside its rect, none of it outside.
+    int lit = 0;
+    for (int y = 280; y < 340; ++y) {
+        for (int x = 20; x < 320; ++x) {
+            const Color c = img.at(x, y);
+            if (c.r > 0.6f && c.g > 0.5f && c.b < 0.4f) {
+                ++lit;
+            }
+        }
+    }
+    EXPECT_GT(lit, 300);
+    EXPECT_LT(difference(img.at(400, 310), sky), 0.05f);
+}
+
+TEST_F(WindowTest, WindowEventsReachInputAndPlatform)
+{
+    world_.frame(); // the window's own first events (pointer entering) go by
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 30;
+    e.button.y = 40;
+    SDL_PushEvent(&e);
+    world_.frame();
+    EXPECT_TRUE(world_.engine().input().back_pressed());
+    EXPECT_TRUE(world_.engine().input().pointer_down());
+    EXPECT_NEAR(world_.engine().input().pointer_position().x,
+                30.0f * world_.engine().screen().dpi_scale, 0.01f);
+
+    bool focused = true;
+    rs_->on_focus_changed = [&](bool f) { focused = f; };
+    e = SDL_Event{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    world_.frame();
+    EXPECT_FALSE(focused);
+    EXPECT_TRUE(world_.engine().platform().quit_requested());
+}
+
+TEST_F(WindowTest, ScreenshotBeforeAnyFrameOrToABadPathFails)
+{
+    EXPECT_FALSE(rs_->screenshot(std::filesystem::temp_directory_path() / "hm_never.png"));
+    world_.frame();
+    EXPECT_FALSE(rs_->screenshot("/nonexistent-dir/shot.png"));
+}
+
+} // namespace
+} // namespace hm
