@@ -454,20 +454,31 @@ bool UiSystem::submit()
 void UiSystem::handle_keys()
 {
     Input& in = input();
+    if (Selectable* s = selected_.get(); s && !s->is_active_and_enabled()) {
+        // Its panel was closed: the keys go back to the game until Tab or Enter again.
+        select(nullptr);
+    }
     if (in.key_down(Key::Tab)) {
         select_next(in.key(Key::Shift));
+        return;
     }
-    // Arrows move the selection only once the keyboard has taken the menu (Tab, or a selection
-    // already made), so they keep driving the tractor otherwise.
-    if (Selectable* s = selected_.get(); s && s->is_active_and_enabled()) {
-        const int dx = (in.key_down(Key::Right) ? 1 : 0) - (in.key_down(Key::Left) ? 1 : 0);
-        const int dy = (in.key_down(Key::Up) ? 1 : 0) - (in.key_down(Key::Down) ? 1 : 0);
-        if ((dx != 0 || dy != 0) && !s->move(dx, dy)) {
-            navigate(dx, dy);
-        }
+    Selectable* s = selected_.get();
+    if (!s) {
+        // Enter (the controller's A) with nothing selected takes the menu, as Tab does.
         if (in.key_down(Key::Enter)) {
-            submit();
+            select_next(false);
         }
+        return;
+    }
+    // Arrows move the selection only once the keyboard or controller has taken the menu, so
+    // otherwise they keep driving the tractor.
+    const int dx = (in.key_down(Key::Right) ? 1 : 0) - (in.key_down(Key::Left) ? 1 : 0);
+    const int dy = (in.key_down(Key::Up) ? 1 : 0) - (in.key_down(Key::Down) ? 1 : 0);
+    if ((dx != 0 || dy != 0) && !s->move(dx, dy)) {
+        navigate(dx, dy);
+    }
+    if (in.key_down(Key::Enter)) {
+        submit();
     }
 }
 

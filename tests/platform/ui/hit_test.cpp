@@ -182,6 +182,7 @@ TEST(Navigation, TabArrowsAndEnter)
     in.tap(Key::Right);
     t.world.frame();
     ASSERT_EQ(t.ui.selected(), t.b->get<Button>());
+    t.world.frame(); // the tap's release
     in.tap(Key::Right); // nothing further right
     t.world.frame();
     EXPECT_EQ(t.ui.selected(), t.b->get<Button>());
@@ -193,6 +194,41 @@ TEST(Navigation, TabArrowsAndEnter)
     in.tap(Key::Tab);
     t.world.frame();
     EXPECT_EQ(t.ui.selected(), t.b->get<Button>());
+}
+
+TEST(Navigation, ControllerStartsWithEnterAndLosesClosedPanels)
+{
+    TwoButtons t;
+    Input& in = t.world.engine().input();
+    in.tap(Key::Enter); // the controller's A: takes the menu, clicks nothing yet
+    t.world.frame();
+    ASSERT_EQ(t.ui.selected(), t.a->get<Button>());
+    EXPECT_EQ(t.a_clicks, 0);
+    t.world.frame(); // the tap's release
+    in.tap(Key::Enter);
+    t.world.frame();
+    EXPECT_EQ(t.a_clicks, 1);
+    // Closing the panel hands the arrows back to driving.
+    t.a->set_active(false);
+    t.world.frame();
+    EXPECT_EQ(t.ui.selected(), nullptr);
+    in.tap(Key::Left);
+    t.world.frame();
+    EXPECT_EQ(t.ui.selected(), nullptr);
+}
+
+TEST(Navigation, SliderTakesLeftAndRightWhileSelected)
+{
+    UiWorld u;
+    GameObject& canvas = ui::canvas(u.scene(), "Canvas");
+    Slider& s = ui::slider(canvas, "S", ui::center(0, 0, 400, 40), 0, 1, 0.5f);
+    u.world.settle();
+    u.ui.select(&s);
+    Input& in = u.world.engine().input();
+    in.tap(Key::Right);
+    u.world.frame();
+    EXPECT_NEAR(s.value(), 0.6f, 1e-5);
+    EXPECT_EQ(u.ui.selected(), &s);
 }
 
 TEST(ListUi, PathsLabelsAndKinds)
