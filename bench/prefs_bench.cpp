@@ -106,6 +106,19 @@ void BM_SetFloat(benchmark::State& state)
 }
 BENCHMARK(BM_SetFloat);
 
+void BM_SetString(benchmark::State& state)
+{
+    TempStore t;
+    const std::string a = "2024-05-01 12:30:00";
+    const std::string b = "2024-05-02 12:30:00";
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        t.store->set_string("RewardsCompletionDateTime", flip ? a : b);
+    }
+}
+BENCHMARK(BM_SetString);
+
 // The menu's every-frame write of an unchanged volume.
 void BM_SetFloatUnchanged(benchmark::State& state)
 {

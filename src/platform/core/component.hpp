@@ -31,7 +31,7 @@ enum HookBits : uint16_t {
 };
 
 class Component : public Object {
-public:
+  public:
     ~Component() override = default;
 
     GameObject& game_object() const { return *owner_; }
@@ -63,22 +63,22 @@ public:
     bool created() const { return created_; }
     bool started() const { return started_; }
 
-protected:
+  protected:
     Component() = default;
 
-    virtual void on_create() {}                       ///< once, when its object is first active
-    virtual void on_enable() {}                       ///< every time it becomes enabled and active
-    virtual void on_start() {}                        ///< once, before its first on_update
-    virtual void on_update() {}                       ///< every frame
-    virtual void on_late_update() {}                  ///< every frame, after all on_update calls
-    virtual void on_physics_step() {}                 ///< every 0.02 s of scaled time
+    virtual void on_create() {}       ///< once, when its object is first active
+    virtual void on_enable() {}       ///< every time it becomes enabled and active
+    virtual void on_start() {}        ///< once, before its first on_update
+    virtual void on_update() {}       ///< every frame
+    virtual void on_late_update() {}  ///< every frame, after all on_update calls
+    virtual void on_physics_step() {} ///< every 0.02 s of scaled time
     virtual void on_trigger_enter(Collider& /*other*/) {} ///< a contact began in the last step
     virtual void on_trigger_stay(Collider& /*other*/) {}  ///< every step while it lasts
     virtual void on_trigger_exit(Collider& /*other*/) {}  ///< the contact ended
-    virtual void on_disable() {}                      ///< when it stops being enabled and active
-    virtual void on_destroy() {}                      ///< once, before it is deleted
+    virtual void on_disable() {} ///< when it stops being enabled and active
+    virtual void on_destroy() {} ///< once, before it is deleted
 
-private:
+  private:
     void schedule_call(std::function<void()> call, float delay, float period);
 
     GameObject* owner_ = nullptr;
@@ -89,6 +89,7 @@ private:
     bool started_ = false;
     bool start_queued_ = false;
     int32_t slot_[3] = {-1, -1, -1}; ///< place in the update, late-update, physics lists
+    uint32_t pass_[3] = {0, 0, 0};   ///< the last pass over each list that called it
 
     friend class GameObject;
     friend class Scene;
@@ -115,10 +116,12 @@ template <class T> struct HookProbe : T {
         if constexpr (!std::is_same_v<decltype(&HookProbe::on_update), void (Component::*)()>) {
             b |= kHookUpdate;
         }
-        if constexpr (!std::is_same_v<decltype(&HookProbe::on_late_update), void (Component::*)()>) {
+        if constexpr (!std::is_same_v<decltype(&HookProbe::on_late_update),
+                                      void (Component::*)()>) {
             b |= kHookLateUpdate;
         }
-        if constexpr (!std::is_same_v<decltype(&HookProbe::on_physics_step), void (Component::*)()>) {
+        if constexpr (!std::is_same_v<decltype(&HookProbe::on_physics_step),
+                                      void (Component::*)()>) {
             b |= kHookPhysicsStep;
         }
         if constexpr (!std::is_same_v<decltype(&HookProbe::on_start), void (Component::*)()>) {

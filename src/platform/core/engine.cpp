@@ -201,9 +201,14 @@ void Engine::call_hook(Component& c, void (Component::*hook)())
 
 void Engine::run_list(int which, void (Component::*hook)())
 {
-    // Index loop: hooks may add components (appended) or remove them (holes).
+    // Index loop: hooks may add components (appended) or remove them (holes). A component
+    // switched off and on again during the pass comes back at the end of the list; the pass
+    // number keeps it from being called twice.
+    const uint32_t pass = ++pass_;
     for (size_t i = 0; i < lists_[which].size(); ++i) {
-        if (Component* c = lists_[which][i]) {
+        Component* c = lists_[which][i];
+        if (c && c->pass_[which] != pass) {
+            c->pass_[which] = pass;
             call_hook(*c, hook);
         }
     }

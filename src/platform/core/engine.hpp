@@ -37,7 +37,7 @@ class PrefStore;
 
 /// A part of the engine with its own moments in the frame (physics, rendering, audio).
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
     virtual void begin_frame() {}
     /// One physics step of `dt` scaled seconds: simulate and deliver contacts.
@@ -51,7 +51,7 @@ public:
 };
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -112,7 +112,7 @@ public:
     void teardown(GameObject& obj);
     size_t running_sequences() const;
 
-private:
+  private:
     struct SequenceEntry {
         Component* owner;
         Sequence::handle_type root;
@@ -154,6 +154,7 @@ private:
 
     HookList lists_[3];
     size_t holes_[3] = {0, 0, 0};
+    uint32_t pass_ = 0; ///< counts passes over the hook lists
     std::vector<Component*> start_queue_;
     std::vector<Component*> start_batch_;
     std::vector<SequenceEntry> sequences_;
@@ -170,22 +171,55 @@ private:
 };
 
 // Shorthands for game code: the running engine's parts.
-inline Engine& engine() { return Engine::current(); }
-inline Time& time() { return Engine::current().time(); }
-inline SceneManager& scenes() { return Engine::current().scenes(); }
-inline Input& input() { return Engine::current().input(); }
-inline Analytics& analytics() { return Engine::current().analytics(); }
-inline Platform& platform() { return Engine::current().platform(); }
-inline Screen& screen() { return Engine::current().screen(); }
-inline PrefStore& prefs() { return Engine::current().prefs(); }
+inline Engine& engine()
+{
+    return Engine::current();
+}
+inline Time& time()
+{
+    return Engine::current().time();
+}
+inline SceneManager& scenes()
+{
+    return Engine::current().scenes();
+}
+inline Input& input()
+{
+    return Engine::current().input();
+}
+inline Analytics& analytics()
+{
+    return Engine::current().analytics();
+}
+inline Platform& platform()
+{
+    return Engine::current().platform();
+}
+inline Screen& screen()
+{
+    return Engine::current().screen();
+}
+inline PrefStore& prefs()
+{
+    return Engine::current().prefs();
+}
 /// A random float in [lo, hi].
-inline float random_range(float lo, float hi) { return Engine::current().random().range(lo, hi); }
+inline float random_range(float lo, float hi)
+{
+    return Engine::current().random().range(lo, hi);
+}
 /// Creates an object in the active scene (or under `parent`, in the parent's scene).
 GameObject& create_object(std::string name, GameObject* parent = nullptr);
 /// Destroys an object at the end of the frame.
-inline void destroy(GameObject& obj) { obj.destroy(); }
+inline void destroy(GameObject& obj)
+{
+    obj.destroy();
+}
 /// Removes a component at the end of the frame.
-inline void destroy(Component& c) { Engine::current().queue_destroy(c); }
+inline void destroy(Component& c)
+{
+    Engine::current().queue_destroy(c);
+}
 inline void destroy(GameObject* obj)
 {
     if (obj) {

@@ -11,7 +11,7 @@ struct LifeToken {};
 
 /// Base of everything a handle can point at (game objects and components).
 class Object {
-public:
+  public:
     Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -20,12 +20,12 @@ public:
     /// The token handles observe; reset when the object dies.
     const std::shared_ptr<LifeToken>& life_token() const { return token_; }
 
-protected:
+  protected:
     /// Called by the engine just before deletion, so handles read empty inside on_destroy of
     /// others that run later in the same teardown.
     void expire() { token_.reset(); }
 
-private:
+  private:
     std::shared_ptr<LifeToken> token_ = std::make_shared<LifeToken>();
     friend class Scene;
     friend class GameObject;
@@ -34,7 +34,7 @@ private:
 
 /// A weak reference to a GameObject or a component. Empty once the target is destroyed.
 template <class T> class Handle {
-public:
+  public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(T* target) { reset(target); }
@@ -51,7 +51,8 @@ public:
     void reset(T* target = nullptr)
     {
         ptr_ = target;
-        token_ = target ? std::weak_ptr<LifeToken>(target->life_token()) : std::weak_ptr<LifeToken>();
+        token_ =
+            target ? std::weak_ptr<LifeToken>(target->life_token()) : std::weak_ptr<LifeToken>();
     }
     Handle& operator=(T* target)
     {
@@ -59,7 +60,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<LifeToken> token_;
 };

@@ -7,7 +7,7 @@
 namespace hm {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 0x4861727277ull) : engine_(seed) {}
     void seed(uint64_t value) { engine_.seed(value); }
     /// A float in the closed range [lo, hi] (either order).
@@ -16,7 +16,8 @@ public:
         if (hi < lo) {
             std::swap(lo, hi);
         }
-        const double unit = static_cast<double>(engine_()) / static_cast<double>(std::mt19937_64::max());
+        const double unit =
+            static_cast<double>(engine_()) / static_cast<double>(std::mt19937_64::max());
         return static_cast<float>(lo + (hi - lo) * unit);
     }
     /// An int in [lo, hi): hi itself never comes out; lo when the range is empty.
@@ -28,7 +29,7 @@ public:
         return lo + static_cast<int>(engine_() % static_cast<uint64_t>(hi - lo));
     }
 
-private:
+  private:
     std::mt19937_64 engine_;
 };
 

@@ -17,7 +17,7 @@ namespace hm {
 class Engine;
 
 class Scene {
-public:
+  public:
     Scene(Engine& engine, std::string name, int build_index);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -39,7 +39,7 @@ public:
     std::vector<GameObject*> roots() const;
     bool building() const { return building_; }
 
-private:
+  private:
     GameObject* find_impl(std::string_view name, bool include_inactive) const;
 
     Engine* engine_;
@@ -68,7 +68,7 @@ struct SceneDef {
 /// A background scene load. Progress rises to exactly 0.9 and stays there while activation is
 /// switched off; the switch happens at the end of a frame on the main thread.
 class AsyncLoad {
-public:
+  public:
     ~AsyncLoad();
     float progress() const { return progress_; }
     bool is_done() const { return done_; }
@@ -76,7 +76,7 @@ public:
     void set_allow_scene_activation(bool allow) { allow_activation_ = allow; }
     const std::string& scene_name() const { return def_->name; }
 
-private:
+  private:
     const SceneDef* def_ = nullptr;
     std::thread worker_;
     std::atomic<float> prepare_progress_{0.0f};
@@ -91,7 +91,7 @@ private:
 };
 
 class SceneManager {
-public:
+  public:
     explicit SceneManager(Engine& engine);
     ~SceneManager();
 
@@ -117,7 +117,7 @@ public:
     /// Destroys everything (engine shutdown).
     void unload_all();
 
-private:
+  private:
     const SceneDef* find_def(std::string_view name) const;
     const SceneDef* find_def(int index) const;
     std::shared_ptr<AsyncLoad> start_async(const SceneDef* def);

@@ -17,7 +17,7 @@
 namespace hm {
 
 class Sequence {
-public:
+  public:
     struct promise_type;
     using handle_type = std::coroutine_handle<promise_type>;
 
@@ -62,7 +62,7 @@ public:
     bool await_suspend(handle_type parent);
     void await_resume() const noexcept {}
 
-private:
+  private:
     void reset()
     {
         if (handle_) {
@@ -125,9 +125,21 @@ struct WaitUntil {
     void await_resume() const noexcept {}
 };
 
-inline WaitSeconds wait_seconds(float seconds) { return {seconds, false}; }
-inline WaitSeconds wait_seconds_unscaled(float seconds) { return {seconds, true}; }
-inline NextFrame next_frame() { return {}; }
-inline WaitUntil wait_until(std::function<bool()> condition) { return {std::move(condition)}; }
+inline WaitSeconds wait_seconds(float seconds)
+{
+    return {seconds, false};
+}
+inline WaitSeconds wait_seconds_unscaled(float seconds)
+{
+    return {seconds, true};
+}
+inline NextFrame next_frame()
+{
+    return {};
+}
+inline WaitUntil wait_until(std::function<bool()> condition)
+{
+    return {std::move(condition)};
+}
 
 } // namespace hm

@@ -29,14 +29,14 @@ struct AnalyticsEvent {
 /// Custom analytics events: written as JSON lines to a file in the data directory and kept
 /// in memory for tests and scenarios.
 class Analytics {
-public:
+  public:
     ~Analytics();
     void custom_event(std::string_view name, EventParams params = {});
     const std::vector<AnalyticsEvent>& events() const { return events_; }
     void open_file(const std::filesystem::path& file);
     void clear() { events_.clear(); }
 
-private:
+  private:
     std::vector<AnalyticsEvent> events_;
     std::FILE* file_ = nullptr;
 };
@@ -44,7 +44,7 @@ private:
 /// Opening links and quitting. Only http and https links are opened; others are refused
 /// with a log line. Every accepted link is recorded.
 class Platform {
-public:
+  public:
     /// Returns whether the link was accepted.
     bool open_url(std::string_view url);
     const std::vector<std::string>& opened_urls() const { return urls_; }
@@ -55,7 +55,7 @@ public:
     /// The window build hands accepted links to the desktop through this.
     std::function<void(const std::string&)> url_opener;
 
-private:
+  private:
     std::vector<std::string> urls_;
     bool quit_requested_ = false;
 };

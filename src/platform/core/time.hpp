@@ -7,7 +7,7 @@
 namespace hm {
 
 class Time {
-public:
+  public:
     static constexpr float kFixedStep = 0.02f; ///< the physics step, in scaled seconds
 
     /// Seconds of scaled time this frame (the fixed step inside a physics step).
@@ -23,7 +23,7 @@ public:
     uint64_t frame_count() const { return frames_; }
     bool in_physics_step() const { return in_step_; }
 
-private:
+  private:
     void begin_frame(float unscaled_dt)
     {
         unscaled_delta_ = unscaled_dt;

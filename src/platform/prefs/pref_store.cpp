@@ -159,11 +159,12 @@ std::string PrefStore::get_string(std::string_view key, std::string_view fallbac
 void PrefStore::set_int(std::string_view key, int32_t value)
 {
     auto it = values_.find(key);
-    if (it != values_.end() && it->second.type == PrefType::Int && it->second.ivalue == value) {
+    const bool same_type = it != values_.end() && it->second.type == PrefType::Int;
+    if (same_type && it->second.ivalue == value) {
         return;
     }
     std::lock_guard lock(mutex_);
-    Slot& slot = slot_for_write(key, PrefType::Int);
+    Slot& slot = same_type ? *it : slot_for_write(key, PrefType::Int); // one lookup when known
     slot.second.ivalue = value;
     mark_dirty(slot);
 }
@@ -171,12 +172,12 @@ void PrefStore::set_int(std::string_view key, int32_t value)
 void PrefStore::set_float(std::string_view key, float value)
 {
     auto it = values_.find(key);
-    if (it != values_.end() && it->second.type == PrefType::Float &&
-        std::bit_cast<uint32_t>(it->second.fvalue) == std::bit_cast<uint32_t>(value)) {
+    const bool same_type = it != values_.end() && it->second.type == PrefType::Float;
+    if (same_type && std::bit_cast<uint32_t>(it->second.fvalue) == std::bit_cast<uint32_t>(value)) {
         return;
     }
     std::lock_guard lock(mutex_);
-    Slot& slot = slot_for_write(key, PrefType::Float);
+    Slot& slot = same_type ? *it : slot_for_write(key, PrefType::Float);
     slot.second.fvalue = value;
     mark_dirty(slot);
 }
@@ -184,11 +185,12 @@ void PrefStore::set_float(std::string_view key, float value)
 void PrefStore::set_string(std::string_view key, std::string_view value)
 {
     auto it = values_.find(key);
-    if (it != values_.end() && it->second.type == PrefType::String && it->second.svalue == value) {
+    const bool same_type = it != values_.end() && it->second.type == PrefType::String;
+    if (same_type && it->second.svalue == value) {
         return;
     }
     std::lock_guard lock(mutex_);
-    Slot& slot = slot_for_write(key, PrefType::String);
+    Slot& slot = same_type ? *it : slot_for_write(key, PrefType::String);
     slot.second.svalue.assign(value); // reuses the old buffer when the new text fits
     mark_dirty(slot);
 }

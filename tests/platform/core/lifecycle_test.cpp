@@ -187,6 +187,29 @@ TEST_F(LifecycleTest, EnablingInsideAnotherComponentsHook)
                                    "C.update", "A.late", "B.late", "C.late"}));
 }
 
+TEST_F(LifecycleTest, SwitchedOffAndOnDuringTheUpdatesStillUpdatesOnce)
+{
+    Probe& before = world.spawn<Probe>("Before");
+    Probe& a = world.spawn<Probe>("A");
+    Probe& after = world.spawn<Probe>("After");
+    world.frame();
+    a.on_hook = [&](const std::string& hook) {
+        if (hook == "update") {
+            for (Probe* p : {&before, &after}) {
+                p->set_enabled(false);
+                p->set_enabled(true);
+            }
+        }
+    };
+    take_trace();
+    world.frame();
+    const Lines t = take_trace();
+    EXPECT_EQ(std::count(t.begin(), t.end(), "Before.update"), 1);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "After.update"), 1);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "Before.late"), 1);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "After.late"), 1);
+}
+
 TEST_F(LifecycleTest, ObjectsMadeInAHookStartRightAfterThatHook)
 {
     Probe& a = world.spawn<Probe>("A");
