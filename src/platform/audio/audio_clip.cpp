@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <map>
 #include <mutex>
 #include <numbers>
 
@@ -344,27 +342,46 @@ constexpr Recipe kRecipes[] = {
     {"countdown", make_countdown},
 };
 
+struct Slot {
+    std::once_flag once;
+    std::shared_ptr<AudioClip> clip;
+};
+
+/// One slot per recipe; each clip is made once, by whichever thread asks first.
+Slot* slots()
+{
+    static Slot all[std::size(kRecipes)];
+    return all;
+}
+
 } // namespace
 
 namespace clips {
 
 std::shared_ptr<AudioClip> get(std::string_view name)
 {
-    static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> made;
-    std::lock_guard lock(mutex);
-    if (auto it = made.find(name); it != made.end()) {
-        return it->second;
-    }
-    for (const Recipe& r : kRecipes) {
-        if (r.name == name) {
-            auto clip = std::make_shared<AudioClip>(std::string(name), r.make());
-            made.emplace(std::string(name), clip);
-            return clip;
+    for (size_t i = 0; i < std::size(kRecipes); ++i) {
+        if (kRecipes[i].name == name) {
+            Slot& slot = slots()[i];
+            std::call_once(slot.once, [&] {
+                slot.clip = std::make_shared<AudioClip>(std::string(name), kRecipes[i].make());
+            });
+            return slot.clip;
         }
     }
     log_line("Audio: no built-in clip named \"" + std::string(name) + "\"");
     return nullptr;
+}
+
+void make_all()
+{
+    // The long ones first: they are the ones worth making ahead of time.
+    for (std::string_view name : {"menu_music", "level_music", "engine"}) {
+        get(name);
+    }
+    for (const Recipe& r : kRecipes) {
+        get(r.name);
+    }
 }
 
 const std::vector<std::string_view>& names()

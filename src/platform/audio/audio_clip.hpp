@@ -38,6 +38,9 @@ namespace clips {
 /// "click", "type", "clunk", "success", "failure", "menu_music", "level_music", "engine",
 /// "coin", "whoosh", "countdown". An unknown name gives nullptr and one log line.
 std::shared_ptr<AudioClip> get(std::string_view name);
+/// Makes every built-in clip now (the audio system does it on a thread of its own at start,
+/// so the first play of the music does not stall a frame). Safe from any thread.
+void make_all();
 /// The names get() knows, in the order above.
 const std::vector<std::string_view>& names();
 } // namespace clips

@@ -8,6 +8,7 @@ namespace hm {
 
 AudioSystem::AudioSystem(Options options) : options_(options)
 {
+    warm_up_ = std::jthread([] { clips::make_all(); });
     if (!options_.headless) {
         mixer_ = detail::MixerBackend::open(options_.channels);
     }
@@ -17,6 +18,9 @@ AudioSystem::~AudioSystem()
 {
     // Sources that outlive the mixer keep their clocks; their channels are gone with it.
     mixer_.reset();
+    if (warm_up_.joinable()) {
+        warm_up_.join();
+    }
 }
 
 bool AudioSystem::has_device() const

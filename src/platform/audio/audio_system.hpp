@@ -5,6 +5,7 @@
 // SDL_mixer; when that fails it logs one line and carries on as the null backend.
 
 #include <memory>
+#include <thread>
 
 #include "platform/core/engine.hpp"
 
@@ -37,6 +38,7 @@ class AudioSystem : public EngineSystem {
   private:
     Options options_;
     std::unique_ptr<detail::MixerBackend> mixer_;
+    std::jthread warm_up_; ///< synthesises the built-in clips ahead of their first use
 };
 
 } // namespace hm

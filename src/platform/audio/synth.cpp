@@ -15,34 +15,68 @@ float note_hz(float midi)
     return 440.0f * std::pow(2.0f, (midi - 69.0f) / 12.0f);
 }
 
-float osc(Wave wave, double phase)
+namespace {
+
+/// One cycle of a wave, computed from its harmonics.
+double exact(Wave wave, double p)
 {
-    const double p = phase - std::floor(phase);
     switch (wave) {
     case Wave::Sine:
-        return static_cast<float>(std::sin(kTwoPi * p));
+        return std::sin(kTwoPi * p);
     case Wave::Triangle:
-        return static_cast<float>(p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
+        return p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p;
     case Wave::Square: {
         // First odd harmonics only: a soft, round square that does not alias.
         double s = 0.0;
         for (int k = 1; k <= 9; k += 2) {
             s += std::sin(kTwoPi * p * k) / k;
         }
-        return static_cast<float>(s * 4.0 / std::numbers::pi * 0.85);
+        return s * 4.0 / std::numbers::pi * 0.85;
     }
     case Wave::Saw: {
         double s = 0.0;
         for (int k = 1; k <= 8; ++k) {
             s += std::sin(kTwoPi * p * k) / k;
         }
-        return static_cast<float>(s * 0.55);
+        return s * 0.55;
     }
     case Wave::Organ:
-        return static_cast<float>(0.6 * std::sin(kTwoPi * p) + 0.25 * std::sin(kTwoPi * p * 2) +
-                                  0.15 * std::sin(kTwoPi * p * 3));
+        return 0.6 * std::sin(kTwoPi * p) + 0.25 * std::sin(kTwoPi * p * 2) +
+               0.15 * std::sin(kTwoPi * p * 3);
     }
-    return 0.0f;
+    return 0.0;
+}
+
+constexpr size_t kTable = 4096;
+constexpr int kWaves = 5;
+
+/// Wave tables, so a minute of music renders in tens of milliseconds.
+struct Tables {
+    float t[kWaves][kTable + 1];
+    Tables()
+    {
+        for (int w = 0; w < kWaves; ++w) {
+            for (size_t i = 0; i <= kTable; ++i) {
+                t[w][i] = static_cast<float>(
+                    exact(static_cast<Wave>(w), static_cast<double>(i % kTable) / kTable));
+            }
+        }
+    }
+};
+
+const Tables g_tables;
+
+} // namespace
+
+float osc(Wave wave, double phase)
+{
+    // Phases are never negative here, so truncation is floor.
+    const double cycles = phase >= 0.0 ? phase : phase - std::floor(phase);
+    const double p = (cycles - static_cast<double>(static_cast<int64_t>(cycles))) * kTable;
+    const size_t i = std::min(static_cast<size_t>(p), kTable - 1);
+    const float frac = static_cast<float>(p - static_cast<double>(i));
+    const float* t = g_tables.t[static_cast<int>(wave)];
+    return t[i] + (t[i + 1] - t[i]) * frac;
 }
 
 float Noise::next()
@@ -108,17 +142,24 @@ void Track::tone(Wave wave, float hz, float start, float length, float gain, flo
     const size_t held = static_cast<size_t>(std::max(0.0f, length) * kRate);
     const size_t tail = static_cast<size_t>(std::max(0.0f, release) * kRate * 5.0f);
     const float attack_n = std::max(1.0f, attack * kRate);
+    // Decay by a constant factor per sample: exp() once, not per sample.
+    const float fall = std::exp(-1.0f / (std::max(release, 1e-3f) * kRate));
+    const double vib_step = 5.5 / kRate;
     double phase = 0.0;
+    double vib_phase = 0.0;
+    float env_tail = 1.0f;
     for (size_t n = 0; n < held + tail; ++n) {
-        const float t = static_cast<float>(n) / kRate;
         float env = std::min(1.0f, static_cast<float>(n) / attack_n);
         if (n >= held) {
-            env *= std::exp(-static_cast<float>(n - held) / (std::max(release, 1e-3f) * kRate));
+            env *= env_tail;
+            env_tail *= fall;
         }
-        const float vib =
-            vibrato > 0.0f ? 1.0f + vibrato * std::sin(2.0f * std::numbers::pi_v<float> * 5.5f * t)
-                           : 1.0f;
-        phase += static_cast<double>(hz * vib) / kRate;
+        float f = hz;
+        if (vibrato > 0.0f) {
+            f *= 1.0f + vibrato * osc(Wave::Sine, vib_phase);
+            vib_phase += vib_step;
+        }
+        phase += static_cast<double>(f) / kRate;
         add(first + n, gain * env * osc(wave, phase));
     }
 }
@@ -127,10 +168,14 @@ void Track::pluck(Wave wave, float hz, float start, float decay, float gain)
 {
     const size_t first = static_cast<size_t>(std::max(0.0f, start) * kRate);
     const size_t n_total = static_cast<size_t>(decay * kRate * 6.0f);
+    const float fall = std::exp(-1.0f / (std::max(decay, 1e-3f) * kRate));
+    const float attack_n = 0.002f * kRate;
+    float env = 1.0f;
     for (size_t n = 0; n < n_total; ++n) {
-        const float t = static_cast<float>(n) / kRate;
-        const float env = std::min(1.0f, t / 0.002f) * std::exp(-t / decay);
-        add(first + n, gain * env * osc(wave, static_cast<double>(hz) * t));
+        const float a = std::min(1.0f, static_cast<float>(n) / attack_n);
+        add(first + n,
+            gain * a * env * osc(wave, static_cast<double>(hz) * static_cast<double>(n) / kRate));
+        env *= fall;
     }
 }
 
