@@ -88,6 +88,7 @@ class Component : public Object {
     bool live_ = false; ///< on_enable ran and on_disable has not
     bool started_ = false;
     bool start_queued_ = false;
+    bool dying_ = false;             ///< being torn down: no new sequences or timed calls
     int32_t slot_[3] = {-1, -1, -1}; ///< place in the update, late-update, physics lists
     uint32_t pass_[3] = {0, 0, 0};   ///< the last pass over each list that called it
 

@@ -397,7 +397,10 @@ void Engine::start_sequence(Component& owner, Sequence sequence)
     if (!sequence.valid()) {
         return;
     }
-    if (!owner.go().active_in_hierarchy() || owner.go().destroy_pending()) {
+    if (owner.dying_ || owner.go().destroy_pending()) {
+        return; // it would be stopped before its next step
+    }
+    if (!owner.go().active_in_hierarchy()) {
         log_line("Sequence not started: '" + owner.go().name() + "' is inactive");
         return;
     }
@@ -509,6 +512,9 @@ void Engine::run_sequences()
 
 void Engine::schedule_call(Component& owner, std::function<void()> call, float delay, float period)
 {
+    if (owner.dying_ || owner.go().destroy_pending()) {
+        return; // gone at the end of this frame: the call could never run
+    }
     TimedCall t{&owner, std::move(call), time_.time() + static_cast<double>(delay),
                 time_.frame_count(), period};
     (in_timed_ ? timed_new_ : timed_).push_back(std::move(t));
@@ -585,14 +591,15 @@ void Engine::run_destruction()
             if (!c) {
                 continue;
             }
+            c->dying_ = true;
             stop_sequences(*c);
-            for (auto& t : timed_) {
-                t.dead = t.dead || t.owner == c;
-            }
             disable_component(*c);
             if (c->created_) {
                 c->created_ = false;
                 call_hook(*c, &Component::on_destroy);
+            }
+            for (auto& t : timed_) {
+                t.dead = t.dead || t.owner == c;
             }
             for (int which = 0; which < 3; ++which) {
                 list_remove(which, *c);
@@ -612,15 +619,20 @@ void Engine::teardown(GameObject& obj)
     if (!obj.life_token()) {
         return;
     }
-    if (obj.born_ && obj.active_in_hierarchy_) {
-        obj.active_in_hierarchy_ = false;
-        deactivate_tree(obj);
-    }
     std::vector<GameObject*> subtree{&obj};
     for (size_t i = 0; i < subtree.size(); ++i) {
         for (GameObject* c : subtree[i]->children_) {
             subtree.push_back(c);
         }
+    }
+    for (GameObject* o : subtree) {
+        for (auto& c : o->components_) {
+            c->dying_ = true;
+        }
+    }
+    if (obj.born_ && obj.active_in_hierarchy_) {
+        obj.active_in_hierarchy_ = false;
+        deactivate_tree(obj);
     }
     for (GameObject* o : subtree) {
         o->destroy_pending_ = true;
@@ -665,6 +677,25 @@ void Engine::teardown(GameObject& obj)
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &obj), siblings.end());
         obj.parent_ = nullptr;
     }
+}
+
+void Engine::teardown_scene(Scene& scene)
+{
+    // An on_destroy that makes an object in the dying scene gets it torn down as well; a
+    // hook that does so every time could go on forever, so the rounds are bounded.
+    for (int round = 0; round < 64; ++round) {
+        bool any = false;
+        for (GameObject* root : scene.roots()) {
+            if (root->life_token()) {
+                any = true;
+                teardown(*root);
+            }
+        }
+        if (!any) {
+            return;
+        }
+    }
+    log_line("Scene '" + scene.name() + "': objects made while it unloads keep making more");
 }
 
 } // namespace hm

@@ -110,6 +110,8 @@ class Engine {
     void schedule_call(Component& owner, std::function<void()> call, float delay, float period);
     /// Tears an object down now (scene unload, end-of-frame destruction).
     void teardown(GameObject& obj);
+    /// Tears down every object of a scene, also those its on_destroy hooks make meanwhile.
+    void teardown_scene(Scene& scene);
     size_t running_sequences() const;
 
   private:

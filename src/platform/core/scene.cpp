@@ -245,9 +245,7 @@ void SceneManager::switch_to(const SceneDef& def, const PreparedScene& data)
         for (auto& s : engine_.systems_) {
             s->scene_unloading(*active_);
         }
-        for (GameObject* root : active_->roots()) {
-            engine_.teardown(*root);
-        }
+        engine_.teardown_scene(*active_);
         active_.reset();
     }
     active_ = std::make_unique<Scene>(engine_, def.name, def.build_index);
@@ -286,9 +284,7 @@ void SceneManager::unload_all()
         for (auto& sys : engine_.systems_) {
             sys->scene_unloading(*s);
         }
-        for (GameObject* root : s->roots()) {
-            engine_.teardown(*root);
-        }
+        engine_.teardown_scene(*s);
         s->objects_.clear();
     }
     active_.reset();

@@ -289,6 +289,79 @@ TEST_F(LifecycleTest, DestroyingOneComponentLeavesTheObject)
     EXPECT_EQ(take_trace(), (Lines{"X.physics", "X.update", "X.late"}));
 }
 
+/// Asks for more work from the hooks of its own end.
+class LastWish : public Behaviour {
+  public:
+    int* ran = nullptr;
+    void Late() { ++*ran; }
+    Sequence Later()
+    {
+        co_await next_frame();
+        ++*ran;
+    }
+
+  protected:
+    void on_disable() override { wish(); }
+    void on_destroy() override { wish(); }
+
+  private:
+    void wish()
+    {
+        invoke(&LastWish::Late, 0.0f);
+        invoke_repeating(&LastWish::Late, 0.0f, 0.02f);
+        start_sequence(Later());
+    }
+};
+
+struct Ending {
+    const char* name;
+    void (*end)(TestWorld& w, LastWish& c);
+};
+
+const Ending kEndings[] = {
+    {"object destroyed", [](TestWorld&, LastWish& c) { c.go().destroy(); }},
+    {"parent destroyed", [](TestWorld&, LastWish& c) { c.go().parent()->destroy(); }},
+    {"component destroyed", [](TestWorld&, LastWish& c) { destroy(c); }},
+    {"scene unloaded", [](TestWorld& w, LastWish&) { w.engine().scenes().load("Test"); }},
+};
+
+TEST_F(LifecycleTest, TimedCallsAndSequencesAskedForWhileDyingNeverRun)
+{
+    for (const Ending& e : kEndings) {
+        SCOPED_TRACE(e.name);
+        TestWorld w;
+        int ran = 0;
+        GameObject& parent = w.create("Parent");
+        LastWish& c = w.create("Wisher", &parent).add<LastWish>();
+        c.ran = &ran;
+        w.settle();
+        w.frame();
+        e.end(w, c);
+        w.frames(5); // under AddressSanitizer a call into the dead component would show here
+        EXPECT_EQ(ran, 0);
+        EXPECT_EQ(w.engine().running_sequences(), 0u);
+    }
+}
+
+/// Leaves something behind when it is destroyed.
+class Spawner : public Behaviour {
+  protected:
+    void on_destroy() override { create_object("Leftover").add<Probe>(); }
+};
+
+TEST_F(LifecycleTest, ObjectsMadeWhileASceneUnloadsGoWithIt)
+{
+    world.spawn<Spawner>();
+    world.frame();
+    take_trace();
+    world.load_now("Test");
+    EXPECT_EQ(take_trace(), (Lines{"Leftover.create", "Leftover.enable", "Leftover.disable",
+                                   "Leftover.destroy"}));
+    EXPECT_EQ(GameObject::find("Leftover"), nullptr);
+    world.frames(2);
+    EXPECT_EQ(take_trace(), Lines{});
+}
+
 TEST_F(LifecycleTest, AHookThatThrowsIsLoggedAndTheFrameGoesOn)
 {
     Probe& a = world.spawn<Probe>("A");
