@@ -6,6 +6,8 @@
 #include "missions/FieldAreaProgress.hpp"
 #include "missions/PatchTrigger.hpp"
 #include "platform/anim/tween.hpp"
+#include "platform/physics/physics_system.hpp"
+#include "platform/physics/rigidbody.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "progress/General.hpp"
@@ -195,4 +197,43 @@ TEST(FieldAreaProgress, LeavingAnyAreaHidesTheBarExceptInBaleLevels)
         const bool bale_level = level % 5 == 4;
         EXPECT_EQ(scene.container->active_self(), bale_level) << "level " << level;
     }
+}
+
+TEST(PatchTrigger, DrivingOverTheFieldWorksEachPatchOnceWithRealContacts)
+{
+    TestWorld world;
+    hm::PhysicsSystem::of(world.engine());
+    hm::GameObject& field = world.create("Field");
+    auto& manager = field.add<Manager>();
+    manager.pBar = &world.create("Bar").add<hm::Image>();
+    std::vector<Patch> patches;
+    for (int i = 0; i < 4; ++i) {
+        patches.push_back(make_patch(world, field));
+        patches.back().obj->set_position({2.0f * static_cast<float>(i), 0.0f, 0.0f});
+        patches.back().box->size = {1.5f, 1.0f, 1.5f};
+    }
+    hm::GameObject& plough = world.create("Plough");
+    plough.set_tag("Plougher");
+    plough.set_position({-3.0f, 0.0f, 0.0f});
+    auto& body = plough.add<hm::Rigidbody>();
+    body.is_kinematic = true;
+    body.use_gravity = false;
+    plough.add<hm::BoxCollider>(glm::vec3(1.0f));
+    world.settle();
+
+    // Over the field and back again.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int step = 0; step < 120; ++step) {
+            const float x = pass == 0 ? -3.0f + 0.1f * static_cast<float>(step)
+                                      : 9.0f - 0.1f * static_cast<float>(step);
+            plough.set_position({x, 0.0f, 0.0f});
+            world.frame();
+        }
+        EXPECT_FLOAT_EQ(manager.patchesDone, 4.0f) << "pass " << pass;
+    }
+    for (const Patch& p : patches) {
+        EXPECT_FALSE(p.box->enabled());
+        EXPECT_TRUE(p.look->enabled());
+    }
+    EXPECT_FLOAT_EQ(manager.pBar->fill_amount, 1.0f);
 }
