@@ -996,13 +996,24 @@ void write_back(World& w)
     }
 }
 
+/// Whether `body` is still `go` or one of its ancestors (an ancestor may have been re-parented).
+bool still_below(const GameObject& go, const GameObject& body)
+{
+    for (const GameObject* o = &go; o; o = o->parent()) {
+        if (o == &body) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void refresh_movers(World& w)
 {
     for (size_t i = 0; i < w.movers.size(); ++i) {
         const int idx = w.movers[i];
         ColliderRec& rec = w.slots[static_cast<size_t>(idx)];
         GameObject& go = rec.c->go();
-        if (go.parent() != rec.parent_seen) {
+        if (go.parent() != rec.parent_seen || !still_below(go, rec.body->rb->go())) {
             refresh_owner(w, idx);
             if (w.slots[static_cast<size_t>(idx)].mover_index != static_cast<int>(i)) {
                 --i; // it left the list (or moved); look at whatever took its place
@@ -1016,12 +1027,14 @@ void refresh_movers(World& w)
     }
 }
 
-void check_share(World& w, int cycle)
+void check_share(World& w, int cycle, int budget)
 {
     if (w.all.empty()) {
         return;
     }
-    const size_t n = (w.all.size() + static_cast<size_t>(cycle) - 1) / static_cast<size_t>(cycle);
+    const size_t n =
+        std::min(static_cast<size_t>(std::max(1, budget)),
+                 (w.all.size() + static_cast<size_t>(cycle) - 1) / static_cast<size_t>(cycle));
     for (size_t k = 0; k < n && !w.all.empty(); ++k) {
         w.round_robin %= w.all.size();
         const int idx = w.all[w.round_robin++];
@@ -1202,7 +1215,7 @@ void PhysicsSystem::physics_step(float dt)
             write_back(w);
         }
         refresh_movers(w);
-        check_share(w, impl_->options.static_check_cycle);
+        check_share(w, impl_->options.static_check_cycle, impl_->options.static_checks_per_step);
         find_pairs(w);
         diff_pairs(w);
         deliver(w);

@@ -39,8 +39,13 @@ class PhysicsSystem : public EngineSystem {
   public:
     struct Options {
         glm::vec3 gravity{0.0f, -9.81f, 0.0f};
-        /// Static colliders re-read their transforms over this many steps (a share each step).
+        /// Static colliders are expected to stay put; as a safety net their transforms and
+        /// shape fields are re-read in turns: all of them over this many steps...
         int static_check_cycle = 8;
+        /// ...but never more than this many a step, so a big field costs no more per step
+        /// than a small one (a moved static collider is then noticed within N / this steps;
+        /// Collider::sync_transform() makes it at once).
+        int static_checks_per_step = 16;
     };
 
     PhysicsSystem();

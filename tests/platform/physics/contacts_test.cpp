@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include "physics_fixture.hpp"
+
+namespace hm::test {
+namespace {
+
+struct PairCase {
+    const char* name;
+    bool mover_trigger;
+    bool mover_moving;
+    bool other_trigger;
+    int enters; ///< enters seen by the static side
+};
+
+// Which pairs report at all: one trigger and one collider on a rigidbody are both needed.
+TEST(Contacts, WhichPairsReport)
+{
+    const PairCase cases[] = {
+        {"trigger body into trigger", true, true, true, 1},
+        {"trigger body into solid", true, true, false, 1},
+        {"solid body into trigger", false, true, true, 1},
+        {"solid body into solid", false, true, false, 0},
+        {"static trigger over static trigger", true, false, true, 0},
+    };
+    for (const PairCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsScene s;
+        GameObject& a = s.box("a", {0, 0, 0}, {1, 1, 1}, c.mover_trigger, c.mover_moving);
+        GameObject& b = s.box("b", {0.5f, 0, 0}, {1, 1, 1}, c.other_trigger, false);
+        s.world.settle();
+        s.step(3);
+        EXPECT_EQ(PhysicsScene::log(b).count("enter a"), c.enters);
+        EXPECT_EQ(PhysicsScene::log(a).count("enter b"), c.enters);
+        EXPECT_EQ(PhysicsScene::log(b).count("stay a"), c.enters * 2);
+    }
+}
+
+TEST(Contacts, EnterOnceStayEachStepExitOnLeaving)
+{
+    PhysicsScene s;
+    GameObject& mover = s.box("mover", {-3, 0, 0}, {1, 1, 1}, false, true);
+    GameObject& patch = s.box("patch", {0, 0, 0}, {2, 0.5f, 2}, true, false);
+    s.world.settle();
+    auto* rb = mover.get<Rigidbody>();
+    // 0.1 units a step from x = -3 to x = 3: overlap while |x| <= 1.5, 31 positions.
+    std::vector<std::string> seen;
+    for (int i = 1; i <= 60; ++i) {
+        rb->move_position({-3.0f + 0.1f * static_cast<float>(i), 0, 0});
+        s.step();
+    }
+    const auto& ev = PhysicsScene::log(patch).events;
+    ASSERT_FALSE(ev.empty());
+    EXPECT_EQ(ev.front(), "enter mover");
+    EXPECT_EQ(ev.back(), "exit mover");
+    EXPECT_EQ(PhysicsScene::log(patch).count("enter mover"), 1);
+    EXPECT_EQ(PhysicsScene::log(patch).count("exit mover"), 1);
+    const int stays = PhysicsScene::log(patch).count("stay mover");
+    EXPECT_GE(stays, 29);
+    EXPECT_LE(stays, 31);
+    EXPECT_EQ(PhysicsScene::log(mover).events.front(), "enter patch");
+    EXPECT_EQ(PhysicsScene::log(mover).events.back(), "exit patch");
+    EXPECT_EQ(PhysicsScene::log(mover).count("stay patch"), stays);
+    EXPECT_EQ(s.physics().contact_count(), 0u);
+}
+
+TEST(Contacts, ChildColliderReportsToItsBodyWithTheOtherTag)
+{
+    PhysicsScene s;
+    GameObject& tractor = s.world.create("tractor");
+    tractor.set_position({-5, 0, 0});
+    tractor.add<Rigidbody>().is_kinematic = true;
+    auto& tractor_log = tractor.add<ContactLog>();
+    GameObject& blade = s.box("blade", {-5, 0, 1.5f}, {1, 1, 1}, true, false, &tractor);
+    GameObject& water = s.box("water", {0, 0, 1.5f}, {2, 1, 2}, true, false);
+    water.set_tag("Water");
+    s.world.settle();
+    EXPECT_EQ(blade.get<BoxCollider>()->attached_rigidbody(), tractor.get<Rigidbody>());
+    EXPECT_EQ(water.get<BoxCollider>()->attached_rigidbody(), nullptr);
+
+    tractor.get<Rigidbody>()->move_position({0, 0, 0});
+    s.step();
+    ASSERT_EQ(tractor_log.events.size(), 1u);
+    EXPECT_EQ(tractor_log.events[0], "enter water");
+    EXPECT_EQ(tractor_log.tags[0], "Water");
+    EXPECT_EQ(PhysicsScene::log(blade).events, tractor_log.events);
+    EXPECT_EQ(PhysicsScene::log(water).events, std::vector<std::string>{"enter blade"});
+}
+
+// A patch: counts implements and switches its trigger off at the first one.
+class Patch : public Behaviour {
+  public:
+    static inline int worked = 0;
+    int exits = 0;
+
+  protected:
+    void on_trigger_enter(Collider& other) override
+    {
+        if (other.go().compare_tag("Plougher")) {
+            ++worked;
+            get<BoxCollider>()->set_enabled(false);
+        }
+    }
+    void on_trigger_exit(Collider&) override { ++exits; }
+};
+
+TEST(Contacts, ColliderSwitchedOffInItsOwnHandlerCountsOnceAndGetsAnExit)
+{
+    PhysicsScene s;
+    Patch::worked = 0;
+    // Two implements reach the patch in the same step.
+    GameObject& a = s.box("a", {0, 0, 0}, {1, 1, 1}, false, true);
+    GameObject& b = s.box("b", {0.2f, 0, 0}, {1, 1, 1}, false, true);
+    a.set_tag("Plougher");
+    b.set_tag("Plougher");
+    GameObject& patch = s.world.create("patch");
+    patch.add<BoxCollider>(glm::vec3(2, 0.5f, 2)).is_trigger = true;
+    auto& p = patch.add<Patch>();
+    s.world.settle();
+    s.step(5);
+    EXPECT_EQ(Patch::worked, 1);
+    EXPECT_FALSE(patch.get<BoxCollider>()->enabled());
+    EXPECT_EQ(p.exits, 1); // the one contact that began ends with the switch
+    EXPECT_EQ(PhysicsScene::log(a).count("enter patch") + PhysicsScene::log(b).count("enter patch"),
+              1);
+    EXPECT_EQ(PhysicsScene::log(a).count("exit patch") + PhysicsScene::log(b).count("exit patch"),
+              1);
+    EXPECT_EQ(s.physics().contact_count(), 0u);
+}
+
+TEST(Contacts, DisabledColliderTakesPartInNoContactUntilSwitchedOnAgain)
+{
+    PhysicsScene s;
+    GameObject& mover = s.box("mover", {0, 0, 0}, {1, 1, 1}, false, true);
+    GameObject& zone = s.box("zone", {0, 0, 0}, {2, 2, 2}, true, false);
+    zone.get<BoxCollider>()->set_enabled(false);
+    s.world.settle();
+    s.step(3);
+    EXPECT_TRUE(PhysicsScene::log(zone).events.empty());
+    zone.get<BoxCollider>()->set_enabled(true);
+    s.step(2);
+    EXPECT_EQ(PhysicsScene::log(zone).events,
+              (std::vector<std::string>{"enter mover", "stay mover"}));
+    // Switched off from outside a handler: the exit comes with the next step, once.
+    zone.get<BoxCollider>()->set_enabled(false);
+    s.step(3);
+    EXPECT_EQ(PhysicsScene::log(zone).events,
+              (std::vector<std::string>{"enter mover", "stay mover", "exit mover"}));
+    EXPECT_EQ(PhysicsScene::log(mover).events,
+              (std::vector<std::string>{"enter zone", "stay zone", "exit zone"}));
+}
+
+TEST(Contacts, ObjectDeactivatedInsideGetsExitAndNoMoreStays)
+{
+    PhysicsScene s;
+    GameObject& mover = s.box("mover", {0, 0, 0}, {1, 1, 1}, true, true);
+    GameObject& bale = s.box("bale", {0, 0, 0}, {1, 1, 1}, false, false);
+    bale.set_tag("Bundles");
+    s.world.settle();
+    s.step(2);
+    bale.set_active(false);
+    s.step(3);
+    EXPECT_EQ(PhysicsScene::log(mover).events,
+              (std::vector<std::string>{"enter bale", "stay bale", "exit bale"}));
+    EXPECT_EQ(PhysicsScene::log(mover).tags.back(), "Bundles");
+    bale.set_active(true);
+    s.step(1);
+    EXPECT_EQ(PhysicsScene::log(mover).events.back(), "enter bale");
+}
+
+TEST(Contacts, DestroyedWhileInsideEndsTheContactForTheOtherSide)
+{
+    PhysicsScene s;
+    GameObject& mover = s.box("mover", {0, 0, 0}, {1, 1, 1}, true, true);
+    GameObject& rock = s.box("rock", {0, 0, 0}, {1, 1, 1}, false, false);
+    s.world.settle();
+    s.step(2);
+    rock.destroy();
+    s.step(3);
+    EXPECT_EQ(PhysicsScene::log(mover).events,
+              (std::vector<std::string>{"enter rock", "stay rock", "stay rock", "exit rock"}));
+    EXPECT_EQ(s.physics().collider_count(), 1u);
+}
+
+TEST(Contacts, StaticColliderMovedByAScriptIsPickedUp)
+{
+    PhysicsScene s;
+    GameObject& mover = s.box("mover", {0, 0, 0}, {1, 1, 1}, false, true);
+    GameObject& marker = s.box("marker", {50, 0, 0}, {1, 1, 1}, true, false);
+    s.world.settle();
+    s.step(2);
+    marker.set_position({0.2f, 0, 0});
+    s.step(8); // the static share is read over eight steps
+    EXPECT_EQ(PhysicsScene::log(mover).count("enter marker"), 1);
+    marker.set_position({50, 0, 0});
+    marker.get<BoxCollider>()->sync_transform();
+    s.step(1);
+    EXPECT_EQ(PhysicsScene::log(mover).events.back(), "exit marker");
+}
+
+TEST(Contacts, ShapesOverlapByTheirRealOutline)
+{
+    PhysicsScene s;
+    GameObject& ball = s.world.create("ball");
+    ball.add<SphereCollider>(0.5f).is_trigger = true;
+    ball.add<Rigidbody>().is_kinematic = true;
+    ball.add<ContactLog>();
+    // A box turned 45 degrees: its corner reaches x = 0.707 from its centre.
+    GameObject& diamond = s.box("diamond", {1.6f, 0, 0}, {1, 1, 1}, false, false);
+    diamond.set_euler_angles({0, 45, 0});
+    GameObject& pill = s.world.create("pill");
+    pill.set_position({0, 0, -2.2f});
+    auto& cap = pill.add<CapsuleCollider>();
+    cap.radius = 0.3f;
+    cap.height = 3.0f;
+    cap.direction = 2;
+    s.world.settle();
+    s.step();
+    // 1.6 - 0.707 = 0.89 > 0.5: apart; the capsule ends at z = -0.7 - just out of reach.
+    EXPECT_TRUE(PhysicsScene::log(ball).events.empty());
+    ball.get<Rigidbody>()->move_position({0.5f, 0, 0}); // reaches 1.0 > 0.893
+    s.step();
+    EXPECT_EQ(PhysicsScene::log(ball).events, std::vector<std::string>{"enter diamond"});
+    ball.get<Rigidbody>()->move_position({0, 0, -0.3f});
+    s.step();
+    EXPECT_EQ(PhysicsScene::log(ball).events,
+              (std::vector<std::string>{"enter diamond", "exit diamond", "enter pill"}));
+}
+
+TEST(Physics, DynamicBodyFallsOntoTheGroundAndRaysFindIt)
+{
+    PhysicsScene s;
+    GameObject& ground = s.world.create("ground");
+    ground.set_position({0, -0.5f, 0});
+    ground.add<BoxCollider>(glm::vec3(20, 1, 20));
+    GameObject& crate = s.world.create("crate");
+    crate.set_position({0, 3, 0});
+    crate.add<BoxCollider>(glm::vec3(1, 1, 1));
+    crate.add<Rigidbody>().mass = 10.0f;
+    s.world.settle();
+    s.world.seconds(3.0f);
+    EXPECT_NEAR(crate.position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(crate.get<Rigidbody>()->velocity().y, 0.0f, 0.05f);
+
+    auto hit = s.physics().raycast({0, 10, 0}, {0, -1, 0}, 100.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, crate.get<BoxCollider>());
+    EXPECT_NEAR(hit->point.y, 1.0f, 0.05f);
+    auto h = s.physics().ground_height(0, 0);
+    ASSERT_TRUE(h);
+    EXPECT_NEAR(*h, 0.0f, 1e-4f); // static ground only: the crate is not ground
+    EXPECT_FALSE(s.physics().raycast({100, 10, 0}, {0, -1, 0}, 100.0f));
+}
+
+} // namespace
+} // namespace hm::test
