@@ -2,6 +2,8 @@
 // A visible UI element: a colour, and whether it takes pointer hits. The drawn colour is
 // color x tint (a button's state look) with the alpha of every CanvasGroup above it.
 
+#include <glm/vec4.hpp>
+
 #include "platform/core/color.hpp"
 #include "platform/core/component.hpp"
 
@@ -17,6 +19,8 @@ class Graphic : public Behaviour {
     bool raycast_target = true;
     /// Set by a Selectable that uses this graphic as its target (its state colour).
     Color tint = Color::white();
+    /// Window-pixel clip from a mask above it, set by the UI system (w < 0: none).
+    glm::vec4 clip{0.0f, 0.0f, -1.0f, -1.0f};
 
     /// color x tint.
     Color drawn_color() const;

@@ -12,6 +12,7 @@ void Image::emit(UiDrawList& list, const glm::vec4& rect, float alpha) const
     const Color c = drawn_color();
     q.color = c.with_alpha(c.a * alpha);
     q.texture = sprite.get();
+    q.clip = clip;
     if (preserve_aspect && sprite && sprite->width > 0 && sprite->height > 0 && rect.w > 0.0f) {
         // Fit the picture inside the rect, centred.
         const float aspect = static_cast<float>(sprite->width) / static_cast<float>(sprite->height);

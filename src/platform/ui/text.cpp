@@ -61,6 +61,7 @@ void Text::emit(UiDrawList& list, const glm::vec4& rect, float alpha) const
     t.color = c.with_alpha(c.a * alpha);
     t.align = static_cast<int>(alignment);
     t.wrap = wrap;
+    t.clip = clip;
     t.bold = style == FontStyle::Bold || style == FontStyle::BoldAndItalic;
     list.text(t);
 }

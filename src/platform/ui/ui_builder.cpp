@@ -211,6 +211,35 @@ Scrollbar& scrollbar(GameObject& parent, std::string name, const Place& p, Direc
     return s;
 }
 
+ScrollRect& scroll_view(GameObject& parent, std::string name, const Place& p,
+                        glm::vec2 content_size, bool horizontal, Color background)
+{
+    GameObject& obj = child(parent, std::move(name), p);
+    if (background.a > 0.0f) {
+        obj.add<Image>(background);
+    }
+    GameObject& viewport = child(obj, "Viewport", fill());
+    viewport.add<RectMask2D>();
+    GameObject& content =
+        child(viewport, "Content", at({0.0f, 1.0f}, 0, 0, content_size.x, content_size.y));
+    ScrollRect& sr = obj.add<ScrollRect>();
+    sr.content = content.get<RectTransform>();
+    sr.horizontal = horizontal;
+    sr.vertical = !horizontal;
+    Scrollbar& bar =
+        horizontal ? scrollbar(obj, "Scrollbar", bottom_band(0, 30), Direction::LeftToRight)
+                   : scrollbar(obj, "Scrollbar",
+                               Place{{1.0f, 0.0f}, {1.0f, 1.0f}, {1.0f, 0.5f}, {0, 0}, {30, 0}},
+                               Direction::BottomToTop);
+    if (horizontal) {
+        sr.horizontal_scrollbar = &bar;
+    } else {
+        sr.vertical_scrollbar = &bar;
+        bar.set_value_without_notify(1.0f);
+    }
+    return sr;
+}
+
 Toggle& toggle(GameObject& parent, std::string name, const Place& p, bool on)
 {
     GameObject& obj = child(parent, std::move(name), p);

@@ -21,6 +21,7 @@
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
+#include "platform/ui/scroll_rect.hpp"
 #include "platform/ui/scrollbar.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text.hpp"
@@ -82,6 +83,12 @@ Slider& slider(GameObject& parent, std::string name, const Place& p, float min_v
 /// A scroll bar with a child "Handle".
 Scrollbar& scrollbar(GameObject& parent, std::string name, const Place& p,
                      Direction direction = Direction::BottomToTop, float size = 0.2f);
+/// A scrolling view: children "Viewport" (filling the view, clipping) with "Content" (of
+/// content_size, from the top-left corner) and "Scrollbar" along the bottom (horizontal) or
+/// the right side. Put the items under scroll_rect.content->go().
+ScrollRect& scroll_view(GameObject& parent, std::string name, const Place& p,
+                        glm::vec2 content_size, bool horizontal = true,
+                        Color background = Color::clear());
 /// A toggle with a background and a check mark child "Checkmark".
 Toggle& toggle(GameObject& parent, std::string name, const Place& p, bool on = true);
 

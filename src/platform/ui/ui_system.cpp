@@ -10,6 +10,7 @@
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/graphic.hpp"
+#include "platform/ui/scroll_rect.hpp"
 #include "platform/ui/scrollbar.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text.hpp"
@@ -28,6 +29,15 @@ bool inside(const glm::vec4& r, glm::vec2 p)
 glm::vec2 centre(const glm::vec4& r)
 {
     return {r.x + r.z * 0.5f, r.y + r.w * 0.5f};
+}
+
+glm::vec4 intersect(const glm::vec4& a, const glm::vec4& b)
+{
+    const float x0 = std::max(a.x, b.x);
+    const float y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.z, b.x + b.z);
+    const float y1 = std::min(a.y + a.w, b.y + b.w);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
 std::string path_of(const GameObject& obj)
@@ -106,18 +116,25 @@ void UiSystem::layout()
         const float scale = c->scale_factor(window);
         const glm::vec2 size = c->size(window);
         layout_tree(c->go(), {{0.0f, 0.0f, size.x, size.y}, {1.0f, 1.0f}}, scale, window.y, 1.0f,
-                    true, true);
+                    true, true, glm::vec4(0.0f, 0.0f, -1.0f, -1.0f));
     }
 }
 
 void UiSystem::layout_tree(GameObject& obj, const ui_layout::Placed& parent_units, float scale,
-                           float screen_h, float alpha, bool interactable, bool blocks)
+                           float screen_h, float alpha, bool interactable, bool blocks,
+                           glm::vec4 clip)
 {
     if (!obj.active_in_hierarchy() || obj.destroy_pending()) {
         return;
     }
     const Canvas* own_canvas = obj.get<Canvas>();
     const bool is_canvas_root = own_canvas && ui_layout::root_canvas(obj) == own_canvas;
+    if (auto* scroll = obj.get<ScrollRect>(); scroll && scroll->enabled()) {
+        // The content is placed before this object's children are.
+        const ui_layout::Placed view =
+            is_canvas_root ? parent_units : ui_layout::child_rect(obj, parent_units);
+        scroll->place_content({view.rect.z - view.rect.x, view.rect.w - view.rect.y});
+    }
     const ui_layout::Placed units =
         is_canvas_root ? parent_units : ui_layout::child_rect(obj, parent_units);
     if (const CanvasGroup* g = obj.get<CanvasGroup>(); g && g->enabled()) {
@@ -143,6 +160,10 @@ void UiSystem::layout_tree(GameObject& obj, const ui_layout::Placed& parent_unit
     item.scale = scale * units.scale.y;
     item.interactable = interactable;
     item.blocks = blocks;
+    item.clip = clip;
+    if (item.graphic) {
+        item.graphic->clip = clip;
+    }
     if (item.selectable) {
         // Fill and handle anchors follow the value before the children are placed.
         if (auto* s = dynamic_cast<Slider*>(item.selectable)) {
@@ -160,8 +181,11 @@ void UiSystem::layout_tree(GameObject& obj, const ui_layout::Placed& parent_unit
         text->scale = item.scale;
     }
     items_.push_back(item);
+    if (auto* mask = obj.get<RectMask2D>(); mask && mask->enabled()) {
+        clip = clip.z < 0.0f ? item.rect : intersect(clip, item.rect);
+    }
     for (size_t i = 0; i < obj.child_count(); ++i) {
-        layout_tree(*obj.child(i), units, scale, screen_h, alpha, interactable, blocks);
+        layout_tree(*obj.child(i), units, scale, screen_h, alpha, interactable, blocks, clip);
     }
 }
 
@@ -186,7 +210,7 @@ void UiSystem::emit(UiDrawList& list) const
 const UiSystem::Item* UiSystem::top_item(glm::vec2 px) const
 {
     for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
-        if (!it->blocks || !inside(it->rect, px)) {
+        if (!it->blocks || !inside(it->rect, px) || (it->clip.z >= 0.0f && !inside(it->clip, px))) {
             continue;
         }
         const bool graphic_hit = it->graphic && it->graphic->raycast_target;

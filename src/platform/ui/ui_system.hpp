@@ -88,11 +88,12 @@ class UiSystem : public EngineSystem {
         glm::vec4 rect{0.0f};             ///< window pixels, top-left origin
         float alpha = 1.0f;
         float scale = 1.0f;
-        bool interactable = true; ///< no group above it switched off
-        bool blocks = true;       ///< no group above it stops raycasts
+        bool interactable = true;                 ///< no group above it switched off
+        bool blocks = true;                       ///< no group above it stops raycasts
+        glm::vec4 clip{0.0f, 0.0f, -1.0f, -1.0f}; ///< from masks above it; w < 0: none
     };
     void layout_tree(GameObject& obj, const ui_layout::Placed& parent_units, float scale,
-                     float screen_h, float alpha, bool interactable, bool blocks);
+                     float screen_h, float alpha, bool interactable, bool blocks, glm::vec4 clip);
     const Item* top_item(glm::vec2 px) const;
     Selectable* widget_for(const Item& item) const;
     void handle_pointer();
