@@ -194,7 +194,9 @@ void VehicleController::set_input(float throttle, float steer, float brake)
 float VehicleController::speed_kmh() const
 {
     if (drive_) {
-        return drive_->vehicle->getCurrentSpeedKmHour();
+        const btRigidBody& chassis = *drive_->vehicle->getRigidBody();
+        const btVector3 forward = chassis.getWorldTransform().getBasis().getColumn(2);
+        return forward.dot(chassis.getLinearVelocity()) * 3.6f;
     }
     if (body_) {
         return glm::dot(body_->velocity(), go().forward()) * 3.6f;
@@ -259,7 +261,7 @@ void VehicleController::on_physics_step()
     }
     const float dt = Time::kFixedStep;
     btRaycastVehicle& v = *drive_->vehicle;
-    const float speed = v.getCurrentSpeedKmHour();
+    const float speed = speed_kmh();
 
     const float wanted = steer_ * spec.max_steer_deg;
     const float step = spec.steer_speed_deg * dt;

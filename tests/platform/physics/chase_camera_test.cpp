@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "physics_fixture.hpp"
+#include "platform/physics/chase_camera.hpp"
+#include "platform/prefs/pref_store.hpp"
+
+namespace hm::test {
+namespace {
+
+struct CameraScene {
+    TestWorld w;
+    std::vector<GameObject*> tractors;
+
+    explicit CameraScene(int saved, bool store = true)
+    {
+        if (store) {
+            w.prefs().set_int("SelectedVehicle", saved);
+        }
+        GameObject& ground = w.create("Ground");
+        ground.set_position({0, -0.5f, 0});
+        ground.add<BoxCollider>(glm::vec3(400, 1, 400));
+        for (int i = 0; i < 4; ++i) {
+            GameObject& t = w.create("Tractor" + std::to_string(i));
+            t.set_position({20.0f * static_cast<float>(i), 1.0f, 0});
+            t.add<CameraConfig>();
+            tractors.push_back(&t);
+        }
+    }
+    ChaseCamera& camera()
+    {
+        GameObject& cam = w.create("Camera");
+        auto& c = cam.add<ChaseCamera>();
+        c.tractorArr = tractors;
+        w.settle();
+        return c;
+    }
+};
+
+TEST(ChaseCamera, FollowsTheSavedVehicleOnCreateAndAfterEveryHandOver)
+{
+    struct Case {
+        int saved;
+        bool stored;
+        int followed;
+    };
+    // Out-of-range numbers (a tampered or old store) fall back to tractor 0.
+    const Case cases[] = {{2, true, 2}, {0, false, 0}, {3, true, 3},
+                          {4, true, 0}, {-1, true, 0}, {99, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        CameraScene s(c.saved, c.stored);
+        ChaseCamera& cam = s.camera();
+        EXPECT_EQ(cam.target(), s.tractors[static_cast<size_t>(c.followed)]);
+        cam.set_vehicle(s.tractors[1]);
+        EXPECT_EQ(cam.target(), s.tractors[static_cast<size_t>(c.followed)]);
+        s.w.frames(3);
+        EXPECT_EQ(cam.target(), s.tractors[static_cast<size_t>(c.followed)]);
+    }
+    // With no list of its own it follows what it is handed.
+    CameraScene s(0);
+    s.tractors.clear();
+    ChaseCamera& cam = s.camera();
+    EXPECT_EQ(cam.target(), nullptr);
+    GameObject& other = s.w.create("Other");
+    cam.set_vehicle(&other);
+    EXPECT_EQ(cam.target(), &other);
+}
+
+TEST(ChaseCamera, SitsBehindAtTheConfiguredDistanceAndHeightAndFollowsSmoothly)
+{
+    CameraScene s(1);
+    GameObject& t = *s.tractors[1];
+    ChaseCamera& cam = s.camera();
+    const glm::vec3 p = t.position();
+    EXPECT_NEAR(glm::distance(cam.go().position(), p + glm::vec3(0, 2.75f, -6.5f)), 0.0f, 1e-3f);
+
+    // A bale job sets 10.5 / 3: the camera moves there over time, not in one frame.
+    t.get<CameraConfig>()->distance = 10.5f;
+    t.get<CameraConfig>()->height = 3.0f;
+    const glm::vec3 wanted = p + glm::vec3(0, 3.0f, -10.5f);
+    const float before = glm::distance(cam.go().position(), wanted);
+    s.w.frame();
+    const float one = glm::distance(cam.go().position(), wanted);
+    EXPECT_LT(one, before);
+    EXPECT_GT(one, 0.5f * before);
+    s.w.seconds(4.0f);
+    EXPECT_LT(glm::distance(cam.go().position(), wanted), 0.01f);
+    // It looks at the tractor.
+    const glm::vec3 to_target =
+        glm::normalize(t.position() + glm::vec3(0, cam.look_height, 0) - cam.go().position());
+    EXPECT_GT(glm::dot(cam.go().forward(), to_target), 0.999f);
+
+    // Turned round, the tractor takes the camera round behind it.
+    t.set_euler_angles({0, 90, 0});
+    s.w.seconds(5.0f);
+    EXPECT_LT(glm::distance(cam.go().position(), p + glm::vec3(-10.5f, 3.0f, 0)), 0.05f);
+}
+
+TEST(ChaseCamera, NeverGoesThroughTheGround)
+{
+    CameraScene s(0);
+    GameObject& hill = s.w.create("Hill");
+    hill.set_position({0, 1.5f, -6.5f});
+    hill.add<BoxCollider>(glm::vec3(6, 3, 6)); // top at y = 3, right where the camera sits
+    ChaseCamera& cam = s.camera();
+    EXPECT_GE(cam.go().position().y, 3.0f + cam.ground_clearance - 1e-3f);
+    s.tractors[0]->get<CameraConfig>()->height = -5.0f;
+    s.tractors[0]->get<CameraConfig>()->distance = 30.0f; // beyond the hill: the flat ground
+    for (int i = 0; i < 200; ++i) {
+        s.w.frame();
+        ASSERT_GE(cam.go().position().y, cam.ground_clearance - 1e-3f);
+    }
+}
+
+TEST(ChaseCamera, CyclesChaseTopDownOrbit)
+{
+    CameraScene s(0);
+    ChaseCamera& cam = s.camera();
+    EXPECT_EQ(cam.mode, CameraMode::Chase);
+    EXPECT_EQ(cam.cycle_mode(), CameraMode::TopDown);
+    cam.snap();
+    const glm::vec3 p = s.tractors[0]->position();
+    EXPECT_NEAR(cam.go().position().y, p.y + cam.top_down_height, 1e-3f);
+    EXPECT_LT(cam.go().forward().y, -0.99f);
+    EXPECT_EQ(cam.cycle_mode(), CameraMode::Orbit);
+    cam.snap();
+    const glm::vec3 a = cam.go().position();
+    s.w.seconds(1.0f);
+    const glm::vec3 b = cam.go().position();
+    EXPECT_GT(glm::distance(a, b), 1.0f); // it circles
+    EXPECT_NEAR(glm::distance(glm::vec2(b.x, b.z), glm::vec2(p.x, p.z)), 6.5f, 0.3f);
+    EXPECT_EQ(cam.cycle_mode(), CameraMode::Chase);
+}
+
+} // namespace
+} // namespace hm::test

@@ -1,0 +1,133 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "physics_fixture.hpp"
+#include "platform/physics/vehicle.hpp"
+
+namespace hm::test {
+namespace {
+
+GameObject& flat_ground(TestWorld& w)
+{
+    GameObject& ground = w.create("Ground");
+    ground.set_position({0, -0.5f, 0});
+    ground.add<BoxCollider>(glm::vec3(600, 1, 600));
+    return ground;
+}
+
+struct Trace {
+    int wheels_at_rest = 0;
+    float rest_height = 0;
+    glm::vec3 after_forward{0}, after_turn{0}, after_stop{0}, settled{0};
+    float speed_forward = 0, speed_turning = 0, speed_stopped = 0;
+    float yaw_after_turn = 0;
+    float first_second = 0; ///< distance covered in the first second of full throttle
+};
+
+/// Rests, drives ahead, turns right, brakes, all at the fixed step with scripted input.
+Trace drive(int model)
+{
+    TestWorld w;
+    flat_ground(w);
+    const VehicleSpec spec = VehicleSpec::campaign(model);
+    GameObject& tractor = w.create("Tractor");
+    tractor.set_position({0, spec.ride_height, 0});
+    auto& v = tractor.add<VehicleController>(spec);
+    v.player_control = false;
+    w.settle();
+    Trace t;
+    w.seconds(1.0f);
+    t.wheels_at_rest = v.wheels_on_ground();
+    t.rest_height = tractor.position().y;
+    v.set_input(1, 0, 0);
+    w.seconds(1.0f);
+    t.first_second = tractor.position().z;
+    w.seconds(4.0f);
+    t.after_forward = tractor.position();
+    t.speed_forward = v.speed_kmh();
+    v.set_input(0.6f, 1, 0);
+    w.seconds(3.0f);
+    t.after_turn = tractor.position();
+    t.speed_turning = v.speed_kmh();
+    t.yaw_after_turn = tractor.euler_angles().y;
+    v.set_input(0, 0, 1);
+    w.seconds(4.0f);
+    t.after_stop = tractor.position();
+    t.speed_stopped = v.speed_kmh();
+    w.seconds(1.0f);
+    t.settled = tractor.position();
+    return t;
+}
+
+TEST(Vehicle, GoesForwardTurnsRightAndStops)
+{
+    const VehicleSpec spec = VehicleSpec::campaign(0);
+    const Trace t = drive(0);
+    EXPECT_EQ(t.wheels_at_rest, 4);
+    EXPECT_NEAR(t.rest_height, spec.ride_height, 0.15f);
+    EXPECT_GT(t.after_forward.z, 15.0f);
+    EXPECT_LT(std::abs(t.after_forward.x), 0.3f);
+    EXPECT_GT(t.speed_forward, 0.8f * spec.top_speed_kmh);
+    EXPECT_LE(t.speed_forward, spec.top_speed_kmh + 1.0f);
+    // Steering right (+1) turns toward +X.
+    EXPECT_GT(t.after_turn.x, t.after_forward.x + 3.0f);
+    EXPECT_GT(t.yaw_after_turn, 30.0f);
+    EXPECT_GT(t.speed_turning, 3.0f);
+    EXPECT_LT(std::abs(t.speed_stopped), 0.5f);
+    EXPECT_LT(glm::length(t.settled - t.after_stop), 0.05f);
+}
+
+TEST(Vehicle, SameInputsGiveTheSamePathOnEveryRun)
+{
+    const Trace a = drive(2);
+    const Trace b = drive(2);
+    EXPECT_EQ(a.after_forward, b.after_forward);
+    EXPECT_EQ(a.after_turn, b.after_turn);
+    EXPECT_EQ(a.settled, b.settled);
+    EXPECT_EQ(a.speed_turning, b.speed_turning);
+}
+
+TEST(Vehicle, BiggerTractorsAreHeavierSlowerToPullAwayAndWiderInTurns)
+{
+    for (int m = 1; m < 4; ++m) {
+        EXPECT_GT(VehicleSpec::campaign(m).mass, VehicleSpec::campaign(m - 1).mass);
+        EXPECT_LT(VehicleSpec::campaign(m).max_steer_deg,
+                  VehicleSpec::campaign(m - 1).max_steer_deg);
+    }
+    EXPECT_EQ(VehicleSpec::campaign(9).name, VehicleSpec::campaign(0).name);
+    const Trace small = drive(0);
+    const Trace big = drive(3);
+    EXPECT_EQ(big.wheels_at_rest, 4);
+    EXPECT_NEAR(big.rest_height, VehicleSpec::campaign(3).ride_height, 0.2f);
+    EXPECT_LT(big.first_second, small.first_second);
+    EXPECT_GT(big.first_second, 0.3f);
+}
+
+TEST(Vehicle, PlayerControlReadsTheDriveInputAndResetStops)
+{
+    TestWorld w;
+    flat_ground(w);
+    const VehicleSpec spec = VehicleSpec::campaign(1);
+    GameObject& tractor = w.create("Tractor");
+    tractor.set_position({0, spec.ride_height, 0});
+    auto& v = tractor.add<VehicleController>(spec);
+    w.settle();
+    w.seconds(0.5f);
+    for (int i = 0; i < 100; ++i) {
+        w.engine().input().set_drive_override({-1.0f, 0.0f, false});
+        w.frame();
+    }
+    EXPECT_LT(tractor.position().z, -1.0f); // reverse
+    EXPECT_LT(v.speed_kmh(), -3.0f);
+    EXPECT_GE(v.speed_kmh(), -spec.reverse_speed_kmh - 1.0f);
+    w.engine().input().clear_drive_override();
+    v.reset_to({5, spec.ride_height, 5}, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(v.speed_kmh(), 0.0f);
+    w.seconds(1.0f);
+    EXPECT_NEAR(tractor.position().x, 5.0f, 0.05f);
+    EXPECT_NEAR(tractor.position().z, 5.0f, 0.05f);
+}
+
+} // namespace
+} // namespace hm::test
