@@ -260,10 +260,11 @@ std::vector<float> make_engine()
     Noise noise(5);
     for (size_t n = 0; n < n_total; ++n) {
         const float s = static_cast<float>(n) / kRate;
-        const double firing = 40.0 * s; // 40 firing pulses a second
-        float v = 0.55f * osc(Wave::Saw, firing) + 0.5f * std::sin(kTwoPiF * 80.0f * s) +
-                  0.25f * std::sin(kTwoPiF * 120.0f * s);
-        v *= 0.85f + 0.15f * std::sin(kTwoPiF * 4.0f * s); // a slow lope
+        // 50 firing pulses a second, with the harmonics a phone speaker can still play.
+        const double firing = 50.0 * s;
+        float v = 0.55f * osc(Wave::Saw, firing) + 0.45f * std::sin(kTwoPiF * 100.0f * s) +
+                  0.3f * std::sin(kTwoPiF * 150.0f * s) + 0.18f * std::sin(kTwoPiF * 250.0f * s);
+        v *= 0.85f + 0.15f * std::sin(kTwoPiF * 5.0f * s); // a slow lope
         raw[n] = v + 0.25f * noise.next();
     }
     // Two passes through the filter: the second starts where the first ended, so the output
@@ -271,7 +272,7 @@ std::vector<float> make_engine()
     Filter f;
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t n = 0; n < n_total; ++n) {
-            const float y = f.lowpass(raw[n], 520.0f, 0.9f);
+            const float y = f.lowpass(raw[n], 900.0f, 0.9f);
             if (pass == 1) {
                 t.data()[n] = y;
             }

@@ -26,8 +26,9 @@ class LocalClock {
 
     /// Local time as "YYYY-MM-DDTHH:MM:SS" (whole seconds, rounded down).
     static std::string to_text(time_point tp);
-    /// Reads the ISO form or one of the culture forms as local time; nullopt for anything else
-    /// (bad numbers, impossible dates, trailing garbage). Never throws.
+    /// Reads the ISO form (a space may stand for the T) or one of the culture forms as local
+    /// time; nullopt for anything else (bad numbers, impossible dates, years outside
+    /// 1900..2200, trailing garbage). Surrounding white space is ignored. Never throws.
     static std::optional<time_point> from_text(std::string_view text);
 };
 
