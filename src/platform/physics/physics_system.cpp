@@ -650,6 +650,7 @@ void rebuild_body(World& w, BodyRec& b)
         body.setMassProps(mass, inertia);
         body.updateInertiaTensor();
     }
+    b.mass = b.rb->mass;
     b.compound = std::move(compound);
     const int group =
         b.kinematic ? btBroadphaseProxy::KinematicFilter : btBroadphaseProxy::DefaultFilter;
@@ -661,6 +662,8 @@ void rebuild_body(World& w, BodyRec& b)
     b.in_world = true;
     if (!b.rb->use_gravity || b.kinematic) {
         body.setGravity(btVector3(0, 0, 0));
+    } else {
+        body.setGravity(w.dynamics.getGravity());
     }
 }
 
@@ -941,12 +944,41 @@ void PhysicsSystem::remove_vehicle(VehicleController& v)
 
 namespace {
 
+/// A script switched is_kinematic: the body changes kind in place.
+void set_kinematic(World& w, BodyRec& b, bool kinematic)
+{
+    btRigidBody& body = *b.body;
+    b.kinematic = kinematic;
+    int flags = body.getCollisionFlags();
+    if (kinematic) {
+        --w.dynamic_bodies;
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        body.setMassProps(0.0f, btVector3(0, 0, 0));
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        b.last_pos = b.rb->go().position();
+    } else {
+        ++w.dynamic_bodies;
+        flags &= ~btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (b.rb->use_gravity) {
+            body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        }
+    }
+    body.setCollisionFlags(flags);
+    body.setActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    b.shape_dirty = true;
+}
+
 void sync_bodies(World& w, float dt)
 {
     for (auto& bp : w.bodies) {
         BodyRec& b = *bp;
         GameObject& go = b.rb->go();
-        if (b.shape_dirty) {
+        if (b.rb->is_kinematic != b.kinematic) {
+            set_kinematic(w, b, b.rb->is_kinematic);
+        }
+        if (b.shape_dirty || (!b.kinematic && b.rb->mass != b.mass)) {
             rebuild_body(w, b);
         }
         const bool moved = go.transform_version() != b.version;

@@ -254,3 +254,32 @@ TEST(Physics, DynamicBodyFallsOntoTheGroundAndRaysFindIt)
 
 } // namespace
 } // namespace hm::test
+
+namespace hm::test {
+namespace {
+
+TEST(Physics, KinematicBodyHoldsUntilLetGo)
+{
+    PhysicsScene s;
+    GameObject& ground = s.world.create("ground");
+    ground.set_position({0, -0.5f, 0});
+    ground.add<BoxCollider>(glm::vec3(20, 1, 20));
+    GameObject& bale = s.world.create("bale");
+    bale.set_position({0, 4, 0});
+    bale.add<SphereCollider>(0.5f);
+    auto& rb = bale.add<Rigidbody>();
+    rb.is_kinematic = true;
+    s.world.settle();
+    s.step(20);
+    EXPECT_FLOAT_EQ(bale.position().y, 4.0f);
+    rb.move_position({1, 4, 0});
+    s.step();
+    EXPECT_FLOAT_EQ(bale.position().x, 1.0f);
+    EXPECT_NEAR(rb.velocity().x, 50.0f, 1e-3f); // one unit in one 0.02 s step
+    rb.is_kinematic = false;
+    s.world.seconds(3.0f);
+    EXPECT_NEAR(bale.position().y, 0.5f, 0.05f);
+}
+
+} // namespace
+} // namespace hm::test
