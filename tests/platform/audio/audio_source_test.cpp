@@ -6,6 +6,11 @@
 #include <cstdlib>
 #include <thread>
 
+#include <SDL_mixer.h>
+
+#include <atomic>
+#include <cmath>
+
 #include "platform/audio/audio_listener.hpp"
 #include "platform/audio/audio_system.hpp"
 #include "support/test_world.hpp"
@@ -279,6 +284,102 @@ TEST_F(AudioSourceTest, MixerChannelsFollowSources)
     world.seconds(0.3f);
     EXPECT_FALSE(click.is_playing());
     EXPECT_EQ(audio.channels_in_use(), 10);
+}
+
+// What the device is fed, summed by the mixer's post-mix hook on the audio thread.
+struct Tap {
+    std::atomic<double> energy{0.0};
+    std::atomic<long> frames{0};
+    std::atomic<long> crossings{0};
+    std::atomic<int16_t> last{0};
+    void reset()
+    {
+        energy = 0.0;
+        frames = 0;
+        crossings = 0;
+    }
+    double rms() const
+    {
+        return frames > 0 ? std::sqrt(energy / static_cast<double>(frames)) : 0.0;
+    }
+    static void hook(void* udata, Uint8* stream, int len)
+    {
+        auto& t = *static_cast<Tap*>(udata);
+        int channels = 2;
+        Mix_QuerySpec(nullptr, nullptr, &channels);
+        const auto* s = reinterpret_cast<const int16_t*>(stream);
+        const int n = len / 2 / channels;
+        double e = 0.0;
+        long c = 0;
+        int16_t prev = t.last;
+        for (int i = 0; i < n; ++i) {
+            const int16_t x = s[i * channels];
+            e += (x / 32768.0) * (x / 32768.0);
+            c += ((prev < 0) != (x < 0)) ? 1 : 0;
+            prev = x;
+        }
+        t.last = prev;
+        t.energy = t.energy + e;
+        t.frames += n;
+        t.crossings += c;
+    }
+};
+
+TEST_F(AudioSourceTest, MixerOutputFollowsVolumePauseAndPitch)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    auto& audio =
+        world.engine().add_system(std::make_unique<AudioSystem>(AudioSystem::Options{false, 8}));
+    if (!audio.has_device()) {
+        GTEST_SKIP() << "no audio device, not even SDL's dummy one";
+    }
+    Tap tap;
+    Mix_SetPostMix(&Tap::hook, &tap);
+    // A 441 Hz sine, exactly 441 cycles a second: a clean loop with a known pitch.
+    std::vector<float> sine(AudioClip::kSampleRate);
+    for (size_t i = 0; i < sine.size(); ++i) {
+        sine[i] = 0.5f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 441.0 * i / 44100.0));
+    }
+    GameObject& go = world.create("tone");
+    auto& s = go.add<AudioSource>();
+    s.clip = std::make_shared<AudioClip>("sine", std::move(sine));
+    s.loop = true;
+    world.settle();
+
+    auto listen = [&] {
+        world.frame(); // the audio system hands the source's state to its channel
+        std::this_thread::sleep_for(std::chrono::milliseconds(80)); // what was queued drains
+        tap.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    };
+    listen();
+    const double loud = tap.rms();
+    const double hz = tap.crossings / 2.0 / (tap.frames / 44100.0);
+    EXPECT_GT(loud, 0.3); // 0.5 / sqrt(2)
+    EXPECT_NEAR(hz, 441.0, 25.0);
+
+    s.pitch = 2.0f;
+    listen();
+    EXPECT_NEAR(tap.crossings / 2.0 / (tap.frames / 44100.0), 882.0, 45.0);
+    s.pitch = 1.0f;
+
+    s.volume = 0.5f;
+    AudioListener::set_volume(0.5f);
+    listen();
+    EXPECT_NEAR(tap.rms(), loud * 0.25, loud * 0.05);
+    AudioListener::set_volume(1.0f);
+
+    AudioListener::set_pause(true);
+    listen();
+    EXPECT_LT(tap.rms(), 1e-4);
+    AudioListener::set_pause(false);
+    listen();
+    EXPECT_GT(tap.rms(), loud * 0.4);
+
+    s.stop();
+    listen();
+    EXPECT_LT(tap.rms(), 1e-4);
+    Mix_SetPostMix(nullptr, nullptr);
 }
 
 } // namespace
