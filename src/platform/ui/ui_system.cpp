@@ -94,7 +94,8 @@ void UiSystem::scene_unloading(Scene&)
 void UiSystem::layout()
 {
     items_.clear();
-    std::vector<Canvas*> canvases;
+    std::vector<Canvas*>& canvases = canvases_;
+    canvases.clear();
     Engine* eng = &engine();
     for (const Handle<Canvas>& h : Canvas::all()) {
         Canvas* c = h.get();

@@ -101,6 +101,7 @@ class UiSystem : public EngineSystem {
     std::vector<Selectable*> navigable() const;
 
     std::vector<Item> items_;
+    std::vector<Canvas*> canvases_; ///< reused each layout
     Handle<Selectable> pressed_;
     Handle<Selectable> hovered_;
     Handle<Selectable> selected_;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/anim/particle_system.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/render_system.hpp"
 #include "support/test_world.hpp"
 
 namespace hm::test {
@@ -57,6 +59,28 @@ TEST(ParticleSystem, LoopingEffectKeepsItsStoreAndStopsOnDeactivation)
     EXPECT_TRUE(ps.is_playing()) << "live particles finish";
     world.seconds(2.0f);
     EXPECT_FALSE(ps.is_playing());
+}
+
+TEST(ParticleSystem, DrawnAsOneMergedMeshThroughTheRenderSystem)
+{
+    TestWorld world(0.1f);
+    RenderSystem::Options options;
+    options.headless = true;
+    RenderSystem& rs = world.engine().add_system(std::make_unique<RenderSystem>(options));
+    GameObject& cam = world.create("Camera");
+    cam.add<Camera>();
+    cam.set_position({0, 2, -10});
+    cam.look_at({0, 1, 0});
+    GameObject& fx = world.create("Dust");
+    ParticleSystem& ps = fx.add<ParticleSystem>(ParticlePreset::Dust);
+    world.settle();
+    world.frames(5);
+    ASSERT_GT(ps.particle_count(), 0u);
+    EXPECT_EQ(rs.stats_last_frame().draw_calls, 1);
+    EXPECT_EQ(rs.stats_last_frame().triangles, static_cast<int>(ps.particle_count()) * 8);
+    fx.set_active(false);
+    world.frame();
+    EXPECT_EQ(rs.stats_last_frame().draw_calls, 0);
 }
 
 } // namespace
