@@ -284,6 +284,27 @@ void BM_SteadyStateFrame_Paused(benchmark::State& state)
 }
 BENCHMARK(BM_SteadyStateFrame_Paused)->Unit(benchmark::kMicrosecond);
 
+/// A direct load of the 10,000-object scene over itself: tear-down, build, lifecycle start.
+void BM_SceneReload_10kObjects(benchmark::State& state)
+{
+    BenchEngine b(build_idle_scene);
+    for (auto _ : state) {
+        b.engine.scenes().load("Bench");
+        b.engine.frame(kFrameTime);
+    }
+}
+BENCHMARK(BM_SceneReload_10kObjects)->Unit(benchmark::kMillisecond);
+
+/// Finding an object by name, the last one made, in the 10,000-object scene.
+void BM_FindByName_10kObjects(benchmark::State& state)
+{
+    BenchEngine b(build_idle_scene);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(GameObject::find("Root99"));
+    }
+}
+BENCHMARK(BM_FindByName_10kObjects)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)

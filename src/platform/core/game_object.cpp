@@ -56,9 +56,26 @@ glm::vec3 euler_from_quat(const glm::quat& q)
 
 } // namespace
 
-GameObject::GameObject(Scene& scene, std::string name) : name_(std::move(name)), scene_(&scene) {}
+namespace {
+uint64_t g_next_serial = 0;
+}
 
-GameObject::~GameObject() = default;
+GameObject::GameObject(Scene& scene, std::string name)
+    : name_(std::move(name)), serial_(g_next_serial++), scene_(&scene)
+{
+}
+
+GameObject::~GameObject()
+{
+    scene_->index_remove(*this);
+}
+
+void GameObject::set_name(std::string name)
+{
+    scene_->index_remove(*this);
+    name_ = std::move(name);
+    scene_->index_add(*this);
+}
 
 void GameObject::set_active(bool value)
 {
@@ -105,7 +122,9 @@ void GameObject::move_to_scene(Scene& to)
             to.objects_.push_back(std::move(*it));
             from.objects_.erase(it);
         }
+        from.index_remove(*o);
         o->scene_ = &to;
+        to.index_add(*o);
         // Made by a scene builder and leaving before the build ends: the build would never
         // start it, so it starts when the build has ended.
         if (from.building_ && !o->born_) {

@@ -24,7 +24,7 @@ class GameObject : public Object {
     ~GameObject() override;
 
     const std::string& name() const { return name_; }
-    void set_name(std::string name) { name_ = std::move(name); }
+    void set_name(std::string name);
     const std::string& tag() const { return tag_; }
     void set_tag(std::string tag) { tag_ = std::move(tag); }
     bool compare_tag(std::string_view tag) const { return tag_ == tag; }
@@ -114,6 +114,7 @@ class GameObject : public Object {
     void refresh_active_in_hierarchy(bool parent_active);
 
     std::string name_;
+    uint64_t serial_; ///< order of creation, for finding the first object of a name
     std::string tag_ = "Untagged";
     Scene* scene_;
     GameObject* parent_ = nullptr;

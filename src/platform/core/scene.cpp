@@ -24,18 +24,45 @@ GameObject& Scene::create(std::string name, GameObject* parent)
         ref.active_in_hierarchy_ = parent->active_in_hierarchy_;
     }
     home.objects_.push_back(std::move(obj));
+    home.index_add(ref);
     if (!home.building_) {
         engine_->note_created(ref);
     }
     return ref;
 }
 
+void Scene::index_add(GameObject& obj)
+{
+    auto& same = by_name_[obj.name_];
+    // Usually the newest object: an append. A renamed or moved object goes to its place.
+    auto at =
+        std::upper_bound(same.begin(), same.end(), obj.serial_,
+                         [](uint64_t serial, const GameObject* o) { return serial < o->serial_; });
+    same.insert(at, &obj);
+}
+
+void Scene::index_remove(GameObject& obj)
+{
+    auto it = by_name_.find(obj.name_);
+    if (it == by_name_.end()) {
+        return;
+    }
+    std::erase(it->second, &obj);
+    if (it->second.empty()) {
+        by_name_.erase(it);
+    }
+}
+
 GameObject* Scene::find_impl(std::string_view name, bool include_inactive) const
 {
     const size_t slash = name.find('/');
     const std::string_view first = name.substr(0, slash);
-    for (const auto& o : objects_) {
-        if (o->destroy_pending_ || o->name_ != first) {
+    auto named = by_name_.find(first);
+    if (named == by_name_.end()) {
+        return nullptr;
+    }
+    for (GameObject* o : named->second) {
+        if (o->destroy_pending_) {
             continue;
         }
         if (slash != std::string_view::npos) {
@@ -49,7 +76,7 @@ GameObject* Scene::find_impl(std::string_view name, bool include_inactive) const
             continue;
         }
         if (include_inactive || o->active_in_hierarchy_) {
-            return o.get();
+            return o;
         }
     }
     return nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/game_object.hpp"
@@ -42,9 +43,22 @@ class Scene {
   private:
     GameObject* find_impl(std::string_view name, bool include_inactive) const;
 
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept
+        {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    /// Keeps the objects of each name in the order they were made, for find().
+    void index_add(GameObject& obj);
+    void index_remove(GameObject& obj);
+
     Engine* engine_;
     std::string name_;
     int build_index_;
+    // Declared before objects_: objects leave the index as they are deleted.
+    std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> by_name_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     bool building_ = false;
     friend class Engine;

@@ -336,6 +336,24 @@ TEST_F(SceneTest, FindByNameOrPath)
     EXPECT_NE(world.scene().find_any("Hidden"), nullptr);
 }
 
+TEST_F(SceneTest, FindFollowsRenamesAndTakesTheFirstMade)
+{
+    GameObject& first = create_object("Twin");
+    GameObject& second = create_object("Twin");
+    EXPECT_EQ(GameObject::find("Twin"), &first);
+    first.set_name("Single");
+    EXPECT_EQ(GameObject::find("Twin"), &second);
+    EXPECT_EQ(GameObject::find("Single"), &first);
+    first.set_name("Twin"); // back in its place: made first, found first
+    EXPECT_EQ(GameObject::find("Twin"), &first);
+    first.set_active(false);
+    EXPECT_EQ(GameObject::find("Twin"), &second);
+    second.destroy();
+    world.frame();
+    EXPECT_EQ(GameObject::find("Twin"), nullptr);
+    EXPECT_EQ(world.scene().find_any("Twin"), &first);
+}
+
 TEST_F(SceneTest, FindWithTagListsActiveObjectsOnly)
 {
     GameObject& a = create_object("A");
