@@ -76,10 +76,20 @@ UiSystem* UiSystem::current()
 void UiSystem::render()
 {
     layout();
+    const Selectable* hovered_before = hovered_.get();
+    const Selectable* selected_before = selected_.get();
+    const bool dragging = pressed_.get() != nullptr;
     handle_pointer();
     handle_keys();
-    // Handlers may have opened or closed panels: draw what they left.
-    layout();
+    const Input& in = input();
+    const bool acted = in.pointer_down() || in.pointer_up() || dragging ||
+                       hovered_.get() != hovered_before || selected_.get() != selected_before ||
+                       in.key_down(Key::Enter) || in.key_down(Key::Tab) || in.key_down(Key::Left) ||
+                       in.key_down(Key::Right) || in.key_down(Key::Up) || in.key_down(Key::Down);
+    if (acted) {
+        // Handlers may have opened or closed panels or changed looks: draw what they left.
+        layout();
+    }
     if (RenderSystem* rs = engine().system<RenderSystem>()) {
         emit(rs->ui());
     }

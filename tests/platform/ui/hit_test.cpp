@@ -182,7 +182,7 @@ TEST(Navigation, TabArrowsAndEnter)
     in.tap(Key::Right);
     t.world.frame();
     ASSERT_EQ(t.ui.selected(), t.b->get<Button>());
-    t.world.frame(); // the tap's release
+    t.world.frame();    // the tap's release
     in.tap(Key::Right); // nothing further right
     t.world.frame();
     EXPECT_EQ(t.ui.selected(), t.b->get<Button>());

@@ -160,14 +160,17 @@ TEST(UiSystem, FillsTheRenderSystemsListEachFrame)
     RenderSystem& rs = u.world.engine().add_system(std::make_unique<RenderSystem>(options));
     GameObject& canvas = ui::canvas(u.scene(), "Canvas");
     GameObject& panel = ui::panel(canvas, "Panel", ui::fill(), Color::black());
-    ui::button(panel, "Btn", "PLAY", ui::center(0, 0, 300, 100));
+    ui::button(panel, "Btn", "PLAY", ui::center(0, 0, 300, 100), [&] { panel.set_active(false); });
     u.world.settle();
     u.world.frame();
     EXPECT_EQ(u.ui.quads_last_frame(), 2);
     EXPECT_EQ(u.ui.texts_last_frame(), 1);
     EXPECT_EQ(rs.stats_last_frame().ui_items, 3);
-    panel.set_active(false);
+    // A click that closes the panel shows in the frame it happens.
+    u.world.engine().input().pointer_event({PointerEvent::Kind::Down, {960, 540}});
+    u.world.engine().input().pointer_event({PointerEvent::Kind::Up, {960, 540}});
     u.world.frame();
+    EXPECT_FALSE(panel.active_self());
     EXPECT_EQ(rs.stats_last_frame().ui_items, 0);
 }
 
