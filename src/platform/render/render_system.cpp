@@ -9,6 +9,10 @@
 #include <unordered_set>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
@@ -27,6 +31,9 @@ namespace {
 // this prefix for "#version 300 es\nprecision highp float;\n".
 constexpr const char* kGlslPrefix = "#version 330 core\n";
 
+// Lighting is worked out per vertex (the models are low-poly and mostly flat-faced, so this
+// matches per-pixel shading on their faces) and fog from the view depth, which interpolates
+// exactly: the fragment stage is a multiply and a mix, what a software rasteriser needs.
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -38,57 +45,76 @@ layout(location = 6) in vec4 a_model2;
 layout(location = 7) in vec4 a_model3;
 uniform mat4 u_view_proj;
 uniform vec4 u_uv_transform;
-out vec3 v_normal;
-out vec2 v_uv;
+uniform vec4 u_color;
+uniform vec3 u_emission;
+uniform vec3 u_light_dir;
+uniform vec3 u_light_color;
+uniform vec3 u_ambient;
+uniform vec3 u_camera_pos;
+uniform vec3 u_camera_forward;
+uniform vec4 u_fog;
 out vec4 v_color;
-out vec3 v_world;
+#ifdef TEXTURED
+out vec2 v_uv;
+out vec3 v_emission;
+#endif
+#if defined(FOG_LINEAR) || defined(FOG_EXP)
+out float v_fog;
+#endif
 void main()
 {
     mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
     vec4 world = model * vec4(a_position, 1.0);
-    v_world = world.xyz;
-    v_normal = mat3(model) * a_normal;
+    vec4 base = u_color * a_color;
+#ifdef LIT
+    // Wrapped (half-Lambert, squared) diffuse: the shaded side keeps its shape.
+    float wrap = dot(normalize(mat3(model) * a_normal), u_light_dir) * 0.5 + 0.5;
+    base.rgb *= u_ambient + u_light_color * (wrap * wrap);
+#endif
+#ifdef TEXTURED
     v_uv = a_uv * u_uv_transform.xy + u_uv_transform.zw;
-    v_color = a_color;
+    v_emission = u_emission;
+#else
+    base.rgb += u_emission;
+#endif
+    v_color = base;
+    // View depth is affine in the triangle, so anything affine in it interpolates exactly.
+    float depth = dot(world.xyz - u_camera_pos, u_camera_forward);
+#if defined(FOG_LINEAR)
+    v_fog = (u_fog.y - depth) / max(u_fog.y - u_fog.x, 0.0001);
+#elif defined(FOG_EXP)
+    v_fog = max(depth, 0.0);
+#endif
     gl_Position = u_view_proj * world;
 }
 )";
 
 constexpr const char* kMeshFragment = R"(
-in vec3 v_normal;
-in vec2 v_uv;
 in vec4 v_color;
-in vec3 v_world;
+#ifdef TEXTURED
+in vec2 v_uv;
+in vec3 v_emission;
+#endif
+#if defined(FOG_LINEAR) || defined(FOG_EXP)
+in float v_fog;
+#endif
 layout(location = 0) out vec4 o_color;
-uniform vec4 u_color;
-uniform vec3 u_emission;
 uniform sampler2D u_texture;
-uniform vec3 u_light_dir;
-uniform vec3 u_light_color;
-uniform vec3 u_ambient;
-uniform vec3 u_camera_pos;
 uniform vec4 u_fog;
 uniform vec3 u_fog_color;
 void main()
 {
-    vec4 base = u_color * v_color;
+    vec4 c = v_color;
 #ifdef TEXTURED
-    base *= texture(u_texture, v_uv);
+    c *= texture(u_texture, v_uv);
+    c.rgb += v_emission;
 #endif
-    vec3 rgb = base.rgb;
-#ifdef LIT
-    // Wrapped (half-Lambert, squared) diffuse: the shaded side keeps its shape.
-    float wrap = dot(normalize(v_normal), u_light_dir) * 0.5 + 0.5;
-    rgb *= u_ambient + u_light_color * (wrap * wrap);
+#if defined(FOG_LINEAR)
+    c.rgb = mix(u_fog_color, c.rgb, clamp(v_fog, 0.0, 1.0));
+#elif defined(FOG_EXP)
+    c.rgb = mix(u_fog_color, c.rgb, exp(-u_fog.z * v_fog));
 #endif
-    rgb += u_emission;
-    if (u_fog.w > 0.5) {
-        float d = distance(v_world, u_camera_pos);
-        float f = u_fog.w < 1.5 ? clamp((u_fog.y - d) / max(u_fog.y - u_fog.x, 0.0001), 0.0, 1.0)
-                                : exp(-u_fog.z * d);
-        rgb = mix(u_fog_color, rgb, f);
-    }
-    o_color = vec4(rgb, base.a);
+    o_color = c;
 }
 )";
 
@@ -179,7 +205,9 @@ bool outside(const std::array<Plane, 6>& planes, const Bounds& b)
     return false;
 }
 
-constexpr float kStaticCell = 64.0f;
+// Static batches are cut into cells of this many units so that the parts out of view are culled.
+constexpr float kStaticCell = 32.0f;
+constexpr size_t kMaxMergedVertices = 1u << 20;
 
 struct StaticKey {
     const Mesh* mesh;
@@ -228,6 +256,9 @@ struct RenderSystem::Impl {
         uint64_t data_version = 0; // bumped on every rebuild
         GLuint buffer = 0;
         uint64_t uploaded_version = 0;
+        /// The members baked into one world-space mesh, drawn in one call without instancing
+        /// (a software rasteriser pays per instance); null when instancing is used instead.
+        std::unique_ptr<Mesh> merged;
     };
     struct Tracked {
         bool visible = false;
@@ -303,11 +334,11 @@ struct RenderSystem::Impl {
     struct Program {
         GLuint id = 0;
         GLint view_proj = -1, uv_transform = -1, color = -1, emission = -1, texture = -1,
-              light_dir = -1, light_color = -1, ambient = -1, camera_pos = -1, fog = -1,
-              fog_color = -1;
+              light_dir = -1, light_color = -1, ambient = -1, camera_pos = -1, camera_forward = -1,
+              fog = -1, fog_color = -1;
         uint64_t camera_stamp = 0;
     };
-    Program programs[4]; // bit 0: lit, bit 1: textured
+    Program programs[12]; // bit 0: lit, bit 1: textured; + 4 * fog mode (none, linear, exp)
     GLuint ui_program = 0;
     GLint ui_screen = -1;
     GLuint ui_vao = 0, ui_vbo = 0;
@@ -319,6 +350,7 @@ struct RenderSystem::Impl {
     // Camera state shared by the programs.
     glm::mat4 view_proj{1.0f};
     glm::vec3 camera_pos{0.0f};
+    glm::vec3 camera_forward{0.0f, 0.0f, 1.0f};
     glm::vec3 light_dir{0.0f, 1.0f, 0.0f};
     glm::vec3 light_color{0.0f};
     glm::vec3 ambient{0.5f};
@@ -360,6 +392,12 @@ bool RenderSystem::Impl::open()
                  "); running without a window");
         return false;
     }
+#if defined(__GLIBC__)
+    // A software GL driver allocates and frees large buffers every frame; keep that memory
+    // rather than returning it to the kernel and faulting it back in each time.
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -508,8 +546,13 @@ GLuint RenderSystem::Impl::compile(const char* vs, const char* fs, const char* d
 
 void RenderSystem::Impl::build_programs()
 {
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 12; ++i) {
         std::string defines;
+        if (i / 4 == 1) {
+            defines += "#define FOG_LINEAR 1\n";
+        } else if (i / 4 == 2) {
+            defines += "#define FOG_EXP 1\n";
+        }
         if (i & 1) {
             defines += "#define LIT 1\n";
         }
@@ -527,6 +570,7 @@ void RenderSystem::Impl::build_programs()
         p.light_color = glGetUniformLocation(p.id, "u_light_color");
         p.ambient = glGetUniformLocation(p.id, "u_ambient");
         p.camera_pos = glGetUniformLocation(p.id, "u_camera_pos");
+        p.camera_forward = glGetUniformLocation(p.id, "u_camera_forward");
         p.fog = glGetUniformLocation(p.id, "u_fog");
         p.fog_color = glGetUniformLocation(p.id, "u_fog_color");
         glUseProgram(p.id);
@@ -873,6 +917,23 @@ void RenderSystem::Impl::rebuild_batch(StaticBatch& b)
         b.instances.push_back(m);
         b.bounds.encapsulate(r->mesh->bounds.transformed(m));
     }
+    if (b.mesh && b.members.size() > 1 &&
+        b.mesh->vertices.size() * b.members.size() <= kMaxMergedVertices) {
+        // The same Mesh object is refilled, so its GPU copy is updated in place.
+        if (!b.merged) {
+            b.merged = std::make_unique<Mesh>();
+        }
+        b.merged->vertices.clear();
+        b.merged->indices.clear();
+        b.merged->bounds = Bounds{};
+        b.merged->vertices.reserve(b.mesh->vertices.size() * b.members.size());
+        b.merged->indices.reserve(b.mesh->indices.size() * b.members.size());
+        for (const glm::mat4& m : b.instances) {
+            b.merged->append(*b.mesh, m);
+        }
+    } else {
+        b.merged.reset();
+    }
     b.dirty = false;
     ++b.data_version;
     ++building.batch_rebuilds;
@@ -1057,12 +1118,13 @@ void RenderSystem::Impl::issue(const Draw& d)
 {
     const Material& mat = *d.material;
     const bool textured = mat.main_texture != nullptr;
-    const int variant = (mat.unlit() ? 0 : 1) | (textured ? 2 : 0);
+    const int variant = (mat.unlit() ? 0 : 1) | (textured ? 2 : 0) | (static_cast<int>(fog.w) * 4);
     Program& p = programs[variant];
     glUseProgram(p.id);
     if (p.camera_stamp != camera_stamp) {
         glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
         glUniform3fv(p.camera_pos, 1, glm::value_ptr(camera_pos));
+        glUniform3fv(p.camera_forward, 1, glm::value_ptr(camera_forward));
         glUniform3fv(p.light_dir, 1, glm::value_ptr(light_dir));
         glUniform3fv(p.light_color, 1, glm::value_ptr(light_color));
         glUniform3fv(p.ambient, 1, glm::value_ptr(ambient));
@@ -1123,6 +1185,7 @@ void RenderSystem::Impl::draw_camera(const Camera& cam, bool first)
                              : cam.aspect();
     view_proj = cam.projection_matrix(gl ? aspect : cam.aspect()) * cam.view_matrix();
     camera_pos = cam.go().position();
+    camera_forward = cam.go().forward();
     if (Light* l = Light::main()) {
         light_dir = -l->go().forward();
         light_color = glm::vec3(l->color.r, l->color.g, l->color.b) * l->intensity;

@@ -90,9 +90,17 @@ TEST_F(WindowTest, SceneAndUiShowInTheScreenshot)
     GameObject& sun = world_.create("Sun");
     sun.set_euler_angles({50, -30, 0});
     sun.add<Light>();
-    GameObject& box = world_.create("Box");
-    box.set_euler_angles({0, 30, 0});
-    box.add<MeshRenderer>(Mesh::box({2, 2, 2}), Material::colored(Color::rgb8(220, 30, 30)), true);
+    // Two static boxes sharing mesh and material (baked into one batch) and a moving sphere.
+    auto box_mesh = Mesh::box({1.5f, 1.5f, 1.5f});
+    auto red = Material::colored(Color::rgb8(220, 30, 30));
+    for (float x : {-2.5f, 2.5f}) {
+        GameObject& box = world_.create("Box");
+        box.set_position({x, 0, 0});
+        box.set_euler_angles({0, 30, 0});
+        box.add<MeshRenderer>(box_mesh, red, true);
+    }
+    GameObject& ball = world_.create("Ball");
+    ball.add<MeshRenderer>(Mesh::sphere(0.8f), Material::colored(Color::rgb8(30, 200, 40)));
     world_.settle();
 
     UiQuad quad;
@@ -122,10 +130,18 @@ TEST_F(WindowTest, SceneAndUiShowInTheScreenshot)
 
     // Background in a corner, untouched.
     EXPECT_LT(difference(img.at(img.width - 4, 4), sky), 0.05f);
-    // The box in the middle: lit red, far from the sky.
+    // The boxes left and right: lit red; the ball in the middle: green.
+    Camera* main = Camera::main();
+    ASSERT_NE(main, nullptr);
+    for (float x : {-2.5f, 2.5f}) {
+        const glm::vec3 px = main->world_to_screen({x, 0, 0});
+        const Color c = img.at(static_cast<int>(px.x), static_cast<int>(px.y));
+        EXPECT_GT(difference(c, sky), 0.5f) << x;
+        EXPECT_GT(c.r, c.g + 0.3f) << x;
+    }
     const Color mid = img.at(img.width / 2, img.height / 2);
-    EXPECT_GT(difference(mid, sky), 0.5f);
-    EXPECT_GT(mid.r, mid.g + 0.3f);
+    EXPECT_GT(mid.g, mid.r + 0.3f);
+    EXPECT_GT(mid.g, mid.b + 0.3f);
     // The white quad.
     EXPECT_LT(difference(img.at(60, 40), Color::white()), 0.05f);
     // The text: plenty of yellow-ish pixels inside its rect, none of it outside.
