@@ -167,8 +167,9 @@ TEST(UiSystem, FillsTheRenderSystemsListEachFrame)
     EXPECT_EQ(u.ui.texts_last_frame(), 1);
     EXPECT_EQ(rs.stats_last_frame().ui_items, 3);
     // A click that closes the panel shows in the frame it happens.
-    u.world.engine().input().pointer_event({PointerEvent::Kind::Down, {960, 540}});
-    u.world.engine().input().pointer_event({PointerEvent::Kind::Up, {960, 540}});
+    const glm::vec2 at = *u.ui.center_of(*panel.find_child("Btn"));
+    u.world.engine().input().pointer_event({PointerEvent::Kind::Down, at});
+    u.world.engine().input().pointer_event({PointerEvent::Kind::Up, at});
     u.world.frame();
     EXPECT_FALSE(panel.active_self());
     EXPECT_EQ(rs.stats_last_frame().ui_items, 0);
