@@ -1,14 +1,238 @@
 #include "app/autopilot.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "missions/BtnsController.hpp"
+#include "missions/DirectionArrow.hpp"
+#include "missions/EnableRespectiveMachine.hpp"
+#include "missions/Manager.hpp"
+#include "missions/TransportManager.hpp"
+#include "missions/UIScript.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/physics/vehicle.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/ui_system.hpp"
+#include "progress/General.hpp"
 
 namespace app {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+hm::GameObject* active_tractor(const UIScript& level)
+{
+    for (hm::GameObject* t : level.tractorArr) {
+        if (t && t->active_in_hierarchy()) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+bool shown(const hm::GameObject* o)
+{
+    return o && o->active_in_hierarchy();
+}
+
+float flat_distance(const glm::vec3& a, const glm::vec3& b)
+{
+    return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+}
+
+} // namespace
 
 void Autopilot::set_enabled(bool on)
 {
     enabled_ = on;
     over_ = false;
-    phase_ = Phase::Idle;
+    phase_ = Phase::Waiting;
+    level_ = nullptr;
+    route_.clear();
+    if (!on) {
+        if (hm::Engine* e = hm::Engine::current_or_null()) {
+            e->input().clear_drive_override();
+        }
+    }
+}
+
+void Autopilot::drive(hm::Engine& engine, float throttle, float steer, bool brake)
+{
+    engine.input().set_drive_override({throttle, steer, brake});
+}
+
+bool Autopilot::press(hm::Engine& engine, hm::GameObject* button)
+{
+    if (!shown(button)) {
+        return false;
+    }
+    auto* ui = engine.system<hm::UiSystem>();
+    if (!ui) {
+        return false;
+    }
+    auto centre = ui->center_of(*button);
+    return centre && ui->click_at(*centre);
+}
+
+void Autopilot::plan_field(hm::GameObject& tractor)
+{
+    route_.clear();
+    next_ = 0;
+    Manager* manager = Manager::instance.get();
+    if (!manager || manager->patches.empty()) {
+        return;
+    }
+    // The patch columns (by x) and the extent of the field along z.
+    std::map<int, std::pair<float, float>> columns; // rounded x -> (min z, max z)
+    std::map<int, float> column_x;
+    for (hm::GameObject* patch : manager->patches) {
+        const glm::vec3 p = patch->position();
+        const int key = static_cast<int>(std::lround(p.x * 4.0f));
+        auto [it, fresh] = columns.try_emplace(key, p.z, p.z);
+        it->second.first = std::min(it->second.first, p.z);
+        it->second.second = std::max(it->second.second, p.z);
+        column_x[key] = p.x;
+    }
+    std::vector<int> keys;
+    for (auto& [k, v] : columns) {
+        keys.push_back(k);
+    }
+    // Passes alternate between the two halves of the field, so each turn is wide enough for
+    // the tractor: 0, h, 1, h + 1, ...
+    const size_t n = keys.size();
+    const size_t h = (n + 1) / 2;
+    std::vector<size_t> order;
+    for (size_t i = 0; i < h; ++i) {
+        order.push_back(i);
+        if (i + h < n) {
+            order.push_back(i + h);
+        }
+    }
+    const float lead = 7.0f;  // run-in before the first patch of a pass
+    const float trail = 7.0f; // the implement hangs behind the tractor
+    const glm::vec3 from = tractor.position();
+    bool up = true;
+    {
+        // Start with the end of the first column nearest to the tractor.
+        auto [zmin, zmax] = columns[keys[order[0]]];
+        up = std::fabs(from.z - zmin) < std::fabs(from.z - zmax);
+    }
+    glm::vec3 last{};
+    for (size_t i = 0; i < order.size(); ++i) {
+        const int key = keys[order[i]];
+        const float x = column_x[key];
+        auto [zmin, zmax] = columns[key];
+        const float z0 = up ? zmin - lead : zmax + lead;
+        const float z1 = up ? zmax + trail : zmin - trail;
+        const glm::vec3 a{x, 0.0f, z0}, b{x, 0.0f, z1};
+        if (i > 0) {
+            // A half circle from the end of the last pass to the start of this one.
+            const glm::vec3 centre = (last + a) * 0.5f;
+            const float r = std::max(flat_distance(last, a) * 0.5f, 0.5f);
+            const float side = a.x > last.x ? 1.0f : -1.0f;
+            const float bulge = up ? -1.0f : 1.0f; // the turn swings beyond the field's end
+            for (int s = 1; s < 8; ++s) {
+                const float ang = kPi * static_cast<float>(s) / 8.0f;
+                route_.push_back({centre.x - side * r * std::cos(ang), 0.0f,
+                                  centre.z + bulge * r * std::sin(ang)});
+            }
+        }
+        const int steps = std::max(2, static_cast<int>(std::fabs(z1 - z0) / 4.0f));
+        for (int s = 0; s <= steps; ++s) {
+            route_.push_back(a + (b - a) * (static_cast<float>(s) / static_cast<float>(steps)));
+        }
+        last = b;
+        up = !up;
+    }
+}
+
+void Autopilot::plan_bales(hm::GameObject& tractor)
+{
+    route_.clear();
+    next_ = 0;
+    auto* level = UIScript::instance.get();
+    if (!level) {
+        return;
+    }
+    const size_t n = std::clamp(General::CurrentLevel, 0, 24);
+    if (n >= level->levels.size()) {
+        return;
+    }
+    auto* counter = level->levels[n]->get<TransportManager>();
+    if (!counter) {
+        return;
+    }
+    // Nearest bale first.
+    std::vector<glm::vec3> left;
+    for (hm::GameObject* bale : counter->arr) {
+        if (bale->active_self()) {
+            left.push_back(bale->position());
+        }
+    }
+    glm::vec3 at = tractor.position();
+    while (!left.empty()) {
+        auto it =
+            std::min_element(left.begin(), left.end(), [&](const glm::vec3& a, const glm::vec3& b) {
+                return flat_distance(a, at) < flat_distance(b, at);
+            });
+        route_.push_back(*it);
+        at = *it;
+        left.erase(it);
+    }
+}
+
+bool Autopilot::follow(hm::Engine& engine, hm::GameObject& tractor, float speed)
+{
+    auto* vehicle = tractor.get<hm::VehicleController>();
+    const glm::vec3 p = tractor.position();
+    // Skip the points already passed, then steer at one a little ahead (pure pursuit).
+    while (next_ < route_.size() && flat_distance(route_[next_], p) < 3.0f) {
+        ++next_;
+    }
+    if (next_ >= route_.size()) {
+        drive(engine, 0.0f, 0.0f, true);
+        return true;
+    }
+    glm::vec3 target = route_[next_];
+    if (next_ + 1 < route_.size() && flat_distance(target, p) < 5.0f) {
+        target = route_[next_ + 1];
+    }
+    const glm::vec3 f = tractor.forward();
+    const glm::vec2 fwd = glm::normalize(glm::vec2(f.x, f.z) + glm::vec2(1e-6f, 0.0f));
+    const glm::vec2 to = glm::vec2(target.x - p.x, target.z - p.z);
+    const float dist = glm::length(to);
+    const glm::vec2 dir = to / std::max(dist, 1e-4f);
+    // Positive steer turns right (+x when facing +z).
+    const float cross = fwd.y * dir.x - fwd.x * dir.y;
+    const float dot = glm::dot(fwd, dir);
+    const float angle = std::atan2(cross, dot);
+    float steer = std::clamp(angle * 2.2f, -1.0f, 1.0f);
+    const float kmh = vehicle ? vehicle->speed_kmh() : 0.0f;
+    float throttle = speed;
+    if (std::fabs(angle) > 0.6f && kmh > 10.0f) {
+        throttle = 0.15f;
+    }
+
+    // Unstick: when the tractor has barely moved for three seconds, back off a little.
+    if (reverse_frames_ > 0) {
+        --reverse_frames_;
+        drive(engine, -0.7f, reverse_steer_);
+        return false;
+    }
+    if (flat_distance(p, last_position_) < 0.02f) {
+        if (++stuck_frames_ > 180) {
+            stuck_frames_ = 0;
+            reverse_frames_ = 90;
+            reverse_steer_ = -steer;
+        }
+    } else {
+        stuck_frames_ = 0;
+    }
+    last_position_ = p;
+    drive(engine, throttle, steer);
+    return false;
 }
 
 void Autopilot::update(hm::Engine& engine)
@@ -16,22 +240,145 @@ void Autopilot::update(hm::Engine& engine)
     if (!enabled_) {
         return;
     }
-    plan(engine);
-}
-
-void Autopilot::plan(hm::Engine& /*engine*/)
-{
-    over_ = true;
-}
-
-bool Autopilot::steer_to(hm::Engine&, const glm::vec3&, float, float)
-{
-    return false;
-}
-
-bool Autopilot::press_button(hm::Engine&, hm::GameObject*)
-{
-    return false;
+    UIScript* level = UIScript::instance.get();
+    if (!level) {
+        over_ = false;
+        phase_ = Phase::Waiting;
+        return;
+    }
+    if (level != level_) {
+        level_ = level;
+        phase_ = Phase::Objective;
+        over_ = false;
+        route_.clear();
+    }
+    if (shown(level->dia_success) || shown(level->dia_failed)) {
+        if (!over_) {
+            engine.input().clear_drive_override();
+        }
+        over_ = true;
+        phase_ = Phase::Done;
+        return;
+    }
+    if (shown(level->dia_pause)) {
+        return;
+    }
+    hm::GameObject* tractor = active_tractor(*level);
+    if (!tractor) {
+        return;
+    }
+    auto* machine = tractor->get<EnableRespectiveMachine>();
+    const int slot = std::clamp(General::CurrentLevel, 0, 24) % 5;
+    if (wait_frames_ > 0) {
+        --wait_frames_;
+        drive(engine, 0.0f, 0.0f, true);
+        return;
+    }
+    switch (phase_) {
+    case Phase::Waiting:
+    case Phase::Objective: {
+        drive(engine, 0.0f, 0.0f, true);
+        auto* ok = level->btn_okay ? level->btn_okay->get<hm::Button>() : nullptr;
+        if (shown(level->objective) && ok && ok->interactable && press(engine, level->btn_okay)) {
+            wait_frames_ = 10;
+        }
+        if (!shown(level->objective)) {
+            if (slot == 4) {
+                plan_bales(*tractor);
+                phase_ = Phase::Bales;
+            } else {
+                const size_t n = std::clamp(General::CurrentLevel, 0, 24);
+                route_.clear();
+                next_ = 0;
+                if (n < level->machineArea.size()) {
+                    const glm::vec3 area = level->machineArea[n]->position();
+                    const glm::vec3 from = tractor->position();
+                    for (int s = 1; s <= 6; ++s) {
+                        route_.push_back(from + (area - from) * (static_cast<float>(s) / 6.0f));
+                    }
+                }
+                phase_ = Phase::ToImplement;
+            }
+        }
+        break;
+    }
+    case Phase::ToImplement:
+        if (machine && shown(machine->btnAttach)) {
+            drive(engine, 0.0f, 0.0f, true);
+            phase_ = Phase::Attach;
+            wait_frames_ = 20;
+            break;
+        }
+        if (follow(engine, *tractor, 0.6f)) {
+            // At the area's centre without the button: creep forward until the volume is met.
+            drive(engine, 0.2f, 0.0f);
+        }
+        break;
+    case Phase::Attach:
+        if (machine && machine->attached()) {
+            phase_ = Phase::Lower;
+            wait_frames_ = 10;
+        } else if (machine && !press(engine, machine->btnAttach)) {
+            phase_ = Phase::ToImplement;
+        }
+        break;
+    case Phase::Lower:
+        if (machine && static_cast<size_t>(slot) < machine->BtnsPanel.size()) {
+            hm::GameObject* panel = machine->BtnsPanel[static_cast<size_t>(slot)];
+            auto* updown = panel ? panel->get<BtnsController>() : nullptr;
+            if (updown && !updown->machineDownStatus) {
+                press(engine, updown->btnDown);
+            }
+        }
+        plan_field(*tractor);
+        phase_ = Phase::Work;
+        break;
+    case Phase::Work:
+        if (follow(engine, *tractor, 0.75f)) {
+            // Every pass driven; any patch still open gets a pass of its own.
+            if (Manager* m = Manager::instance.get(); m && !m->areaCompleted) {
+                route_.clear();
+                next_ = 0;
+                for (hm::GameObject* patch : m->patches) {
+                    if (auto* c = patch->get<hm::Behaviour>(); c) {
+                        (void)c;
+                    }
+                }
+                plan_field(*tractor);
+            }
+        }
+        break;
+    case Phase::Bales:
+        if (TransportManager* counter =
+                level->levels[static_cast<size_t>(std::clamp(General::CurrentLevel, 0, 24))]
+                    ->get<TransportManager>();
+            counter && counter->flag) {
+            route_.clear();
+            next_ = 0;
+            if (auto* arrow_obj = hm::GameObject::find("Arrow")) {
+                if (auto* arrow = arrow_obj->get<DirectionArrow>(); arrow && arrow->target) {
+                    const glm::vec3 to = arrow->target->position();
+                    const glm::vec3 from = tractor->position();
+                    for (int s = 1; s <= 8; ++s) {
+                        route_.push_back(from + (to - from) * (static_cast<float>(s) / 8.0f));
+                    }
+                }
+            }
+            phase_ = Phase::ToStorage;
+            break;
+        }
+        if (follow(engine, *tractor, 0.6f)) {
+            plan_bales(*tractor);
+        }
+        break;
+    case Phase::ToStorage:
+        if (follow(engine, *tractor, 0.6f)) {
+            drive(engine, 0.25f, 0.0f);
+        }
+        break;
+    case Phase::Done:
+        break;
+    }
 }
 
 } // namespace app

@@ -1,8 +1,10 @@
 #pragma once
 // The autopilot: drives the chosen tractor through a campaign level to its result with the
-// controls a player has (the drive input and the level's own buttons): to the implement area,
-// attach, lower, every patch on a serpentine path, detach; or every bale, then the storage point.
+// controls a player has (the drive input and the level's own on-screen buttons): OK on the
+// objective, to the implement area, attach, lower, every patch on a serpentine path; or every
+// bale, then the storage point.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,34 +23,39 @@ class Autopilot {
     bool enabled() const { return enabled_; }
     /// Before each frame: reads the level, sets the drive input, presses buttons.
     void update(hm::Engine& engine);
-    /// A result dialog of the level is shown (or no level is running).
+    /// A result dialog of the level is shown.
     bool level_over() const { return over_; }
 
   private:
     enum class Phase : uint8_t {
-        Idle,
+        Waiting,
         Objective,
         ToImplement,
         Attach,
         Lower,
         Work,
-        Detach,
         Bales,
         ToStorage,
         Done
     };
-    void plan(hm::Engine& engine);
-    bool steer_to(hm::Engine& engine, const glm::vec3& target, float arrive, float speed);
-    bool press_button(hm::Engine& engine, hm::GameObject* button);
+    bool press(hm::Engine& engine, hm::GameObject* button);
+    /// Steers along the route; true once its last point is reached.
+    bool follow(hm::Engine& engine, hm::GameObject& tractor, float speed);
+    void plan_field(hm::GameObject& tractor);
+    void plan_bales(hm::GameObject& tractor);
+    void drive(hm::Engine& engine, float throttle, float steer, bool brake = false);
 
     bool enabled_ = false;
     bool over_ = false;
-    Phase phase_ = Phase::Idle;
+    Phase phase_ = Phase::Waiting;
     std::vector<glm::vec3> route_;
-    size_t route_index_ = 0;
+    size_t next_ = 0;
     int wait_frames_ = 0;
     int stuck_frames_ = 0;
+    int reverse_frames_ = 0;
+    float reverse_steer_ = 0.0f;
     glm::vec3 last_position_{0.0f};
+    const void* level_ = nullptr; ///< the level controller the plan was made for
 };
 
 } // namespace app

@@ -42,7 +42,11 @@ Game::Game(const Options& options) : options_(options)
     }
     open_data_dir();
     add_systems();
-    scenes::register_all(engine_->scenes());
+    if (std::string error; !scenes::register_all(engine_->scenes(), error)) {
+        startup_error_ = error;
+        engine_->log().line("harrowmere: cannot start: " + error);
+        return;
+    }
 
     if (!options_.scenario.empty()) {
         std::ifstream in(options_.scenario, std::ios::binary);
@@ -167,6 +171,10 @@ void Game::frame()
 
 int Game::run()
 {
+    if (!startup_error_.empty()) {
+        std::fprintf(stderr, "harrowmere: cannot start: %s\n", startup_error_.c_str());
+        return 1;
+    }
     int frames = 0;
     auto last = Clock::now();
     while (true) {

@@ -53,6 +53,7 @@ class Game {
     std::mutex store_log_mutex_;
     std::vector<std::string> store_log_;
     bool shut_down_ = false;
+    std::string startup_error_; ///< the data could not be used: the run stops with this message
 };
 
 } // namespace app

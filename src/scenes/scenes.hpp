@@ -1,6 +1,8 @@
 #pragma once
 // Registers every scene of the game with its builder.
 
+#include <string>
+
 #include "platform/core/scene.hpp"
 
 namespace scenes {
@@ -10,7 +12,8 @@ inline constexpr const char* kBootScene = "Boot";
 /// The level kit's first scene.
 inline constexpr const char* kKitSplashScene = "KitSplash";
 
-/// Registers the campaign's and the kit's scenes.
-void register_all(hm::SceneManager& manager);
+/// Registers the campaign's and the kit's scenes. False, with `error` naming the data file,
+/// the place and what is wrong, when the campaign's tables cannot be used.
+bool register_all(hm::SceneManager& manager, std::string& error);
 
 } // namespace scenes

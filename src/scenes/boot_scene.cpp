@@ -1,0 +1,97 @@
+#include "frontend/ConsentScreen.hpp"
+#include "frontend/Fade.hpp"
+#include "frontend/Links.hpp"
+#include "frontend/SplashScreen.hpp"
+#include "platform/anim/animator.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/ui/canvas_group.hpp"
+#include "scenes/front_scenes.hpp"
+#include "scenes/scene_parts.hpp"
+
+namespace scenes {
+
+namespace {
+
+using hm::Color;
+using hm::GameObject;
+namespace ui = hm::ui;
+
+/// The overlay that fades every front-end screen change; it outlives the boot scene.
+void build_fade(hm::Scene& scene)
+{
+    GameObject& canvas = ui::canvas(scene, "FadeCanvas", 1000);
+    auto& fade = canvas.add<Fade>();
+    GameObject& image =
+        ui::panel(canvas, "FadeImage", ui::fill(), Color(0.02f, 0.03f, 0.02f, 1.0f));
+    image.add<hm::CanvasGroup>();
+    image.set_active(false);
+    fade.FadeImage = &image;
+    auto& animator = canvas.add<hm::Animator>();
+    animator.add_clip("FadeIn", hm::AnimClip::fade(0.0f, 1.0f, 0.6f, "FadeImage"));
+    animator.add_clip("FadeOut", [] {
+        hm::AnimClip c = hm::AnimClip::fade(1.0f, 0.0f, 0.6f, "FadeImage");
+        return c;
+    }());
+    hm::AnimClip both;
+    both.target = "FadeImage";
+    both.alpha = {{0.0f, 0.0f}, {0.4f, 1.0f}, {0.6f, 1.0f}, {1.0f, 0.0f}};
+    animator.add_clip("Fade", both);
+}
+
+} // namespace
+
+void build_boot(hm::Scene& scene)
+{
+    GameObject& cam = scene.create("Main Camera");
+    cam.add<hm::Camera>().background = Color::rgb8(30, 60, 35);
+    sound(scene, "ClickSound", "click");
+    build_fade(scene);
+
+    GameObject& canvas = ui::canvas(scene, "Canvas");
+    GameObject& holder = scene.create("Consent");
+    auto& consent = holder.add<ConsentScreen>();
+
+    // The consent screen of the first start.
+    GameObject& screen =
+        ui::panel(canvas, "ConsentScreen", ui::fill(), Color(0.1f, 0.18f, 0.1f, 1.0f));
+    ui::text(screen, "Title", "WELCOME TO HARROWMERE", 72, ui::top(0, -120, 1600, 120),
+             hm::TextAnchor::MiddleCenter, palette::kGold)
+        .style = hm::FontStyle::Bold;
+    ui::text(
+        screen, "Body",
+        "Harrowmere keeps your progress on this device and counts which levels are started, won "
+        "and lost, to make the game better. Nothing else leaves your device. Read the privacy "
+        "policy to learn more.",
+        40, ui::center(0, 40, 1400, 300), hm::TextAnchor::MiddleCenter);
+    game_button(screen, "BtnYes", "ACCEPT", ui::bottom(-260, 140, 420, 130),
+                [&consent] { consent.ClickYes(); });
+    game_button(
+        screen, "BtnNo", "PRIVACY POLICY", ui::bottom(260, 140, 420, 130),
+        [&consent] { consent.ClickNo(); }, palette::kGrey, 34);
+    screen.set_active(false);
+
+    // The splash: logo, title and a bar that fills while the menu is made ready.
+    GameObject& splash =
+        ui::panel(canvas, "SplashScreen", ui::fill(), Color(0.14f, 0.3f, 0.16f, 1.0f));
+    splash.set_active(false);
+    auto& splash_ctl = splash.add<SplashScreen>();
+    GameObject& logo = ui::panel(splash, "Logo", ui::center(0, 120, 1200, 300));
+    logo.add<hm::CanvasGroup>().alpha = 0.0f; // the "Transition" brings it in
+    ui::text(logo, "Name", "HARROWMERE", 150, ui::fill(), hm::TextAnchor::MiddleCenter,
+             palette::kGold)
+        .style = hm::FontStyle::Bold;
+    ui::text(logo, "Tagline", "a tractor-farming game", 44, ui::bottom(0, -60, 900, 60));
+    auto& logo_anim = logo.add<hm::Animator>();
+    logo_anim.add_clip("Transition",
+                       hm::AnimClip::scale_to({0.6f, 0.6f, 1.0f}, {1.0f, 1.0f, 1.0f}, 0.8f));
+    logo_anim.add_clip("Transition", hm::AnimClip::fade(0.0f, 1.0f, 0.8f));
+    splash_ctl.logo = &logo;
+    splash_ctl.fillImage = &ui::slider(splash, "LoadingBar", ui::bottom(0, 140, 1000, 36));
+    ui::text(splash, "Hint", "Drive with W A S D or the arrow keys", 36,
+             ui::bottom(0, 60, 1200, 60));
+
+    consent.consentScreen = &screen;
+    consent.splashScreen = &splash;
+}
+
+} // namespace scenes

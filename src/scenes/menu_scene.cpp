@@ -1,0 +1,377 @@
+#include <array>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "frontend/EnableRespectivePanel.hpp"
+#include "frontend/Garrage.hpp"
+#include "frontend/LevelsScrollbar.hpp"
+#include "frontend/Main_Menu.hpp"
+#include "frontend/MissionSelection.hpp"
+#include "frontend/ModeLockUnlock.hpp"
+#include "frontend/ShareApp.hpp"
+#include "platform/anim/animator.hpp"
+#include "platform/anim/tween.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/physics/vehicle.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/ui/canvas_group.hpp"
+#include "rewards/AdsScript.hpp"
+#include "scenes/art.hpp"
+#include "scenes/campaign_data.hpp"
+#include "scenes/front_scenes.hpp"
+#include "scenes/scene_parts.hpp"
+
+namespace scenes {
+
+namespace {
+
+using glm::vec3;
+using hm::Color;
+using hm::GameObject;
+namespace ui = hm::ui;
+
+const std::array<const char*, 5> kModeTitles = {"WHEAT", "SUNFLOWER", "CORN", "RICE", "COTTON"};
+
+/// Spins the garage's turntable slowly.
+class Turntable : public hm::Behaviour {
+  public:
+    float degrees_per_second = 18.0f;
+
+  protected:
+    void on_update() override
+    {
+        go().rotate({0.0f, degrees_per_second * hm::time().delta_time(), 0.0f});
+    }
+};
+
+/// A coin counter in a corner of a panel.
+hm::Text& coin_total(GameObject& parent)
+{
+    GameObject& box = ui::panel(parent, "Coins", ui::top_right(-30, -30, 360, 90), palette::kPanel);
+    ui::image(box, "Coin", ui::left(16, 0, 60, 60), palette::kGold);
+    hm::Text& t = ui::text(box, "Total", "0", 48, ui::right(-16, 0, 260, 80),
+                           hm::TextAnchor::MiddleRight, palette::kGold);
+    t.style = hm::FontStyle::Bold;
+    return t;
+}
+
+/// A bar of five steps with - and + buttons.
+hm::Image& level_bar(GameObject& parent, const char* name, const char* label, float y,
+                     std::function<void()> dec, std::function<void()> inc)
+{
+    GameObject& line = ui::panel(parent, name, ui::top(0, y, 820, 90));
+    ui::text(line, "Label", label, 38, ui::left(0, 0, 200, 90), hm::TextAnchor::MiddleLeft);
+    game_button(line, "Dec", "-", ui::left(210, 0, 90, 90), std::move(dec), palette::kGrey, 50);
+    ui::panel(line, "Track", ui::left(320, 0, 380, 40), Color(0.2f, 0.2f, 0.2f, 1.0f));
+    hm::Image& bar = ui::fill_bar(line, "Bar", ui::left(320, 0, 380, 40), palette::kGold, 1.0f);
+    game_button(line, "Inc", "+", ui::right(0, 0, 90, 90), std::move(inc), palette::kGrey, 50);
+    return bar;
+}
+
+void build_main_menu(hm::Scene& scene, GameObject& canvas, GameObject& panel, Main_Menu& menu)
+{
+    (void)scene;
+    ui::panel(panel, "Backdrop", ui::fill(), Color(0.06f, 0.12f, 0.06f, 0.55f));
+    GameObject& logo = ui::panel(panel, "Logo", ui::top(0, -90, 1300, 240));
+    ui::text(logo, "Name", "HARROWMERE", 150, ui::fill(), hm::TextAnchor::MiddleCenter,
+             palette::kGold)
+        .style = hm::FontStyle::Bold;
+    auto& anim = logo.add<hm::Animator>();
+    anim.add_clip("Transition",
+                  hm::AnimClip::scale_to({0.9f, 0.9f, 1.0f}, {1.0f, 1.0f, 1.0f}, 0.5f));
+    menu.logo = &logo;
+    menu.TotalEarning = &coin_total(panel);
+
+    game_button(
+        panel, "BtnPlay", "PLAY", ui::center(0, 0, 520, 150), [&menu] { menu.Play(); },
+        palette::kGreen, 64);
+    game_button(
+        panel, "BtnSettings", "SETTINGS", ui::center(-280, -180, 420, 110),
+        [&menu] { menu.Settings(); }, palette::kGrey);
+    game_button(
+        panel, "BtnKit", "LEVEL KIT", ui::center(200, -180, 380, 110),
+        [] { hm::scenes().load(std::string("KitSplash")); }, palette::kOrange);
+    game_button(
+        panel, "BtnExit", "EXIT", ui::center(0, -310, 420, 110), [&menu] { menu.Exit(); },
+        palette::kRed);
+    game_button(
+        panel, "BtnPrivacy", "PRIVACY", ui::bottom_left(40, 40, 300, 90),
+        [&menu] { menu.Privacy(); }, palette::kGrey, 32);
+    game_button(
+        panel, "BtnRate", "RATE US", ui::bottom_left(360, 40, 300, 90), [&menu] { menu.RateUs(); },
+        palette::kGrey, 32);
+    auto& share = panel.add<ShareApp>();
+    game_button(
+        panel, "BtnShare", "SHARE", ui::bottom_right(-360, 40, 300, 90),
+        [&menu, &share] {
+            menu.Share();
+            share.shareText();
+        },
+        palette::kGrey, 32);
+    game_button(
+        panel, "BtnMore", "MORE GAMES", ui::bottom_right(-40, 40, 300, 90),
+        [&menu] { menu.More(); }, palette::kGrey, 30);
+    menu.unlockallBtn = &game_button(
+        panel, "BtnUnlockAll", "UNLOCK ALL", ui::top_left(30, -30, 330, 90), [] {},
+        palette::kOrange, 32);
+
+    GameObject& settings = dialog(canvas, "SettingsPanel", "SETTINGS", 1000, 560);
+    GameObject& sc = *settings.child(0);
+    menu.soundB = &level_bar(
+        sc, "Sound", "SOUND", -150, [&menu] { menu.DecSound(); }, [&menu] { menu.IncSound(); });
+    menu.musicB = &level_bar(
+        sc, "Music", "MUSIC", -270, [&menu] { menu.DecMusic(); }, [&menu] { menu.IncMusic(); });
+    game_button(sc, "BtnClose", "CLOSE", ui::bottom(0, 40, 300, 100),
+                [&menu] { menu.BackFromSettings(); });
+    settings.set_active(false);
+    menu.settingsPanel = &settings;
+
+    GameObject& quit = dialog(canvas, "QuitPanel", "LEAVE THE FARM?", 1000, 460);
+    GameObject& qc = *quit.child(0);
+    game_button(
+        qc, "BtnYes", "YES", ui::bottom(-200, 60, 300, 110), [&menu] { menu.Quit_Yes(); },
+        palette::kRed);
+    game_button(qc, "BtnNo", "NO", ui::bottom(200, 60, 300, 110), [&menu] { menu.Quit_No(); });
+    quit.set_active(false);
+    menu.quitPanel = &quit;
+}
+
+void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
+{
+    const CampaignData& data = campaign();
+    // The line-up on a turntable in front of the camera.
+    GameObject& stand = scene.create("Turntable");
+    stand.set_position({0.0f, 0.0f, 0.0f});
+    stand.add<Turntable>();
+    prop(scene, "Platform", hm::Mesh::cylinder(5.5f, 0.3f, 32),
+         hm::Material::colored(Color::rgb8(70, 72, 78)), {0.0f, 0.15f, 0.0f}, 0, &stand, false);
+    for (int v = 0; v < 4; ++v) {
+        GameObject& model = scene.create("GarageTractor" + std::to_string(v + 1), &stand);
+        const float s = 1.0f + 0.12f * static_cast<float>(v);
+        model.set_local_position({0.0f, 0.3f, 0.0f});
+        prop(scene, "Body", art::tractor_body(v), art::painted(), {0.0f, 0.0f, 0.0f}, 0, &model,
+             false);
+        const auto spec = hm::VehicleSpec::campaign(v);
+        for (int w = 0; w < 4; ++w) {
+            const bool front = w < 2;
+            const float r = front ? spec.front_wheel_radius : spec.wheel_radius;
+            prop(scene, "Wheel", art::wheel(r, front ? 0.3f : 0.5f * s), art::painted(),
+                 {(w % 2 ? 1.0f : -1.0f) * (spec.track_width * 0.5f + 0.15f), r - 0.05f,
+                  front ? spec.wheel_base * 0.5f + 0.4f : -spec.wheel_base * 0.5f + 0.4f},
+                 0, &model, false);
+        }
+        model.set_active(false);
+        garage.tractors.push_back(&model);
+    }
+
+    ui::text(panel, "Title", "GARAGE", 80, ui::top(0, -40, 800, 110), hm::TextAnchor::MiddleCenter,
+             palette::kGold)
+        .style = hm::FontStyle::Bold;
+    garage.TotalEarning = &coin_total(panel);
+    for (int v = 0; v < 4; ++v) {
+        const TractorSpec& t = data.tractors[static_cast<size_t>(v)];
+        GameObject& spec = ui::panel(panel, "Spec" + std::to_string(v + 1),
+                                     ui::left(40, 0, 520, 460), palette::kPanel);
+        ui::text(spec, "Name", t.name, 46, ui::top(0, -20, 480, 70), hm::TextAnchor::MiddleCenter,
+                 palette::kGold)
+            .style = hm::FontStyle::Bold;
+        ui::text(spec, "Stats",
+                 fmt::format(
+                     "Power      {} hp\nTop speed  {} km/h\nWeight     {:.1f} t\nClass      {}",
+                     t.power_hp, t.top_speed_kmh, t.mass_kg / 1000.0f,
+                     std::array{"Compact", "Utility", "Row crop", "Heavy"}[static_cast<size_t>(v)]),
+                 36, ui::fill(30), hm::TextAnchor::MiddleLeft);
+        spec.set_active(false);
+        garage.specs.push_back(&spec);
+    }
+    GameObject& price_box =
+        ui::panel(panel, "PriceBox", ui::bottom(0, 200, 460, 100), palette::kPanel);
+    garage.price = &ui::text(price_box, "Price", "", 52, ui::fill(), hm::TextAnchor::MiddleCenter,
+                             palette::kGold);
+    garage.price->style = hm::FontStyle::Bold;
+    garage.lockPic =
+        &ui::panel(panel, "LockPic", ui::center(0, 60, 200, 200), Color(0.1f, 0.1f, 0.1f, 0.7f));
+    ui::text(*garage.lockPic, "Lock", "LOCKED", 40, ui::fill(), hm::TextAnchor::MiddleCenter,
+             palette::kRed);
+    game_button(
+        panel, "BtnLeft", "<", ui::center(-560, 0, 140, 140), [&garage] { garage.LeftArrow(); },
+        palette::kGrey, 70);
+    game_button(
+        panel, "BtnRight", ">", ui::center(560, 0, 140, 140), [&garage] { garage.RightArrow(); },
+        palette::kGrey, 70);
+    garage.nextBtn = &game_button(panel, "BtnNext", "NEXT", ui::bottom_right(-60, 60, 360, 130),
+                                  [&garage] { garage.Next(); });
+    garage.buyBtn = &game_button(
+        panel, "BtnBuy", "BUY", ui::bottom_right(-60, 60, 360, 130), [&garage] { garage.Buy(); },
+        palette::kOrange);
+    game_button(
+        panel, "BtnBack", "BACK", ui::bottom_left(60, 60, 300, 120), [&garage] { garage.Back(); },
+        palette::kGrey);
+    garage.unlockallBtn = &game_button(
+        panel, "BtnUnlockAll", "UNLOCK ALL", ui::top_left(30, -30, 330, 90), [] {},
+        palette::kOrange, 32);
+    for (int v = 0; v < 4; ++v) {
+        game_button(
+            panel, "Pick" + std::to_string(v + 1), std::to_string(v + 1),
+            ui::bottom(-225.0f + 150.0f * static_cast<float>(v), 60, 120, 100),
+            [&garage, v] { garage.Select_Sniper(v); }, palette::kGrey);
+    }
+    GameObject& cash = dialog(panel, "CashDialog", "NOT ENOUGH COINS", 1000, 440);
+    ui::text(*cash.child(0), "Text", "Win more levels to earn coins for this tractor.", 40,
+             ui::center(0, 20, 900, 100));
+    game_button(*cash.child(0), "BtnOk", "OK", ui::bottom(0, 40, 280, 110),
+                [&garage] { garage.Ok(); });
+    cash.set_active(false);
+    garage.cashDialog = &cash;
+}
+
+void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& panel,
+                             MissionSelection& ms)
+{
+    (void)scene;
+    ui::panel(panel, "Backdrop", ui::fill(), Color(0.06f, 0.12f, 0.06f, 0.75f));
+    ui::text(panel, "Title", "CHOOSE YOUR FIELD", 76, ui::top(0, -40, 1200, 110),
+             hm::TextAnchor::MiddleCenter, palette::kGold)
+        .style = hm::FontStyle::Bold;
+    ms.TotalEarning = &coin_total(panel);
+    game_button(
+        panel, "BtnBack", "BACK", ui::bottom_left(60, 60, 300, 120), [&ms] { ms.Back(); },
+        palette::kGrey);
+    ms.unlockallBtn = &game_button(
+        panel, "BtnUnlockAll", "UNLOCK ALL", ui::top_left(30, -30, 330, 90), [] {},
+        palette::kOrange, 32);
+
+    // The mode buttons; child 1 of each is its lock overlay.
+    GameObject& modes = ui::panel(panel, "Modes", ui::center(0, -20, 1700, 520));
+    auto& locks = modes.add<ModeLockUnlock>();
+    for (int m = 0; m < 5; ++m) {
+        GameObject& b = game_button(
+            modes, std::string("Mode") + kModeTitles[static_cast<size_t>(m)],
+            kModeTitles[static_cast<size_t>(m)],
+            ui::center(-680.0f + 340.0f * static_cast<float>(m), 0, 310, 440),
+            [&ms, m] { ms.ModeSelected(m); }, art::mode_color(m).with_alpha(1.0f), 40);
+        if (auto* label = b.get_in_children<hm::Text>(true)) {
+            label->color = Color::rgb8(30, 40, 25);
+        }
+        GameObject& lock = ui::panel(b, "Lock", ui::fill(), Color(0.05f, 0.05f, 0.05f, 0.72f));
+        ui::text(lock, "Text", "LOCKED", 40, ui::fill(), hm::TextAnchor::MiddleCenter,
+                 Color::white());
+        locks.Modes.push_back(&b);
+    }
+
+    // One panel of five level buttons per mode: child 0 the highlight, 1 the label, 2 the lock.
+    for (int m = 0; m < 5; ++m) {
+        GameObject& mp =
+            ui::panel(panel, std::string("Panel") + kModeTitles[static_cast<size_t>(m)], ui::fill(),
+                      Color(0.08f, 0.14f, 0.08f, 0.97f));
+        ui::text(mp, "Title", std::string(kModeTitles[static_cast<size_t>(m)]) + " LEVELS", 70,
+                 ui::top(0, -50, 1200, 100), hm::TextAnchor::MiddleCenter, art::mode_color(m))
+            .style = hm::FontStyle::Bold;
+        GameObject& list = ui::panel(mp, "List", ui::center(0, 0, 1700, 420));
+        for (int k = 0; k < 5; ++k) {
+            const int level = m * 5 + k;
+            GameObject& b = ui::panel(
+                list, "Level" + std::to_string(level + 1),
+                ui::center(-680.0f + 340.0f * static_cast<float>(k), 0, 300, 360), palette::kGreen);
+            auto& button = b.add<hm::Button>();
+            button.on_click.add_listener([&ms, level] { ms.LevelSelected(level); });
+            GameObject& hl =
+                ui::panel(b, "Highlight", ui::fill(-10), Color(1.0f, 0.85f, 0.2f, 0.45f));
+            hl.set_active(false);
+            ui::text(b, "Text",
+                     k == 4 ? fmt::format("{}\nBALES", level + 1) : std::to_string(level + 1), 72,
+                     ui::fill(), hm::TextAnchor::MiddleCenter)
+                .style = hm::FontStyle::Bold;
+            GameObject& lock = ui::panel(b, "Lock", ui::fill(), Color(0.05f, 0.05f, 0.05f, 0.75f));
+            ui::text(lock, "Text", "LOCKED", 38, ui::fill(), hm::TextAnchor::MiddleCenter,
+                     Color::white());
+            button.set_enabled(false); // built closed; the selection opens what the store allows
+            ms.Buttons.push_back(&b);
+        }
+        auto& bar = ui::scrollbar(mp, "Scrollbar", ui::right(-20, 0, 30, 420),
+                                  hm::Direction::BottomToTop, 0.8f);
+        mp.add<LevelsScrollbar>().sb = &bar;
+        game_button(
+            mp, "BtnBack", "MODES", ui::bottom_left(60, 60, 300, 120), [&ms] { ms.PanelBack(); },
+            palette::kGrey);
+        mp.set_active(false);
+        ms.panels.push_back(&mp);
+    }
+
+    GameObject& reward = dialog(panel, "RewardedDialogue", "", 1000, 440);
+    ms.rewardedDialogueText =
+        &ui::text(*reward.child(0), "Text", "", 40, ui::center(0, 20, 900, 120));
+    game_button(*reward.child(0), "BtnClose", "CLOSE", ui::bottom(0, 40, 280, 110),
+                [&ms] { ms.CloseDialogue(); });
+    reward.set_active(false);
+    ms.rewardedDialogue = &reward;
+
+    GameObject& loading =
+        ui::panel(canvas, "LoadingUI", ui::fill(), Color(0.1f, 0.16f, 0.1f, 1.0f));
+    ui::text(loading, "Title", "LOADING THE FARM", 72, ui::center(0, 80, 1200, 120)).style =
+        hm::FontStyle::Bold;
+    ms.loadingBar = &ui::slider(loading, "LoadingBar", ui::center(0, -60, 1000, 40));
+    loading.set_active(false);
+    ms.loadingUI = &loading;
+}
+
+} // namespace
+
+void build_menu(hm::Scene& scene)
+{
+    farm_lighting(scene);
+    GameObject& cam = scene.create("Main Camera");
+    cam.set_tag("MainCamera");
+    cam.set_position({0.0f, 4.2f, -11.0f});
+    cam.look_at({0.0f, 1.4f, 0.0f});
+    auto& camera = cam.add<hm::Camera>();
+    camera.field_of_view = 50.0f;
+    // A farm behind the garage's turntable.
+    prop(scene, "Ground", hm::Mesh::plane(400.0f, 400.0f), art::grass(), {0.0f, 0.0f, 0.0f});
+    prop(scene, "Barn", art::barn(), art::painted(), {-14.0f, 0.0f, 26.0f}, 20.0f);
+    prop(scene, "Silo", art::silo(), art::painted(), {12.0f, 0.0f, 30.0f});
+    for (int i = 0; i < 9; ++i) {
+        prop(scene, "Tree", art::tree(i), art::painted(),
+             {-40.0f + 10.0f * static_cast<float>(i), 0.0f,
+              48.0f + 4.0f * static_cast<float>(i % 3)});
+    }
+    prop(scene, "Field", hm::Mesh::plane(60.0f, 30.0f), art::worked(2, 0), {30.0f, 0.02f, 50.0f});
+
+    sound(scene, "ClickSound", "click");
+    sound(scene, "AudioSource", "menu_music", true, true, 1.0f);
+    scene.create("AdsScript").add<AdsScript>();
+
+    GameObject& canvas = ui::canvas(scene, "Canvas");
+    canvas.get<hm::Canvas>()->world_camera = &camera;
+
+    GameObject& main_panel = ui::panel(canvas, "MainMenu");
+    auto& menu = main_panel.add<Main_Menu>();
+    GameObject& garage_panel = ui::panel(canvas, "Garage");
+    auto& garage = garage_panel.add<Garrage>();
+    GameObject& mission_panel = ui::panel(canvas, "MissionSelection");
+    auto& ms = mission_panel.add<MissionSelection>();
+
+    build_main_menu(scene, canvas, main_panel, menu);
+    build_garage(scene, garage_panel, garage);
+    build_mission_selection(scene, canvas, mission_panel, ms);
+
+    menu.SelectionPanel = &garage_panel;
+    garage.MainMenuPanel = &main_panel;
+    garage.MissionSelectionPanel = &mission_panel;
+    ms.SelectionPanel = &garage_panel;
+
+    // The panels start closed; the chooser opens the one the panel number names.
+    main_panel.set_active(false);
+    garage_panel.set_active(false);
+    mission_panel.set_active(false);
+    GameObject& chooser = scene.create("PanelChooser");
+    auto& panels = chooser.add<EnableRespectivePanel>();
+    panels.MenuPanel = &main_panel;
+    panels.GunSelectionPanel = &garage_panel;
+    panels.MissionSelectionPanel = &mission_panel;
+}
+
+} // namespace scenes

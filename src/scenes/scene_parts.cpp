@@ -1,0 +1,74 @@
+#include "scenes/scene_parts.hpp"
+
+#include "platform/audio/audio_clip.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/mesh_renderer.hpp"
+
+namespace scenes {
+
+hm::GameObject& prop(hm::Scene& scene, std::string name, std::shared_ptr<hm::Mesh> mesh,
+                     std::shared_ptr<hm::Material> material, glm::vec3 position, float yaw_deg,
+                     hm::GameObject* parent, bool is_static)
+{
+    hm::GameObject& o = scene.create(std::move(name), parent);
+    o.set_local_position(position);
+    if (yaw_deg != 0.0f) {
+        o.set_local_euler_angles({0.0f, yaw_deg, 0.0f});
+    }
+    o.add<hm::MeshRenderer>(std::move(mesh), std::move(material), is_static);
+    return o;
+}
+
+hm::AudioSource& sound(hm::Scene& scene, std::string name, std::string_view clip, bool loop,
+                       bool play_on_awake, float volume)
+{
+    hm::GameObject& o = scene.create(std::move(name));
+    auto& s = o.add<hm::AudioSource>();
+    s.clip = hm::clips::get(clip);
+    s.loop = loop;
+    s.play_on_awake = play_on_awake;
+    s.volume = volume;
+    return s;
+}
+
+void farm_lighting(hm::Scene& scene)
+{
+    hm::GameObject& sun = scene.create("Directional Light");
+    sun.set_euler_angles({50.0f, -30.0f, 0.0f});
+    auto& light = sun.add<hm::Light>();
+    light.color = hm::Color(1.0f, 0.96f, 0.88f);
+    light.intensity = 1.05f;
+    light.ambient = hm::Color(0.45f, 0.48f, 0.55f);
+    hm::RenderSettings::fog = true;
+    hm::RenderSettings::fog_color = hm::Color(0.72f, 0.8f, 0.88f);
+    hm::RenderSettings::fog_start = 90.0f;
+    hm::RenderSettings::fog_end = 420.0f;
+}
+
+hm::GameObject& game_button(hm::GameObject& parent, std::string name, std::string label,
+                            const hm::ui::Place& place, std::function<void()> on_click,
+                            hm::Color background, float label_size)
+{
+    hm::GameObject& b =
+        hm::ui::button(parent, std::move(name), std::move(label), place, std::move(on_click),
+                       background, hm::Color::white(), label_size);
+    if (auto* t = b.get_in_children<hm::Text>(true)) {
+        t->style = hm::FontStyle::Bold;
+    }
+    return b;
+}
+
+hm::GameObject& dialog(hm::GameObject& parent, std::string name, std::string title, float width,
+                       float height, hm::Color card)
+{
+    hm::GameObject& d =
+        hm::ui::panel(parent, std::move(name), hm::ui::fill(), hm::Color(0.0f, 0.0f, 0.0f, 0.55f));
+    hm::GameObject& c = hm::ui::panel(d, "Card", hm::ui::center(0, 0, width, height), card);
+    hm::ui::text(c, "Title", std::move(title), 64, hm::ui::top(0, -30, width - 40, 90),
+                 hm::TextAnchor::MiddleCenter, palette::kGold)
+        .style = hm::FontStyle::Bold;
+    return d;
+}
+
+} // namespace scenes

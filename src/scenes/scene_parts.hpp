@@ -1,0 +1,56 @@
+#pragma once
+// Small pieces every scene builder uses: props with a mesh, sound objects, lights, and the
+// standard look of the game's panels and buttons.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <glm/vec3.hpp>
+
+#include "platform/core/color.hpp"
+#include "platform/core/scene.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/mesh.hpp"
+#include "platform/ui/ui_builder.hpp"
+
+namespace hm {
+class AudioSource;
+class MeshRenderer;
+} // namespace hm
+
+namespace scenes {
+
+/// An object with a mesh renderer; static props are batched by the renderer.
+hm::GameObject& prop(hm::Scene& scene, std::string name, std::shared_ptr<hm::Mesh> mesh,
+                     std::shared_ptr<hm::Material> material, glm::vec3 position,
+                     float yaw_deg = 0.0f, hm::GameObject* parent = nullptr, bool is_static = true);
+
+/// An object named `name` with an audio source playing a synthesised clip.
+hm::AudioSource& sound(hm::Scene& scene, std::string name, std::string_view clip, bool loop = false,
+                       bool play_on_awake = false, float volume = 1.0f);
+
+/// The sun, the sky colour and fog of the farm.
+void farm_lighting(hm::Scene& scene);
+
+/// The game's colours.
+namespace palette {
+inline constexpr hm::Color kPanel = hm::Color(0.08f, 0.12f, 0.08f, 0.88f);
+inline constexpr hm::Color kPanelLight = hm::Color(0.95f, 0.93f, 0.85f, 0.96f);
+inline constexpr hm::Color kGreen = hm::Color(0.26f, 0.55f, 0.22f, 1.0f);
+inline constexpr hm::Color kOrange = hm::Color(0.9f, 0.55f, 0.15f, 1.0f);
+inline constexpr hm::Color kRed = hm::Color(0.75f, 0.2f, 0.15f, 1.0f);
+inline constexpr hm::Color kGrey = hm::Color(0.35f, 0.37f, 0.4f, 1.0f);
+inline constexpr hm::Color kGold = hm::Color(0.98f, 0.8f, 0.2f, 1.0f);
+} // namespace palette
+
+/// A game button (label in bold capitals) calling `on_click`.
+hm::GameObject& game_button(hm::GameObject& parent, std::string name, std::string label,
+                            const hm::ui::Place& place, std::function<void()> on_click,
+                            hm::Color background = palette::kGreen, float label_size = 40.0f);
+
+/// A dialog: a dimmed full-screen backdrop with a centred card and a title.
+hm::GameObject& dialog(hm::GameObject& parent, std::string name, std::string title, float width,
+                       float height, hm::Color card = palette::kPanel);
+
+} // namespace scenes
