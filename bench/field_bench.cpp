@@ -129,15 +129,22 @@ Result run_field(int n_patches)
     engine->frame(kStep); // settles the scene's lifecycle
 
     const uint64_t steps_before = physics.steps();
+    uint64_t frames = 0;
     const auto t0 = std::chrono::steady_clock::now();
     while (!sweeper->done) {
         engine->frame(kStep);
+        ++frames;
     }
     const auto t1 = std::chrono::steady_clock::now();
     Result r;
     r.steps = physics.steps() - steps_before;
     r.seconds = std::chrono::duration<double>(t1 - t0).count();
     r.worked = BenchPatch::worked;
+    if (r.steps != frames) {
+        std::fprintf(stderr, "field N=%d: %llu physics steps in %llu frames (expected one each)\n",
+                     n_patches, static_cast<unsigned long long>(r.steps),
+                     static_cast<unsigned long long>(frames));
+    }
     engine->shutdown();
     return r;
 }

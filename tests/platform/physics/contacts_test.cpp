@@ -214,9 +214,15 @@ TEST(Contacts, ShapesOverlapByTheirRealOutline)
     cap.radius = 0.3f;
     cap.height = 3.0f;
     cap.direction = 2;
+    // A pyramid's hull, its tip pointing at the ball from above.
+    GameObject& roof = s.world.create("roof");
+    roof.set_position({0, 0.55f, 0});
+    roof.add<MeshCollider>(
+        std::vector<glm::vec3>{{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}, {0, 0, 0}});
     s.world.settle();
     s.step();
-    // 1.6 - 0.707 = 0.89 > 0.5: apart; the capsule ends at z = -0.7 - just out of reach.
+    // 1.6 - 0.707 = 0.89 > 0.5: apart; the capsule ends at z = -0.7 - just out of reach; the
+    // pyramid's tip is 0.05 above the ball.
     EXPECT_TRUE(PhysicsScene::log(ball).events.empty());
     ball.get<Rigidbody>()->move_position({0.5f, 0, 0}); // reaches 1.0 > 0.893
     s.step();
@@ -225,6 +231,9 @@ TEST(Contacts, ShapesOverlapByTheirRealOutline)
     s.step();
     EXPECT_EQ(PhysicsScene::log(ball).events,
               (std::vector<std::string>{"enter diamond", "exit diamond", "enter pill"}));
+    ball.get<Rigidbody>()->move_position({0, 0.2f, 0}); // 0.35 from the tip
+    s.step();
+    EXPECT_EQ(PhysicsScene::log(ball).events.back(), "enter roof");
 }
 
 TEST(Physics, DynamicBodyFallsOntoTheGroundAndRaysFindIt)
