@@ -140,6 +140,9 @@ void UiSystem::layout_tree(GameObject& obj, const ui_layout::Placed& parent_unit
     }
     const Canvas* own_canvas = obj.get<Canvas>();
     const bool is_canvas_root = own_canvas && ui_layout::root_canvas(obj) == own_canvas;
+    if (own_canvas && !is_canvas_root && !own_canvas->enabled()) {
+        return; // a switched-off canvas inside another hides what it holds
+    }
     if (auto* scroll = obj.get<ScrollRect>(); scroll && scroll->enabled()) {
         // The content is placed before this object's children are.
         const ui_layout::Placed view =

@@ -98,6 +98,16 @@ TEST(HitTest, LabelAndInactiveParentsAndOutside)
     t.canvas->get<Canvas>()->set_enabled(false);
     EXPECT_EQ(t.hit({700, 540}), "none");
     t.canvas->get<Canvas>()->set_enabled(true);
+    // A canvas inside another one: switching it off hides its subtree.
+    Canvas& inner = t.a->add<Canvas>();
+    EXPECT_EQ(t.hit({700, 540}), "A");
+    inner.set_enabled(false);
+    EXPECT_EQ(t.hit({700, 540}), "none");
+    destroy(inner);
+    t.world.frame();
+    EXPECT_EQ(t.hit({700, 540}), "A");
+    t.canvas->get<Canvas>()->set_enabled(false);
+    t.canvas->get<Canvas>()->set_enabled(true);
     t.canvas->set_active(false);
     EXPECT_EQ(t.hit({700, 540}), "none");
     EXPECT_FALSE(t.ui.center_of(*t.a).has_value());
