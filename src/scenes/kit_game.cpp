@@ -1,0 +1,279 @@
+// The kit's level scene (build index 4): the farm, the chosen kit tractor, every kit level as
+// an inactive object with its model, timer, markers and task, and the level screen (timer,
+// pause, objective, cut-scene skip, extra-time offer, failed and complete dialogs).
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "audio/SafeAera.hpp"
+#include "kit/GameplayScript_Handler.hpp"
+#include "kit/KitCutScene.hpp"
+#include "kit/KitLevelTask.hpp"
+#include "kit/LevelModel_Handler.hpp"
+#include "kit/TimerScript.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/physics/chase_camera.hpp"
+#include "platform/physics/vehicle.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/mesh.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "progress/keys.hpp"
+#include "scenes/kit_builders.hpp"
+#include "scenes/kit_parts.hpp"
+
+namespace scenes::kit {
+
+namespace {
+
+constexpr float kFarmHalfSize = 55.0f;
+
+void mesh_on(hm::GameObject& obj, std::shared_ptr<hm::Mesh> mesh, hm::Color color)
+{
+    obj.add<hm::MeshRenderer>(std::move(mesh), hm::Material::colored(color));
+}
+
+/// A gate: two posts and a banner, in the level's colour.
+hm::GameObject& gate(hm::Scene& scene, hm::GameObject& level, std::string name, glm::vec3 at,
+                     hm::Color color)
+{
+    hm::GameObject& g = scene.create(std::move(name), &level);
+    g.set_position(at);
+    for (float side : {-3.5f, 3.5f}) {
+        hm::GameObject& post = scene.create("Post", &g);
+        post.set_local_position({side, 1.5f, 0.0f});
+        mesh_on(post, hm::Mesh::box({0.35f, 3.0f, 0.35f}), color);
+    }
+    hm::GameObject& banner = scene.create("Banner", &g);
+    banner.set_local_position({0.0f, 3.1f, 0.0f});
+    mesh_on(banner, hm::Mesh::box({7.3f, 0.5f, 0.2f}), color);
+    hm::GameObject& ring = scene.create("Ring", &g);
+    ring.set_local_position({0.0f, 0.03f, 0.0f});
+    mesh_on(ring, hm::Mesh::cylinder(4.5f, 0.05f, 24), hm::Color(color.r, color.g, color.b, 0.35f));
+    return g;
+}
+
+/// A parking bay: a yellow frame on the ground.
+hm::GameObject& bay(hm::Scene& scene, hm::GameObject& level, glm::vec3 at)
+{
+    hm::GameObject& b = scene.create("Bay", &level);
+    b.set_position(at);
+    const hm::Color paint = hm::Color::rgb8(250, 210, 40);
+    const struct {
+        glm::vec3 pos, size;
+    } lines[] = {{{-1.8f, 0.03f, 0.0f}, {0.2f, 0.05f, 6.0f}},
+                 {{1.8f, 0.03f, 0.0f}, {0.2f, 0.05f, 6.0f}},
+                 {{0.0f, 0.03f, 3.0f}, {3.8f, 0.05f, 0.2f}},
+                 {{0.0f, 0.03f, -3.0f}, {3.8f, 0.05f, 0.2f}}};
+    for (const auto& l : lines) {
+        hm::GameObject& line = scene.create("Line", &b);
+        line.set_local_position(l.pos);
+        mesh_on(line, hm::Mesh::box(l.size), paint);
+    }
+    return b;
+}
+
+hm::GameObject& hud_dialog(hm::GameObject& canvas, const char* name, const char* title)
+{
+    hm::GameObject* root = nullptr;
+    dialog(canvas, name, title, 1100, 640, &root);
+    root->set_active(false);
+    return *root;
+}
+
+} // namespace
+
+void build_game(hm::Scene& scene)
+{
+    const KitData& tables = data();
+    farm(scene, kFarmHalfSize);
+
+    // The chosen kit tractor: only it is placed in the level.
+    const int saved = kCurrentSelectedPlayer.get();
+    const int chosen = std::clamp(saved, 0, static_cast<int>(tables.players.size()) - 1);
+    if (chosen != saved) {
+        hm::log_line(fmt::format("kit: saved currentSelectedPlayer {} is outside the {} players; "
+                                 "driving {}",
+                                 saved, tables.players.size(), chosen));
+    }
+    const PlayerDef& player = tables.players[static_cast<size_t>(chosen)];
+    hm::GameObject& tractor = tractor_model(scene, "Player", player);
+    tractor.set_tag("Player");
+    tractor.set_position({0.0f, 1.3f, -40.0f});
+    hm::VehicleSpec spec;
+    spec.name = player.name;
+    spec.mass = player.mass;
+    spec.engine_force = player.engine_force;
+    spec.top_speed_kmh = player.top_speed_kmh;
+    spec.max_steer_deg = player.max_steer_deg;
+    spec.body_size = glm::vec3(1.7f, 1.2f, 3.4f) * player.scale;
+    auto& vehicle = tractor.add<hm::VehicleController>(spec);
+    tractor.add<hm::CameraConfig>();
+    hm::GameObject& load = scene.create("Load", &tractor);
+    load.set_local_position({0.0f, 1.4f, -1.9f});
+    mesh_on(load, hm::Mesh::box({1.5f, 1.0f, 1.2f}), hm::Color::rgb8(220, 190, 90));
+    load.set_active(false);
+    auto& engine_sound = scene.create("EngineSound", &tractor).add<hm::AudioSource>();
+    engine_sound.clip = hm::clips::get("engine");
+    engine_sound.loop = true;
+    engine_sound.volume = 0.35f;
+    vehicle.engine_sound = &engine_sound;
+
+    hm::GameObject& cam_obj = scene.create("Main Camera");
+    cam_obj.set_tag("MainCamera");
+    cam_obj.set_position({0.0f, 4.0f, -48.0f});
+    auto& camera = cam_obj.add<hm::Camera>();
+    camera.background = kSky;
+    auto& chase = cam_obj.add<hm::ChaseCamera>();
+    chase.tractorArr = {&tractor};
+
+    // The level screen.
+    hm::GameObject& canvas = hm::ui::canvas(scene, "Canvas");
+    hm::GameObject& hud = hm::ui::panel(canvas, "Hud", hm::ui::fill());
+    hud.add<SafeAera>();
+    hm::GameObject& handler_obj = scene.create("GameplayHandler");
+    auto& gsh = handler_obj.add<GameplayScript_Handler>();
+    gsh.loadingScreenDisplayTime = tables.loading_seconds;
+    gsh.timeToBeAlotedAfterRewardedVideo = tables.extra_time;
+
+    hm::GameObject& time_bar =
+        hm::ui::panel(hud, "TimeBar", hm::ui::top(0, -30, 520, 90), hm::Color(0, 0, 0, 0.5f));
+    gsh.timerText = &hm::ui::text(time_bar, "TimerText", "Time Left: 00:00", 44.0f, hm::ui::fill());
+    time_bar.set_active(false);
+    gsh.timeBar = &time_bar;
+    gsh.gpButtons.push_back(&kit_button(
+        hud, "Pause", "II", hm::ui::top_left(30, -30, 120, 120), [&gsh] { gsh.pauseGameDialoug(); },
+        kGrey, 56.0f));
+    gsh.gpButtons.push_back(&kit_button(
+        hud, "Restart", "RESTART", hm::ui::top_left(170, -30, 260, 120),
+        [&gsh] { gsh.restartGame(); }, kGrey, 34.0f));
+
+    hm::GameObject& objective = hud_dialog(canvas, "ObjectiveDialog", "OBJECTIVE");
+    hm::GameObject& objective_card = *objective.child(0);
+    gsh.objText =
+        &hm::ui::text(objective_card, "ObjectiveText", "", 42.0f, hm::ui::center(0, 20, 980, 260));
+    kit_button(objective_card, "Ok", "START", hm::ui::bottom(0, 40, 360, 110), [&gsh, &objective] {
+        gsh.playButtonSound();
+        objective.set_active(false);
+        gsh.showButtons();
+        gsh.displayTimerScript();
+    });
+    gsh.objDialoug = &objective;
+
+    hm::GameObject& skip = kit_button(
+        hud, "SkipCutScene", "SKIP", hm::ui::bottom_right(-40, 40, 280, 110),
+        [&gsh] {
+            gsh.skipButtonPressed();
+            if (LevelModel_Handler* model = gsh.returnLevelModelHandler()) {
+                model->skipCutSceneHandler();
+            }
+        },
+        kGrey);
+    skip.set_active(false);
+    gsh.skipCutScene = &skip;
+
+    hm::GameObject& pause = hud_dialog(canvas, "PauseDialog", "PAUSED");
+    kit_button(*pause.child(0), "Resume", "RESUME", hm::ui::center(0, 60, 420, 110),
+               [&gsh] { gsh.resumeGameplay(); });
+    kit_button(
+        *pause.child(0), "Restart", "RESTART", hm::ui::center(-230, -100, 400, 110),
+        [&gsh] { gsh.restartGame(); }, kBlue);
+    kit_button(
+        *pause.child(0), "Home", "HOME", hm::ui::center(230, -100, 400, 110),
+        [&gsh] { gsh.home(); }, kGrey);
+    gsh.pauseScreen = &pause;
+
+    hm::GameObject& failed = hud_dialog(canvas, "FailedDialog", "LEVEL FAILED");
+    hm::ui::text(*failed.child(0), "Text", "The time ran out.", 42.0f,
+                 hm::ui::center(0, 60, 900, 100));
+    kit_button(
+        *failed.child(0), "Restart", "RETRY", hm::ui::center(-230, -100, 400, 110),
+        [&gsh] { gsh.restartGame(); }, kBlue);
+    kit_button(
+        *failed.child(0), "Home", "HOME", hm::ui::center(230, -100, 400, 110),
+        [&gsh] { gsh.home(); }, kGrey);
+    gsh.failedScreen = &failed;
+
+    hm::GameObject& complete = hud_dialog(canvas, "CompleteDialog", "LEVEL COMPLETE");
+    hm::ui::text(*complete.child(0), "CoinsLabel", "COINS", 36.0f, hm::ui::center(0, 110, 600, 60));
+    gsh.totalCoinsEarned =
+        &hm::ui::text(*complete.child(0), "TotalCoins", "0", 72.0f, hm::ui::center(0, 30, 600, 100),
+                      hm::TextAnchor::MiddleCenter, kGold);
+    kit_button(*complete.child(0), "Next", "NEXT", hm::ui::center(-230, -130, 400, 110),
+               [&gsh] { gsh.next(); });
+    kit_button(
+        *complete.child(0), "Home", "HOME", hm::ui::center(230, -130, 400, 110),
+        [&gsh] { gsh.home(); }, kGrey);
+    gsh.completeScreen = &complete;
+
+    hm::GameObject& offer = hud_dialog(canvas, "ExtraTimeOffer", "TIME IS UP!");
+    gsh.spinnerImage =
+        &hm::ui::fill_bar(*offer.child(0), "Spinner", hm::ui::center(0, 40, 200, 200), kGold, 0.0f,
+                          hm::FillMethod::Radial360);
+    kit_button(
+        *offer.child(0), "WatchAd", fmt::format("+{:.0f} SECONDS", tables.extra_time),
+        hm::ui::bottom(0, 40, 480, 110),
+        [&gsh] {
+            gsh.playButtonSound();
+            gsh.VideoRewarded(); // the advert is simulated: always watched
+        },
+        kBlue);
+    gsh.rewardedAd = &offer;
+
+    LoadingPanel loading = loading_panel(canvas, "LOADING");
+    gsh.loadingScreen = loading.panel;
+    gsh.LoadingImage = loading.bar;
+    gsh.loading_Text = loading.text;
+    gsh.Isloading = true;
+
+    // The levels, each inactive until the handler spawns it.
+    const hm::Color gate_colors[] = {hm::Color::rgb8(230, 120, 30), hm::Color::rgb8(40, 160, 220),
+                                     hm::Color::rgb8(200, 60, 160), hm::Color::rgb8(90, 200, 80)};
+    for (size_t i = 0; i < tables.levels.size(); ++i) {
+        const LevelDef& def = tables.levels[i];
+        hm::GameObject& level = scene.create(fmt::format("KitLevel{}", i + 1));
+        auto& model = level.add<LevelModel_Handler>();
+        model.primaryObjective = def.objective;
+        model.containsCutScene = def.cut_scene > 0.0f;
+        model.cutSceneDuration = def.cut_scene;
+        model.timeAloted = def.time;
+        model.isTimeOn = def.time > 0.0f;
+        hm::GameObject& timer_obj = scene.create("Timer", &level);
+        timer_obj.set_active(false);
+        model.timerScript = &timer_obj.add<TimerScript>();
+
+        auto& task = level.add<KitLevelTask>();
+        task.kind = def.kind == "deliver" ? KitLevelTask::Kind::Deliver
+                    : def.kind == "park"  ? KitLevelTask::Kind::Park
+                                          : KitLevelTask::Kind::Checkpoints;
+        task.player = &tractor;
+        task.load = &load;
+        task.start_position = def.start + glm::vec3(0.0f, 1.3f, 0.0f);
+        task.start_heading_deg = def.heading;
+        task.farm_half_size = glm::vec2(kFarmHalfSize + 10.0f);
+        const hm::Color color = gate_colors[i % 4];
+        for (size_t p = 0; p < def.points.size(); ++p) {
+            task.points.push_back(
+                &gate(scene, level, fmt::format("Gate{}", p + 1), def.points[p], color));
+        }
+        if (def.bay) {
+            task.bay = &bay(scene, level, *def.bay);
+        }
+        if (model.containsCutScene) {
+            hm::GameObject& fly = scene.create("CutSceneCamera", &level);
+            auto& fly_cam = fly.add<hm::Camera>();
+            fly_cam.depth = 10;
+            fly_cam.background = kSky;
+            auto& cut = level.add<KitCutScene>();
+            cut.camera = &fly_cam;
+            cut.model = &model;
+            cut.focus = def.points.empty() ? glm::vec3(0.0f) : def.points.back();
+        }
+        level.set_active(false);
+        gsh.Levels.push_back(&level);
+    }
+}
+
+} // namespace scenes::kit

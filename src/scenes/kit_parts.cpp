@@ -1,0 +1,256 @@
+#include "scenes/kit_parts.hpp"
+
+#include <chrono>
+#include <exception>
+
+#include <fmt/format.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "audio/SoundManager.hpp"
+#include "platform/core/data_files.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/mesh.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/render/texture.hpp"
+
+namespace scenes::kit {
+
+namespace {
+
+glm::vec3 vec3_of(const nlohmann::json& j)
+{
+    return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
+}
+
+/// The tables the kit plays with when data/kit.json cannot be read.
+KitData built_in()
+{
+    KitData d;
+    const hm::Color colors[] = {hm::Color::rgb8(196, 48, 38), hm::Color::rgb8(44, 120, 196),
+                                hm::Color::rgb8(226, 160, 30), hm::Color::rgb8(60, 150, 70)};
+    for (int i = 0; i < 4; ++i) {
+        d.players.push_back({fmt::format("Tractor {}", i + 1), i * 6000, colors[i],
+                             1600.0f + 400.0f * i, 5200.0f + 1700.0f * i, 28.0f + 3.0f * i,
+                             36.0f - 2.0f * i, 0.95f + 0.07f * i});
+    }
+    for (int i = 0; i < 8; ++i) {
+        LevelDef level;
+        level.name = fmt::format("Level {}", i + 1);
+        level.objective = "Drive through every gate before the time runs out.";
+        level.time = 90.0f + 10.0f * i;
+        level.cut_scene = i % 3 == 1 ? 6.0f : 0.0f;
+        level.reward = 500 + 100 * i;
+        level.start = {0.0f, 0.0f, -40.0f};
+        level.points = {{0.0f, 0.0f, -10.0f}, {15.0f, 0.0f, 15.0f}};
+        d.levels.push_back(level);
+    }
+    for (int i = 0; i < 6; ++i) {
+        d.box_rewards.push_back({i % 2 == 1, i % 2 == 1 ? 5 * (i + 1) : 100 * (i + 1)});
+    }
+    d.timed = {{{"Coins", 100}, std::chrono::minutes(30)}};
+    d.daily = {{"Coins", 100}, {"Coins", 200}, {"Coins", 300}};
+    return d;
+}
+
+KitData parse(const nlohmann::json& j)
+{
+    KitData d;
+    for (const auto& p : j.at("players")) {
+        PlayerDef player;
+        player.name = p.at("name").get<std::string>();
+        player.price = p.at("price").get<int>();
+        const auto& c = p.at("color");
+        player.color = hm::Color::rgb8(c.at(0).get<int>(), c.at(1).get<int>(), c.at(2).get<int>());
+        player.mass = p.value("mass", player.mass);
+        player.engine_force = p.value("engine_force", player.engine_force);
+        player.top_speed_kmh = p.value("top_speed_kmh", player.top_speed_kmh);
+        player.max_steer_deg = p.value("max_steer_deg", player.max_steer_deg);
+        player.scale = p.value("scale", player.scale);
+        d.players.push_back(player);
+    }
+    for (const auto& l : j.at("levels")) {
+        LevelDef level;
+        level.name = l.at("name").get<std::string>();
+        level.kind = l.value("kind", level.kind);
+        level.objective = l.at("objective").get<std::string>();
+        level.time = l.value("time", level.time);
+        level.cut_scene = l.value("cut_scene", level.cut_scene);
+        level.reward = l.value("reward", level.reward);
+        level.start = vec3_of(l.at("start"));
+        level.heading = l.value("heading", level.heading);
+        for (const auto& p : l.at("points")) {
+            level.points.push_back(vec3_of(p));
+        }
+        if (l.contains("bay")) {
+            level.bay = vec3_of(l.at("bay"));
+        }
+        d.levels.push_back(level);
+    }
+    const auto& box = j.at("reward_box");
+    d.box_wait_minutes = box.value("wait_minutes", d.box_wait_minutes);
+    for (const auto& r : box.at("rewards")) {
+        d.box_rewards.push_back(
+            {r.at("type").get<std::string>() == "gems", r.at("amount").get<int>()});
+    }
+    for (const auto& t : j.at("timed_rewards")) {
+        d.timed.push_back({{t.at("unit").get<std::string>(), t.at("amount").get<int>()},
+                           std::chrono::minutes(t.at("wait_minutes").get<int>())});
+    }
+    for (const auto& r : j.at("daily_rewards")) {
+        d.daily.push_back({r.at("unit").get<std::string>(), r.at("amount").get<int>()});
+    }
+    d.extra_time = j.value("extra_time_seconds", d.extra_time);
+    d.loading_seconds = j.value("loading_seconds", d.loading_seconds);
+    if (d.players.empty() || d.levels.empty() || d.box_rewards.size() != 6) {
+        throw std::runtime_error("needs players, levels and exactly six reward-box rewards");
+    }
+    return d;
+}
+
+KitData load()
+{
+    if (auto j = hm::read_json_data("kit.json")) {
+        try {
+            return parse(*j);
+        } catch (const std::exception& e) {
+            hm::log_line(
+                fmt::format("data: kit.json: {}; using the built-in kit tables", e.what()));
+        }
+    } else {
+        hm::log_line("data: kit.json could not be read; using the built-in kit tables");
+    }
+    return built_in();
+}
+
+hm::GameObject& part(hm::Scene& scene, hm::GameObject& parent, std::string name,
+                     std::shared_ptr<hm::Mesh> mesh, hm::Color color, glm::vec3 at,
+                     glm::vec3 euler = {0.0f, 0.0f, 0.0f})
+{
+    hm::GameObject& obj = scene.create(std::move(name), &parent);
+    obj.set_local_position(at);
+    obj.set_local_euler_angles(euler);
+    obj.add<hm::MeshRenderer>(std::move(mesh), hm::Material::colored(color));
+    return obj;
+}
+
+} // namespace
+
+const KitData& data()
+{
+    static const KitData tables = load();
+    return tables;
+}
+
+void click()
+{
+    if (SoundManager* sound = SoundManager::_SoundManager.get()) {
+        sound->playButtonClickSound();
+    }
+}
+
+hm::GameObject& kit_button(hm::GameObject& parent, std::string name, std::string label,
+                           const hm::ui::Place& place, std::function<void()> on_click,
+                           hm::Color background, float label_size)
+{
+    return hm::ui::button(parent, std::move(name), std::move(label), place, std::move(on_click),
+                          background, hm::Color::white(), label_size);
+}
+
+hm::GameObject& dialog(hm::GameObject& parent, std::string name, std::string title, float width,
+                       float height, hm::GameObject** root_out)
+{
+    hm::GameObject& root =
+        hm::ui::panel(parent, name, hm::ui::fill(), hm::Color(0.0f, 0.0f, 0.0f, 0.55f));
+    hm::GameObject& card = hm::ui::panel(root, "Card", hm::ui::center(0, 0, width, height), kCard);
+    hm::ui::text(card, "Title", std::move(title), 54.0f, hm::ui::top(0, -20, width - 40, 80),
+                 hm::TextAnchor::MiddleCenter, kGold);
+    if (root_out) {
+        *root_out = &root;
+    }
+    return card;
+}
+
+hm::GameObject& tractor_model(hm::Scene& scene, std::string name, const PlayerDef& player,
+                              hm::GameObject* parent)
+{
+    hm::GameObject& root = scene.create(std::move(name), parent);
+    hm::GameObject& body = scene.create("Model", &root);
+    body.set_local_scale(glm::vec3(player.scale));
+    const hm::Color dark = hm::Color::rgb8(40, 40, 44);
+    const hm::Color glass = hm::Color(0.6f, 0.8f, 0.9f, 1.0f);
+    part(scene, body, "Chassis", hm::Mesh::box({1.6f, 0.7f, 3.4f}), player.color, {0, 0.1f, 0.1f});
+    part(scene, body, "Bonnet", hm::Mesh::box({1.2f, 0.6f, 1.5f}), player.color, {0, 0.7f, 1.0f});
+    part(scene, body, "Cab", hm::Mesh::box({1.5f, 1.3f, 1.4f}), glass, {0, 1.1f, -0.7f});
+    part(scene, body, "Roof", hm::Mesh::box({1.7f, 0.12f, 1.6f}), player.color, {0, 1.8f, -0.7f});
+    part(scene, body, "Exhaust", hm::Mesh::cylinder(0.07f, 0.9f, 8), dark, {0.45f, 1.3f, 1.4f});
+    const auto rear = hm::Mesh::cylinder(0.55f, 0.45f, 16);
+    const auto front = hm::Mesh::cylinder(0.4f, 0.35f, 16);
+    const glm::vec3 spin{0.0f, 0.0f, 90.0f};
+    part(scene, body, "WheelRL", rear, dark, {-0.95f, -0.28f, -0.85f}, spin);
+    part(scene, body, "WheelRR", rear, dark, {0.95f, -0.28f, -0.85f}, spin);
+    part(scene, body, "WheelFL", front, dark, {-0.85f, -0.43f, 1.35f}, spin);
+    part(scene, body, "WheelFR", front, dark, {0.85f, -0.43f, 1.35f}, spin);
+    return root;
+}
+
+void farm(hm::Scene& scene, float half_size)
+{
+    hm::GameObject& sun = scene.create("Sun");
+    sun.set_euler_angles({50.0f, -30.0f, 0.0f});
+    auto& light = sun.add<hm::Light>();
+    light.intensity = 1.1f;
+    hm::RenderSettings::fog = true;
+    hm::RenderSettings::fog_color = kSky;
+    hm::RenderSettings::fog_start = 80.0f;
+    hm::RenderSettings::fog_end = 260.0f;
+
+    const float size = half_size * 2.0f;
+    hm::GameObject& ground = scene.create("Ground");
+    auto grass = hm::Material::colored(hm::Color::white());
+    grass->main_texture = hm::textures::grass();
+    ground.add<hm::MeshRenderer>(hm::Mesh::grid(size + 40.0f, size + 40.0f, 16, 16), grass, true);
+    auto& floor = ground.add<hm::BoxCollider>(glm::vec3(size + 40.0f, 1.0f, size + 40.0f));
+    floor.center = {0.0f, -0.5f, 0.0f};
+
+    // Fences round the farm keep the tractor on it.
+    const hm::Color wood = hm::Color::rgb8(122, 84, 48);
+    for (int side = 0; side < 4; ++side) {
+        hm::GameObject& fence = scene.create(fmt::format("Fence{}", side));
+        const bool along_x = side < 2;
+        const float offset = (side % 2 == 0 ? 1.0f : -1.0f) * (half_size + 2.0f);
+        fence.set_position(along_x ? glm::vec3(0, 0.6f, offset) : glm::vec3(offset, 0.6f, 0));
+        const glm::vec3 extent =
+            along_x ? glm::vec3(size + 4.0f, 1.2f, 0.3f) : glm::vec3(0.3f, 1.2f, size + 4.0f);
+        fence.add<hm::MeshRenderer>(hm::Mesh::box(extent), hm::Material::colored(wood), true);
+        fence.add<hm::BoxCollider>(extent);
+    }
+    hm::GameObject& barn = scene.create("Barn");
+    barn.set_position({-half_size + 12.0f, 4.0f, half_size - 8.0f});
+    barn.add<hm::MeshRenderer>(hm::Mesh::box({14.0f, 8.0f, 10.0f}),
+                               hm::Material::colored(hm::Color::rgb8(170, 40, 34)), true);
+    barn.add<hm::BoxCollider>(glm::vec3(14.0f, 8.0f, 10.0f));
+    hm::GameObject& silo = scene.create("Silo");
+    silo.set_position({half_size - 10.0f, 6.0f, half_size - 10.0f});
+    silo.add<hm::MeshRenderer>(hm::Mesh::cylinder(3.0f, 12.0f, 20),
+                               hm::Material::colored(hm::Color::rgb8(190, 190, 196)), true);
+    silo.add<hm::BoxCollider>(glm::vec3(6.0f, 12.0f, 6.0f));
+}
+
+LoadingPanel loading_panel(hm::GameObject& canvas, std::string title)
+{
+    LoadingPanel p;
+    p.panel =
+        &hm::ui::panel(canvas, "LoadingPanel", hm::ui::fill(), hm::Color(0.05f, 0.1f, 0.05f, 1.0f));
+    hm::ui::text(*p.panel, "Title", std::move(title), 72.0f, hm::ui::center(0, 120, 1200, 120),
+                 hm::TextAnchor::MiddleCenter, kGold);
+    hm::ui::image(*p.panel, "BarBack", hm::ui::center(0, -40, 1000, 40), kGrey);
+    p.bar = &hm::ui::fill_bar(*p.panel, "Bar", hm::ui::center(0, -40, 1000, 40), kGold, 0.0f);
+    p.text = &hm::ui::text(*p.panel, "Percent", "0%", 44.0f, hm::ui::center(0, -110, 400, 60));
+    p.panel->set_active(false);
+    return p;
+}
+
+} // namespace scenes::kit

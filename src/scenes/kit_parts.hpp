@@ -1,0 +1,100 @@
+#pragma once
+// What the kit's scene builders share: the tables of data/kit.json, the kit tractors' look,
+// and buttons that click through the kit's sound manager.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "platform/core/color.hpp"
+#include "platform/core/scene.hpp"
+#include "platform/services/timed_rewards.hpp"
+#include "platform/ui/ui_builder.hpp"
+
+namespace scenes::kit {
+
+/// A kit player: a tractor with its own look and handling.
+struct PlayerDef {
+    std::string name;
+    int price = 0;
+    hm::Color color = hm::Color::rgb8(196, 48, 38);
+    float mass = 1800.0f;
+    float engine_force = 5200.0f;
+    float top_speed_kmh = 28.0f;
+    float max_steer_deg = 34.0f;
+    float scale = 1.0f;
+};
+
+/// A timed level on the farm.
+struct LevelDef {
+    std::string name;
+    std::string kind = "checkpoints"; ///< "checkpoints", "deliver" or "park"
+    std::string objective;
+    float time = 120.0f;
+    float cut_scene = 0.0f; ///< seconds; 0: none
+    int reward = 500;
+    glm::vec3 start{0.0f};
+    float heading = 0.0f;
+    std::vector<glm::vec3> points;
+    std::optional<glm::vec3> bay;
+};
+
+struct BoxReward {
+    bool gems = false;
+    int amount = 0;
+};
+
+struct KitData {
+    std::vector<PlayerDef> players;
+    std::vector<LevelDef> levels;
+    double box_wait_minutes = 30.0;
+    std::vector<BoxReward> box_rewards;
+    std::vector<hm::TimedRewardDef> timed;
+    std::vector<hm::RewardValue> daily;
+    float extra_time = 30.0f;
+    float loading_seconds = 3.0f;
+};
+
+/// data/kit.json, read once; a file that cannot be read gives the built-in tables (logged).
+const KitData& data();
+
+/// Plays the kit click when the sound manager exists.
+void click();
+
+/// A kit button: the click, then `on_click`.
+hm::GameObject& kit_button(hm::GameObject& parent, std::string name, std::string label,
+                           const hm::ui::Place& place, std::function<void()> on_click,
+                           hm::Color background = hm::Color::rgb8(62, 128, 52),
+                           float label_size = 38.0f);
+
+/// A dimmed full-screen dialog with a card of the given size and a title; returns the card.
+hm::GameObject& dialog(hm::GameObject& parent, std::string name, std::string title, float width,
+                       float height, hm::GameObject** root_out = nullptr);
+
+/// A kit tractor model (body, cab, wheels, exhaust) under `parent`, scaled by the player's size.
+hm::GameObject& tractor_model(hm::Scene& scene, std::string name, const PlayerDef& player,
+                              hm::GameObject* parent = nullptr);
+
+/// A lit farm ground with a solid floor, fences round it, a barn and a silo.
+void farm(hm::Scene& scene, float half_size);
+
+/// A loading panel (full screen) with a bar and a percentage text.
+struct LoadingPanel {
+    hm::GameObject* panel = nullptr;
+    hm::Image* bar = nullptr;
+    hm::Text* text = nullptr;
+};
+LoadingPanel loading_panel(hm::GameObject& canvas, std::string title);
+
+/// The kit's colours.
+inline constexpr hm::Color kSky = hm::Color(0.55f, 0.75f, 0.92f, 1.0f);
+inline constexpr hm::Color kCard = hm::Color(0.1f, 0.16f, 0.1f, 0.94f);
+inline constexpr hm::Color kGold = hm::Color(0.98f, 0.8f, 0.2f, 1.0f);
+inline constexpr hm::Color kRed = hm::Color(0.78f, 0.22f, 0.16f, 1.0f);
+inline constexpr hm::Color kBlue = hm::Color(0.2f, 0.42f, 0.75f, 1.0f);
+inline constexpr hm::Color kGrey = hm::Color(0.35f, 0.37f, 0.4f, 1.0f);
+
+} // namespace scenes::kit

@@ -1,0 +1,85 @@
+// The kit's splash: makes the two kit objects that live for the whole run (the coin ledger and
+// the sound manager), sets up the timed-rewards service, shows its picture and moves on.
+
+#include <cmath>
+
+#include "audio/SoundManager.hpp"
+#include "kit/Splash.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/texture.hpp"
+#include "progress/StoreScriptHandler.hpp"
+#include "scenes/kit_builders.hpp"
+#include "scenes/kit_parts.hpp"
+
+namespace scenes::kit {
+
+namespace {
+
+/// Rolling fields under a low sun.
+std::shared_ptr<hm::Texture> splash_picture()
+{
+    return hm::Texture::make(256, 144, [](int x, int y) {
+        const float fx = static_cast<float>(x) / 256.0f;
+        const float fy = static_cast<float>(y) / 144.0f;
+        const float hill = 0.55f + 0.06f * std::sin(fx * 9.0f) + 0.03f * std::sin(fx * 23.0f);
+        if (fy < hill) {
+            const float glow =
+                std::exp(-((fx - 0.7f) * (fx - 0.7f) + (fy - 0.45f) * (fy - 0.45f)) * 30.0f);
+            return hm::Color(0.45f + 0.5f * glow, 0.65f + 0.3f * glow, 0.9f - 0.2f * glow, 1.0f);
+        }
+        const bool row = static_cast<int>((fy - hill) * 90.0f + fx * 6.0f) % 2 == 0;
+        return row ? hm::Color(0.36f, 0.55f, 0.2f, 1.0f) : hm::Color(0.5f, 0.62f, 0.24f, 1.0f);
+    });
+}
+
+hm::AudioSource& source(hm::Scene& scene, hm::GameObject& parent, const char* name)
+{
+    auto& s = scene.create(name, &parent).add<hm::AudioSource>();
+    s.play_on_awake = false;
+    return s;
+}
+
+} // namespace
+
+void build_splash(hm::Scene& scene)
+{
+    const KitData& tables = data();
+    hm::TimedRewards::instance().configure(tables.timed, tables.daily);
+
+    // The ledger and the sound manager mark themselves to survive; copies made by a later
+    // visit of this scene remove themselves at once.
+    auto& ledger = scene.create("StoreScript").add<StoreScriptHandler>();
+    for (const LevelDef& level : tables.levels) {
+        ledger.rewardPerLevels.push_back(level.reward);
+    }
+    for (const PlayerDef& player : tables.players) {
+        ledger.costOfProduct.push_back(player.price);
+    }
+
+    hm::GameObject& sound_obj = scene.create("SoundManager");
+    auto& sound = sound_obj.add<SoundManager>();
+    sound.mainMenuSound = hm::clips::get("menu_music");
+    sound.gamePlaySound = hm::clips::get("level_music");
+    sound.buttonClick = hm::clips::get("click");
+    sound.levelFailed = hm::clips::get("failure");
+    sound.levelComplete = hm::clips::get("success");
+    sound.musicSource = &source(scene, sound_obj, "Music");
+    sound.sfxSource = &source(scene, sound_obj, "Sfx");
+    sound.levelFail_CompleteSource = &source(scene, sound_obj, "Jingles");
+
+    auto& camera = scene.create("Main Camera").add<hm::Camera>();
+    camera.background = kSky;
+    hm::GameObject& canvas = hm::ui::canvas(scene, "Canvas");
+    auto& image = hm::ui::image(canvas, "SplashImage", hm::ui::fill(), hm::Color::white());
+    hm::ui::text(canvas, "Title", "HARROWMERE", 140.0f, hm::ui::center(0, 180, 1600, 200),
+                 hm::TextAnchor::MiddleCenter, hm::Color::white())
+        .style = hm::FontStyle::Bold;
+    hm::ui::text(canvas, "Subtitle", "LEVEL KIT", 64.0f, hm::ui::center(0, 60, 1200, 100),
+                 hm::TextAnchor::MiddleCenter, kGold);
+    auto& splash = scene.create("Splash").add<Splash>();
+    splash.SplashImage = &image;
+    splash.splashSprite = splash_picture();
+}
+
+} // namespace scenes::kit

@@ -1,0 +1,182 @@
+// The kit's selection store (build index 3): the kit tractors on a turntable, one at a time,
+// with their names and handling, bought from the kit ledger and chosen for the level.
+
+#include <fmt/format.h>
+
+#include "audio/OnEnableDisable.hpp"
+#include "audio/SafeAera.hpp"
+#include "kit/SelectionStoreHandler.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/mesh.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "scenes/kit_builders.hpp"
+#include "scenes/kit_parts.hpp"
+
+namespace scenes::kit {
+
+namespace {
+
+/// Turns the shown tractor slowly on its turntable.
+class Turntable : public hm::Behaviour {
+  public:
+    float degrees_per_second = 25.0f;
+
+  protected:
+    void on_update() override
+    {
+        go().rotate({0.0f, degrees_per_second * hm::time().delta_time(), 0.0f});
+    }
+};
+
+/// Writes the shown player's name and handling.
+class PlayerInfo : public hm::Behaviour {
+  public:
+    SelectionStoreHandler* store = nullptr;
+    hm::Text* name = nullptr;
+    hm::Text* stats = nullptr;
+
+  protected:
+    void on_start() override
+    {
+        if (store) {
+            store->updateCoins(); // the coins show as the store opens
+        }
+    }
+    void on_update() override
+    {
+        const auto& players = data().players;
+        if (!store || store->currentSelected < 0 ||
+            static_cast<size_t>(store->currentSelected) >= players.size()) {
+            return;
+        }
+        const PlayerDef& p = players[static_cast<size_t>(store->currentSelected)];
+        name->text = p.name;
+        stats->text = fmt::format("Top speed {:.0f} km/h   Power {:.0f} kN   Weight {:.1f} t",
+                                  p.top_speed_kmh, p.engine_force / 1000.0f, p.mass / 1000.0f);
+    }
+};
+
+} // namespace
+
+void build_store(hm::Scene& scene)
+{
+    const KitData& tables = data();
+    hm::GameObject& cam_obj = scene.create("SelectionCamera");
+    cam_obj.set_position({0.0f, 3.2f, -8.5f});
+    cam_obj.look_at({0.0f, 1.0f, 0.0f});
+    auto& camera = cam_obj.add<hm::Camera>();
+    camera.background = hm::Color(0.5f, 0.68f, 0.85f, 1.0f);
+    hm::GameObject& sun = scene.create("Sun");
+    sun.set_euler_angles({45.0f, 30.0f, 0.0f});
+    sun.add<hm::Light>();
+    hm::GameObject& floor = scene.create("Turntable");
+    floor.add<hm::MeshRenderer>(hm::Mesh::cylinder(4.0f, 0.3f, 32),
+                                hm::Material::colored(hm::Color::rgb8(90, 90, 96)), true);
+
+    hm::GameObject& players = scene.create("Players");
+    std::vector<hm::GameObject*> shown;
+    for (size_t i = 0; i < tables.players.size(); ++i) {
+        hm::GameObject& t =
+            tractor_model(scene, fmt::format("Player{}", i), tables.players[i], &players);
+        t.set_position({0.0f, 1.0f, 0.0f});
+        t.set_euler_angles({0.0f, 140.0f, 0.0f});
+        t.add<Turntable>();
+        t.set_active(i == 0);
+        shown.push_back(&t);
+    }
+
+    hm::GameObject& canvas = hm::ui::canvas(scene, "Canvas");
+    hm::GameObject& root = hm::ui::panel(canvas, "Store", hm::ui::fill());
+    root.add<SafeAera>();
+    auto& store = root.add<SelectionStoreHandler>();
+    store.objectSelected = shown;
+    store.currentSelected = 0;
+    // The 3D row shows with the store panel; the canvas keeps the store's camera.
+    auto& coupling = root.add<OnEnableDisable>();
+    coupling.Guns = &players;
+    coupling.canvas = canvas.get<hm::Canvas>();
+    coupling.SelectionCamera = &camera;
+
+    hm::ui::text(root, "Title", "CHOOSE YOUR TRACTOR", 80.0f, hm::ui::top(0, -40, 1400, 110),
+                 hm::TextAnchor::MiddleCenter, kGold);
+    hm::GameObject& coins = hm::ui::panel(root, "Coins", hm::ui::top_right(-40, -40, 420, 90),
+                                          hm::Color(0, 0, 0, 0.45f));
+    store.UserCoinsText =
+        &hm::ui::text(coins, "UserCoinsText", "0", 48.0f, hm::ui::right(-20, 0, 300, 80),
+                      hm::TextAnchor::MiddleRight, kGold);
+    auto& info = root.add<PlayerInfo>();
+    info.store = &store;
+    info.name = &hm::ui::text(root, "PlayerName", "", 60.0f, hm::ui::top(0, -160, 1200, 80));
+    info.stats = &hm::ui::text(root, "PlayerStats", "", 34.0f, hm::ui::top(0, -230, 1400, 60));
+
+    store.leftButton = &kit_button(
+        root, "Left", "<", hm::ui::left(80, 0, 140, 180),
+        [&store] {
+            store.PlayButtonClickSound();
+            store.leftRightState(false);
+        },
+        kBlue, 80.0f);
+    store.rightButton = &kit_button(
+        root, "Right", ">", hm::ui::right(-80, 0, 140, 180),
+        [&store] {
+            store.PlayButtonClickSound();
+            store.leftRightState(true);
+        },
+        kBlue, 80.0f);
+    store.selectPlayer = &kit_button(
+        root, "Select", "SELECT", hm::ui::bottom(0, 60, 420, 130),
+        [&store] {
+            store.PlayButtonClickSound();
+            store.selectedPlayer();
+        },
+        hm::Color::rgb8(62, 128, 52), 54.0f);
+    store.buyPlayer = &kit_button(
+        root, "Buy", "BUY", hm::ui::bottom(0, 60, 420, 130),
+        [&store] {
+            store.PlayButtonClickSound();
+            store.buyProduct();
+        },
+        kGold, 54.0f);
+    hm::GameObject& cost =
+        hm::ui::panel(root, "Cost", hm::ui::bottom(0, 210, 420, 80), hm::Color(0, 0, 0, 0.5f));
+    store.costOfPlayer = &cost;
+    store.costOfPlayerText = &hm::ui::text(cost, "Price", "0", 46.0f, hm::ui::fill(),
+                                           hm::TextAnchor::MiddleCenter, kGold);
+
+    hm::GameObject* poor_root = nullptr;
+    hm::GameObject& poor =
+        dialog(canvas, "NotEnoughCoins", "NOT ENOUGH COINS", 1000, 500, &poor_root);
+    hm::ui::text(poor, "Text", "Win levels or open the reward box for more coins.", 36.0f,
+                 hm::ui::center(0, 20, 900, 120));
+    kit_button(poor, "Ok", "OK", hm::ui::bottom(0, 40, 300, 100), [&store, poor_root] {
+        store.PlayButtonClickSound();
+        poor_root->set_active(false);
+    });
+    poor_root->set_active(false);
+    store.notEnoughCoins = poor_root;
+
+    kit_button(
+        root, "Back", "BACK", hm::ui::bottom_left(40, 40, 300, 100),
+        [&store] {
+            store.PlayButtonClickSound();
+            store.BackBtn();
+        },
+        kGrey);
+    kit_button(
+        root, "UnlockAll", "UNLOCK ALL", hm::ui::bottom_right(-40, 40, 360, 100),
+        [&store] {
+            store.PlayButtonClickSound();
+            store.UnlockAllGuns();
+        },
+        kRed);
+
+    LoadingPanel loading = loading_panel(canvas, "LOADING FARM");
+    store.loadingPanel = loading.panel;
+    store.LoadingBar = loading.bar;
+    store.loading_Text = loading.text;
+}
+
+} // namespace scenes::kit
