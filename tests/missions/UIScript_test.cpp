@@ -165,6 +165,20 @@ TEST(UIScript, ObjectiveIsTypedLetterByLetterThenOkIsSwitchedOn)
     EXPECT_EQ(scene.tictic->play_count(), 2u);
 }
 
+TEST(UIScript, ALetterOfSeveralBytesIsTypedWhole)
+{
+    TestWorld world;
+    MissionScene scene(world);
+    scene.texts[0] = "\xC3\x89t\xC3\xA9"; // "Été"
+    scene.start();
+    EXPECT_EQ(scene.obj_text->text, "\xC3\x89");
+    world.seconds(0.15f);
+    EXPECT_EQ(scene.obj_text->text, "\xC3\x89t");
+    world.seconds(0.1f);
+    EXPECT_EQ(scene.obj_text->text, "\xC3\x89t\xC3\xA9");
+    EXPECT_EQ(scene.tictic->play_count(), 3u) << "one tick per letter, not per byte";
+}
+
 TEST(UIScript, EmptyObjectiveSwitchesOkOnAtOnce)
 {
     TestWorld world;

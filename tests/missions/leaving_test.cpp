@@ -101,6 +101,10 @@ TEST(LeavingAMission, SliderLoaderStartsNextFrameAddsProgressAndActivatesOnExact
     TestWorld world;
     g_gate_open = false;
     g_prepare_started = false;
+    // Opens the gate whatever happens, before the world joins the loader thread.
+    struct GateOpener {
+        ~GateOpener() { g_gate_open = true; }
+    } opener;
     world.engine().scenes().add({"Menu", -1,
                                  [](std::atomic<float>& progress) -> hm::PreparedScene {
                                      g_prepare_started = true;
