@@ -155,6 +155,12 @@ class Timed : public Behaviour {
         }
     }
     void Call() { ++calls; }
+    /// Asks for itself again every time, as countdowns written with timed calls do.
+    void Again()
+    {
+        ++calls;
+        invoke(&Timed::Again, 0.0f);
+    }
 };
 
 /// Switches another component off and on every frame, as UI panels and renderers do.
@@ -218,8 +224,8 @@ void BM_Frame_10kObjects_1kUpdating(benchmark::State& state)
 BENCHMARK(BM_Frame_10kObjects_1kUpdating)->Unit(benchmark::kMicrosecond);
 
 /// Everything a frame can run in steady state: updates, late updates, physics steps, frame and
-/// scaled waits, repeating timed calls, components switched off and on, objects switched off
-/// and on, a key tapped.
+/// scaled waits, repeating timed calls and timed calls that ask for themselves again, components
+/// switched off and on, objects switched off and on, a key tapped.
 void build_busy_scene(Scene& s)
 {
     build_idle_scene(s);
@@ -244,6 +250,7 @@ class Starter : public Behaviour {
             t->start_sequence(t->EveryFrame());
             t->start_sequence(t->EveryTenthSecond());
             t->invoke_repeating(&Timed::Call, 0.05f, 0.05f);
+            t->invoke(&Timed::Again, 0.0f);
         }
     }
 };

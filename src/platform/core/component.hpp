@@ -7,6 +7,7 @@
 // private: the engine finds out at compile time which hooks a class overrides.
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <type_traits>
 #include <utility>
@@ -16,10 +17,21 @@
 
 namespace hm {
 
+class Component;
 class GameObject;
 class Collider;
 class Scene;
 class Engine;
+
+namespace detail {
+/// One of a component's own methods, kept without the heap: `thunk` calls the method whose
+/// pointer is stored in `bytes`, so a timed call costs no allocation.
+struct MethodCall {
+    using Thunk = void (*)(Component&, const unsigned char* bytes);
+    Thunk thunk = nullptr;
+    alignas(void*) unsigned char bytes[16] = {};
+};
+} // namespace detail
 
 /// Bits of the hooks a component class overrides.
 enum HookBits : uint16_t {
@@ -80,6 +92,8 @@ class Component : public Object {
 
   private:
     void schedule_call(std::function<void()> call, float delay, float period);
+    void schedule_method(const detail::MethodCall& call, float delay, float period);
+    template <class T> static detail::MethodCall method_call(void (T::*method)());
 
     GameObject* owner_ = nullptr;
     uint16_t hooks_ = 0;
@@ -139,16 +153,28 @@ template <class T> struct HookProbe : T {
 };
 } // namespace detail
 
+template <class T> detail::MethodCall Component::method_call(void (T::*method)())
+{
+    static_assert(std::is_base_of_v<Component, T>, "invoke: a component's own method");
+    static_assert(sizeof(method) <= sizeof(detail::MethodCall::bytes));
+    detail::MethodCall call;
+    call.thunk = [](Component& c, const unsigned char* bytes) {
+        void (T::*m)();
+        std::memcpy(&m, bytes, sizeof(m));
+        (static_cast<T&>(c).*m)();
+    };
+    std::memcpy(call.bytes, &method, sizeof(method));
+    return call;
+}
+
 template <class T> void Component::invoke(void (T::*method)(), float delay)
 {
-    T* self = static_cast<T*>(this);
-    schedule_call([self, method] { (self->*method)(); }, delay, -1.0f);
+    schedule_method(method_call(method), delay, -1.0f);
 }
 
 template <class T> void Component::invoke_repeating(void (T::*method)(), float delay, float period)
 {
-    T* self = static_cast<T*>(this);
-    schedule_call([self, method] { (self->*method)(); }, delay, period);
+    schedule_method(method_call(method), delay, period);
 }
 
 } // namespace hm

@@ -515,8 +515,20 @@ void Engine::schedule_call(Component& owner, std::function<void()> call, float d
     if (owner.dying_ || owner.go().destroy_pending()) {
         return; // gone at the end of this frame: the call could never run
     }
-    TimedCall t{&owner, std::move(call), time_.time() + static_cast<double>(delay),
-                time_.frame_count(), period};
+    TimedCall t{
+        &owner, std::move(call), {}, time_.time() + static_cast<double>(delay), time_.frame_count(),
+        period};
+    (in_timed_ ? timed_new_ : timed_).push_back(std::move(t));
+}
+
+void Engine::schedule_method(Component& owner, const detail::MethodCall& call, float delay,
+                             float period)
+{
+    if (owner.dying_ || owner.go().destroy_pending()) {
+        return;
+    }
+    TimedCall t{&owner, {}, call, time_.time() + static_cast<double>(delay), time_.frame_count(),
+                period};
     (in_timed_ ? timed_new_ : timed_).push_back(std::move(t));
 }
 
@@ -530,7 +542,11 @@ void Engine::run_timed_calls()
             continue;
         }
         try {
-            t.call();
+            if (t.method.thunk) {
+                t.method.thunk(*t.owner, t.method.bytes);
+            } else {
+                t.call();
+            }
         } catch (const std::exception& e) {
             report("a timed call", &e);
         } catch (...) {

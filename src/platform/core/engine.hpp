@@ -108,6 +108,9 @@ class Engine {
     void start_sequence(Component& owner, Sequence sequence);
     void stop_sequences(Component& owner);
     void schedule_call(Component& owner, std::function<void()> call, float delay, float period);
+    /// As schedule_call, for one of the owner's own methods (what invoke uses; no allocation).
+    void schedule_method(Component& owner, const detail::MethodCall& call, float delay,
+                         float period);
     /// Tears an object down now (scene unload, end-of-frame destruction).
     void teardown(GameObject& obj);
     /// Tears down every object of a scene, also those its on_destroy hooks make meanwhile.
@@ -123,7 +126,8 @@ class Engine {
     };
     struct TimedCall {
         Component* owner;
-        std::function<void()> call;
+        std::function<void()> call; ///< used when method.thunk is empty
+        detail::MethodCall method;
         double due;
         uint64_t frame;
         float period;

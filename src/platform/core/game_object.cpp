@@ -437,6 +437,11 @@ void Component::schedule_call(std::function<void()> call, float delay, float per
     owner_->scene_->engine().schedule_call(*this, std::move(call), delay, period);
 }
 
+void Component::schedule_method(const detail::MethodCall& call, float delay, float period)
+{
+    owner_->scene_->engine().schedule_method(*this, call, delay, period);
+}
+
 void HookCaller::trigger_enter(Component& c, Collider& other)
 {
     c.on_trigger_enter(other);
