@@ -467,7 +467,7 @@ void apply_pose(World& w, ColliderRec& rec, bool rebuilt)
     }
     if (rec.body && !rec.params.trigger) {
         BodyRec& b = *rec.body;
-        if (rebuilt) {
+        if (rebuilt || b.shape_dirty || b.solid_local.size() != b.solids.size()) {
             b.shape_dirty = true;
             return;
         }
@@ -476,10 +476,10 @@ void apply_pose(World& w, ColliderRec& rec, bool rebuilt)
         for (size_t i = 0; i < b.solids.size(); ++i) {
             if (&w.slots[static_cast<size_t>(b.solids[i])] == &rec) {
                 const btTransform& built = b.solid_local[i];
-                if ((built.getOrigin() - local.getOrigin()).length2() > 1e-8f ||
+                if ((built.getOrigin() - local.getOrigin()).length2() > 1e-6f ||
                     (built.getBasis()[0] - local.getBasis()[0]).length2() +
                             (built.getBasis()[1] - local.getBasis()[1]).length2() >
-                        1e-8f) {
+                        1e-6f) {
                     b.shape_dirty = true;
                 }
                 break;
