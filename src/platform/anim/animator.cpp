@@ -151,6 +151,9 @@ void Animator::apply(float t)
                 group->alpha = a;
             } else if (auto* g = target->get<Graphic>()) {
                 g->color.a = a;
+            } else {
+                // A compound object (a logo of several texts) fades as a whole.
+                target->add<CanvasGroup>().alpha = a;
             }
         }
         if (!c.scale.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
-// An animator: named triggers start short clips that move the alpha (of a CanvasGroup, or
-// else the Graphic colour), scale and position of its object or a child. Clips run in scaled
+// An animator: named triggers start short clips that move the alpha (of a CanvasGroup, else
+// the Graphic colour, else of a CanvasGroup it adds), scale and position of its object or a
+// child. Clips run in scaled
 // time unless told otherwise, so a paused game holds them. A trigger with no clip is recorded
 // and does nothing else.
 

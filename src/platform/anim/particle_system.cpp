@@ -20,46 +20,81 @@ const uint32_t kOctaFaces[kFaceIndices] = {0, 2, 4, 4, 2, 1, 1, 2, 5, 5, 2, 0,
                                            4, 3, 0, 1, 3, 4, 5, 3, 1, 0, 3, 5};
 } // namespace
 
-ParticleSystem::ParticleSystem(ParticlePreset p) : preset(p)
+ParticleSystem::ParticleSystem(ParticlePreset p) : preset(p), applied_(p)
 {
     apply_preset(p);
+}
+
+ParticleSystem::Numbers ParticleSystem::numbers_for(ParticlePreset p)
+{
+    switch (p) {
+    case ParticlePreset::Dust:
+        return {{0.58f, 0.47f, 0.33f, 0.8f}, true, 30, 0, 1, 1.5f, 0.8f, 1.2f, 0.25f, 0.4f, 80};
+    case ParticlePreset::Spray:
+        return {{0.75f, 0.87f, 1.0f, 0.7f}, true, 60, 0, 1, 4, 0.25f, 0.8f, 0.08f, 9.81f, 120};
+    case ParticlePreset::Coins:
+        return {{1.0f, 0.82f, 0.2f, 1.0f}, false, 0, 20, 1.5f, 5, 0.6f, 1.5f, 0.15f, 9.81f, 40};
+    case ParticlePreset::Gems:
+        return {{0.3f, 0.8f, 1.0f, 1.0f}, false, 0, 16, 1.5f, 5, 0.6f, 1.5f, 0.15f, 9.81f, 40};
+    case ParticlePreset::Smoke:
+        return {{0.4f, 0.4f, 0.42f, 0.6f}, true, 10, 0, 1, 1, 0.2f, 2.5f, 0.4f, -0.3f, 40};
+    }
+    return numbers_for(ParticlePreset::Dust);
+}
+
+void ParticleSystem::set_numbers(const Numbers& n)
+{
+    color = n.color;
+    loop = n.loop;
+    rate = n.rate;
+    burst = n.burst;
+    duration = n.duration;
+    start_speed = n.start_speed;
+    spread = n.spread;
+    lifetime = n.lifetime;
+    start_size = n.start_size;
+    gravity = n.gravity;
+    max_particles = n.max_particles;
 }
 
 void ParticleSystem::apply_preset(ParticlePreset p)
 {
     preset = p;
-    switch (p) {
-    case ParticlePreset::Dust:
-        color = Color(0.58f, 0.47f, 0.33f, 0.8f);
-        loop = true, rate = 30.0f, burst = 0, start_speed = 1.5f, spread = 0.8f;
-        lifetime = 1.2f, start_size = 0.25f, gravity = 0.4f, max_particles = 80;
-        break;
-    case ParticlePreset::Spray:
-        color = Color(0.75f, 0.87f, 1.0f, 0.7f);
-        loop = true, rate = 60.0f, burst = 0, start_speed = 4.0f, spread = 0.25f;
-        lifetime = 0.8f, start_size = 0.08f, gravity = 9.81f, max_particles = 120;
-        break;
-    case ParticlePreset::Coins:
-        color = Color(1.0f, 0.82f, 0.2f, 1.0f);
-        loop = false, rate = 0.0f, burst = 20, start_speed = 5.0f, spread = 0.6f;
-        lifetime = 1.5f, start_size = 0.15f, gravity = 9.81f, max_particles = 40, duration = 1.5f;
-        break;
-    case ParticlePreset::Gems:
-        color = Color(0.3f, 0.8f, 1.0f, 1.0f);
-        loop = false, rate = 0.0f, burst = 16, start_speed = 5.0f, spread = 0.6f;
-        lifetime = 1.5f, start_size = 0.15f, gravity = 9.81f, max_particles = 40, duration = 1.5f;
-        break;
-    case ParticlePreset::Smoke:
-        color = Color(0.4f, 0.4f, 0.42f, 0.6f);
-        loop = true, rate = 10.0f, burst = 0, start_speed = 1.0f, spread = 0.2f;
-        lifetime = 2.5f, start_size = 0.4f, gravity = -0.3f, max_particles = 40;
-        break;
+    applied_ = p;
+    set_numbers(numbers_for(p));
+    particles_.reserve(static_cast<size_t>(std::max(max_particles, 0)));
+}
+
+void ParticleSystem::sync_preset()
+{
+    if (preset == applied_) {
+        return;
     }
-    particles_.reserve(static_cast<size_t>(max_particles));
+    // Only the numbers still at the old preset's values follow; hand-set ones stay.
+    const Numbers old = numbers_for(applied_);
+    const Numbers now = numbers_for(preset);
+    auto follow = [](auto& field, const auto& was, const auto& next) {
+        if (field == was) {
+            field = next;
+        }
+    };
+    follow(color, old.color, now.color);
+    follow(loop, old.loop, now.loop);
+    follow(rate, old.rate, now.rate);
+    follow(burst, old.burst, now.burst);
+    follow(duration, old.duration, now.duration);
+    follow(start_speed, old.start_speed, now.start_speed);
+    follow(spread, old.spread, now.spread);
+    follow(lifetime, old.lifetime, now.lifetime);
+    follow(start_size, old.start_size, now.start_size);
+    follow(gravity, old.gravity, now.gravity);
+    follow(max_particles, old.max_particles, now.max_particles);
+    applied_ = preset;
 }
 
 void ParticleSystem::play()
 {
+    sync_preset();
     particles_.reserve(static_cast<size_t>(std::max(max_particles, 0)));
     emitting_ = true;
     elapsed_ = 0.0f;

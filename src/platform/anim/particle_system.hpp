@@ -24,6 +24,8 @@ class ParticleSystem : public Behaviour {
   public:
     explicit ParticleSystem(ParticlePreset p = ParticlePreset::Dust);
 
+    /// Setting it gives the effect that preset's look when it next plays; numbers changed by
+    /// hand from the old preset's values are kept.
     ParticlePreset preset;
     /// Starts when enabled.
     bool play_on_awake = true;
@@ -44,7 +46,7 @@ class ParticleSystem : public Behaviour {
     float gravity = 0.0f;
     int max_particles = 200;
 
-    /// Sets the numbers of a preset (called by the constructor).
+    /// Sets all the numbers of a preset now (the constructor does this).
     void apply_preset(ParticlePreset p);
     /// Starts (or restarts) emitting; the burst is emitted now.
     void play();
@@ -76,8 +78,21 @@ class ParticleSystem : public Behaviour {
     void on_late_update() override;
 
   private:
+    struct Numbers {
+        Color color;
+        bool loop;
+        float rate;
+        int burst;
+        float duration, start_speed, spread, lifetime, start_size, gravity;
+        int max_particles;
+    };
+    static Numbers numbers_for(ParticlePreset p);
+    void set_numbers(const Numbers& n);
+    /// Follows a change of `preset` made by assignment.
+    void sync_preset();
     void draw() const;
 
+    ParticlePreset applied_;
     std::vector<Particle> particles_;
     float emit_accumulator_ = 0.0f;
     float elapsed_ = 0.0f;

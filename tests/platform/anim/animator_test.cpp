@@ -92,5 +92,20 @@ TEST(Animator, ScaleAndPositionTracksOnChildAndGraphicAlpha)
     EXPECT_FLOAT_EQ(pic.color.a, 1.0f);
 }
 
+TEST(Animator, FadeOfAnObjectWithoutGraphicFadesItsSubtree)
+{
+    TestWorld world(0.1f);
+    GameObject& canvas = ui::canvas(world.scene(), "Canvas");
+    GameObject& logo = ui::panel(canvas, "Logo", ui::center(0, 0, 600, 200));
+    ui::text(logo, "Name", "HARROWMERE", 80);
+    Animator& a = logo.add<Animator>();
+    a.add_clip("Transition", AnimClip::fade(0.0f, 1.0f, 1.0f));
+    world.settle();
+    a.set_trigger("Transition");
+    world.frames(5);
+    ASSERT_NE(logo.get<CanvasGroup>(), nullptr);
+    EXPECT_NEAR(logo.get<CanvasGroup>()->alpha, 0.5f, 1e-4);
+}
+
 } // namespace
 } // namespace hm::test

@@ -33,6 +33,22 @@ TEST(ParticleSystem, BurstPresetPlaysOnceAndEnds)
     EXPECT_EQ(ps.play_count(), 1);
 }
 
+TEST(ParticleSystem, AssignedPresetTakesEffectAndKeepsHandSetNumbers)
+{
+    TestWorld world(0.1f);
+    ParticleSystem& ps = world.create("CoinsFx").add<ParticleSystem>();
+    ps.preset = ParticlePreset::Coins;
+    ps.play_on_awake = false;
+    ps.start_speed = 7.0f; // set by hand: kept
+    world.settle();
+    ps.play();
+    EXPECT_FALSE(ps.loop);
+    EXPECT_EQ(ps.particle_count(), static_cast<size_t>(ps.burst));
+    EXPECT_GT(ps.burst, 0);
+    EXPECT_EQ(ps.color, Color(1.0f, 0.82f, 0.2f, 1.0f));
+    EXPECT_FLOAT_EQ(ps.start_speed, 7.0f);
+}
+
 TEST(ParticleSystem, LoopingEffectKeepsItsStoreAndStopsOnDeactivation)
 {
     TestWorld world(0.02f);
