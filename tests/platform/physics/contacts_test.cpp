@@ -292,3 +292,54 @@ TEST(Physics, KinematicBodyHoldsUntilLetGo)
 
 } // namespace
 } // namespace hm::test
+
+namespace hm::test {
+namespace {
+
+TEST(Physics, CollidersFollowTheBodyTheyAreHungUnderAndLeaveItWhenTakenOff)
+{
+    PhysicsScene s;
+    GameObject& tractor = s.world.create("tractor");
+    tractor.add<Rigidbody>().is_kinematic = true;
+    auto& tractor_log = tractor.add<ContactLog>();
+    GameObject& plough = s.box("plough", {0, 0, -10}, {1, 1, 1}, true, false);
+    GameObject& patch = s.box("patch", {20, 0, 0}, {2, 1, 2}, true, false);
+    s.world.settle();
+    plough.set_parent(&tractor, false);
+    plough.set_local_position({0, 0, 0});
+    s.step(4);
+    EXPECT_EQ(plough.get<BoxCollider>()->attached_rigidbody(), tractor.get<Rigidbody>());
+    tractor.get<Rigidbody>()->move_position({20, 0, 0});
+    s.step();
+    EXPECT_EQ(tractor_log.events, std::vector<std::string>{"enter patch"});
+    EXPECT_EQ(PhysicsScene::log(patch).events, std::vector<std::string>{"enter plough"});
+
+    // Taken off and left standing in the patch: static against static, so the contact ends.
+    plough.set_parent(nullptr, true);
+    s.step();
+    EXPECT_EQ(plough.get<BoxCollider>()->attached_rigidbody(), nullptr);
+    EXPECT_EQ(PhysicsScene::log(patch).events.back(), "exit plough");
+}
+
+TEST(Physics, SolidPartMovedOnItsBodyMovesTheBodysShape)
+{
+    PhysicsScene s;
+    GameObject& cart = s.world.create("cart");
+    cart.add<Rigidbody>().is_kinematic = true;
+    GameObject& arm = s.world.create("arm", &cart);
+    arm.add<BoxCollider>(glm::vec3(1, 1, 1));
+    s.world.settle();
+    s.step();
+    auto hit = s.physics().raycast({0, 10, 0}, {0, -1, 0}, 100.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->point.y, 0.5f, 1e-3f);
+    EXPECT_EQ(hit->collider, arm.get<BoxCollider>());
+    arm.set_local_position({0, 2, 0}); // raised
+    s.step(2);
+    hit = s.physics().raycast({0, 10, 0}, {0, -1, 0}, 100.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->point.y, 2.5f, 1e-3f);
+}
+
+} // namespace
+} // namespace hm::test
