@@ -147,6 +147,11 @@ void Game::add_systems()
     engine_->add_system(std::make_unique<hm::AudioSystem>(ao));
     hm::Engine* engine = engine_.get();
     render.on_focus_changed = [engine](bool focused) {
+        // Sound holds while the window is in the background, without touching the game's own
+        // pause; the store saves at once, as a phone app must when it is sent away.
+        if (auto* audio = engine->system<hm::AudioSystem>()) {
+            audio->set_focus_hold(!focused);
+        }
         if (!focused) {
             engine->prefs().on_focus_lost();
         }
