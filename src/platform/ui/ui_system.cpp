@@ -217,8 +217,8 @@ void UiSystem::emit(UiDrawList& list) const
             (dynamic_cast<const Text*>(item.graphic) ? texts : quads) += 1;
         }
     }
-    const_cast<UiSystem*>(this)->quads_ = quads;
-    const_cast<UiSystem*>(this)->texts_ = texts;
+    quads_ = quads;
+    texts_ = texts;
 }
 
 const UiSystem::Item* UiSystem::top_item(glm::vec2 px) const

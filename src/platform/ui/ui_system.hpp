@@ -106,8 +106,8 @@ class UiSystem : public EngineSystem {
     Handle<Selectable> hovered_;
     Handle<Selectable> selected_;
     glm::vec4 pressed_rect_{0.0f};
-    int quads_ = 0;
-    int texts_ = 0;
+    mutable int quads_ = 0; ///< counts of the last emit
+    mutable int texts_ = 0;
 };
 
 } // namespace hm
