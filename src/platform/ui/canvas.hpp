@@ -16,6 +16,7 @@ namespace hm {
 
 class Camera;
 
+/// WorldSpace canvases are drawn as overlays for now (the game uses the two screen modes).
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
 /// How the canvas scales with the window.

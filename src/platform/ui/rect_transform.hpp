@@ -8,7 +8,8 @@
 //   offset_min = anchored_position - size_delta * pivot
 //   offset_max = anchored_position + size_delta * (1 - pivot)
 //
-// An object without a RectTransform below a canvas fills its parent's rectangle.
+// An object's scale scales its rectangle about its pivot, and its children with it (their
+// offsets too). An object without a RectTransform below a canvas fills its parent's rectangle.
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
