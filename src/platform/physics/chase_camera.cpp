@@ -122,6 +122,9 @@ void ChaseCamera::place(float dt, bool jump)
     }
     const glm::vec3 wanted = wanted_position(0.0f);
     glm::vec3 pos = wanted;
+    if (glm::distance(go().position(), wanted) > snap_distance) {
+        jump = true;
+    }
     if (!jump) {
         const float k = 1.0f - std::exp(-follow_speed * dt);
         pos = go().position() + (wanted - go().position()) * k;

@@ -38,6 +38,9 @@ class ChaseCamera : public Behaviour {
     float look_height = 1.0f;
     float top_down_height = 22.0f;
     float orbit_speed_deg = 25.0f;
+    /// A target that jumps farther than this from the wanted place (placed at level start,
+    /// reset) is followed by a jump instead of a long glide.
+    float snap_distance = 40.0f;
     /// Used when the target has no CameraConfig.
     float default_distance = 6.5f;
     float default_height = 2.75f;

@@ -90,6 +90,13 @@ TEST(ChaseCamera, SitsBehindAtTheConfiguredDistanceAndHeightAndFollowsSmoothly)
         glm::normalize(t.position() + glm::vec3(0, cam.look_height, 0) - cam.go().position());
     EXPECT_GT(glm::dot(cam.go().forward(), to_target), 0.999f);
 
+    // Placed far away (level start, reset): the camera jumps instead of gliding across.
+    t.set_position(p + glm::vec3(200, 0, 0));
+    s.w.frame();
+    EXPECT_LT(glm::distance(cam.go().position(), p + glm::vec3(200, 3.0f, -10.5f)), 0.01f);
+    t.set_position(p);
+    s.w.frame();
+
     // Turned round, the tractor takes the camera round behind it.
     t.set_euler_angles({0, 90, 0});
     s.w.seconds(5.0f);
