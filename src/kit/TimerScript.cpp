@@ -33,8 +33,13 @@ hm::Sequence TimerScript::StartCoundownTimer()
     if (stopTimer) {
         co_return;
     }
+    const uint64_t pass = ++passes_;
     time -= hm::time().delta_time();
     co_await hm::wait_seconds(0.01f);
+    if (pass != passes_) {
+        // Extra time started a fresh pass while this one waited: one chain counts, not two.
+        co_return;
+    }
     if (timerText) {
         timerText->text = time_left_text(time);
         if (time < kRedBelow) {

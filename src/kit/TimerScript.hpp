@@ -2,6 +2,9 @@
 // A kit level's countdown: writes "Time Left: MM:SS" every pass, turns red under 10 s, and at
 // 0.5 s left shows the extra-time offer and fills its spinner; a full spinner fails the level.
 
+#include <cstdint>
+#include <string>
+
 #include "platform/core/component.hpp"
 
 namespace hm {
@@ -26,4 +29,7 @@ class TimerScript : public hm::Behaviour {
   protected:
     void on_start() override;
     void on_late_update() override;
+
+  private:
+    uint64_t passes_ = 0; ///< passes started; only the latest one goes on
 };

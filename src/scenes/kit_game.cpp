@@ -15,6 +15,8 @@
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/physics/chase_camera.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/rigidbody.hpp"
 #include "platform/physics/vehicle.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/material.hpp"
@@ -109,6 +111,9 @@ void build_game(hm::Scene& scene)
     spec.top_speed_kmh = player.top_speed_kmh;
     spec.max_steer_deg = player.max_steer_deg;
     spec.body_size = glm::vec3(1.7f, 1.2f, 3.4f) * player.scale;
+    // Body and chassis first, so the controller finds them instead of adding its own.
+    tractor.add<hm::Rigidbody>().mass = spec.mass;
+    tractor.add<hm::BoxCollider>(spec.body_size);
     auto& vehicle = tractor.add<hm::VehicleController>(spec);
     tractor.add<hm::CameraConfig>();
     hm::GameObject& load = scene.create("Load", &tractor);

@@ -22,13 +22,11 @@ void register_kit_scenes(hm::SceneManager& manager)
                              {kit::kGameScene, 4, kit::build_game}};
     for (const Entry& e : entries) {
         Builder build = e.build;
-        manager.add({e.name, e.index,
-                     [](std::atomic<float>& progress) -> hm::PreparedScene {
-                         kit::data(); // parse the tables off the main thread
-                         progress = 1.0f;
-                         return nullptr;
-                     },
-                     [build](hm::Scene& scene, const hm::PreparedScene&) { build(scene); }});
+        // No preparation off the main thread: the tables are small and read once, and a
+        // background load then finishes on a fixed frame, so headless runs repeat exactly.
+        manager.add({e.name, e.index, {}, [build](hm::Scene& scene, const hm::PreparedScene&) {
+                         build(scene);
+                     }});
     }
 }
 
