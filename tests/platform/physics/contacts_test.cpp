@@ -64,6 +64,28 @@ TEST(Contacts, EnterOnceStayEachStepExitOnLeaving)
     EXPECT_EQ(s.physics().contact_count(), 0u);
 }
 
+TEST(Contacts, StayComesOncePerPhysicsStepWhateverTheFrameRate)
+{
+    for (float frame : {0.005f, 0.02f, 0.05f}) {
+        SCOPED_TRACE(frame);
+        TestWorld w(frame);
+        GameObject& mover = w.create("mover");
+        mover.add<BoxCollider>(glm::vec3(1)).is_trigger = true;
+        mover.add<Rigidbody>().is_kinematic = true;
+        GameObject& zone = w.create("zone");
+        zone.add<BoxCollider>(glm::vec3(2));
+        auto& log = zone.add<ContactLog>();
+        w.settle();
+        PhysicsSystem& physics = PhysicsSystem::of(w.engine());
+        const uint64_t before = physics.steps();
+        w.seconds(1.0f);
+        const auto steps = static_cast<int>(physics.steps() - before);
+        EXPECT_GE(steps, 49);
+        EXPECT_EQ(log.count("enter mover"), 1);
+        EXPECT_EQ(log.count("stay mover"), steps - 1);
+    }
+}
+
 TEST(Contacts, ChildColliderReportsToItsBodyWithTheOtherTag)
 {
     PhysicsScene s;
@@ -339,6 +361,40 @@ TEST(Physics, SolidPartMovedOnItsBodyMovesTheBodysShape)
     hit = s.physics().raycast({0, 10, 0}, {0, -1, 0}, 100.0f);
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit->point.y, 2.5f, 1e-3f);
+}
+
+} // namespace
+} // namespace hm::test
+
+namespace hm::test {
+namespace {
+
+class Throws : public Behaviour {
+  protected:
+    void on_trigger_enter(Collider&) override { throw std::runtime_error("boom"); }
+};
+
+TEST(Contacts, AHandlerThatThrowsIsLoggedAndTheOthersStillHear)
+{
+    PhysicsScene s;
+    GameObject& mover = s.box("mover", {0, 0, 0}, {1, 1, 1}, true, true);
+    GameObject& gate = s.world.create("gate");
+    gate.add<BoxCollider>(glm::vec3(1));
+    gate.add<Throws>();
+    auto& after = gate.add<ContactLog>();
+    auto& quiet = gate.add<ContactLog>();
+    quiet.set_enabled(false); // switched-off components hear contacts too
+    s.world.settle();
+    s.step(2);
+    EXPECT_EQ(after.events, (std::vector<std::string>{"enter mover", "stay mover"}));
+    EXPECT_EQ(quiet.events, after.events);
+    EXPECT_EQ(PhysicsScene::log(mover).events,
+              (std::vector<std::string>{"enter gate", "stay gate"}));
+    bool logged = false;
+    for (const auto& line : s.world.log().lines()) {
+        logged = logged || line.find("boom") != std::string::npos;
+    }
+    EXPECT_TRUE(logged);
 }
 
 } // namespace
