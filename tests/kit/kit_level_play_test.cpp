@@ -6,6 +6,7 @@
 #include "kit/KitAutopilot.hpp"
 #include "kit/KitLevelTask.hpp"
 #include "kit_rig.hpp"
+#include "platform/core/data_files.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_system.hpp"
 #include "platform/physics/rigidbody.hpp"
@@ -165,4 +166,52 @@ TEST(KitLevelPlay, LeavingTheFarmFailsTheLevel)
     EXPECT_TRUE(task.done());
     world.seconds(2.1f);
     EXPECT_TRUE(rig.failed->active_self());
+}
+
+TEST(KitLevelPlay, EveryLevelOfTheKitTablesCanBeWonInItsTime)
+{
+    const auto tables = hm::read_json_data("kit.json");
+    ASSERT_TRUE(tables.has_value());
+    const auto vec = [](const nlohmann::json& j) {
+        return glm::vec3(j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>());
+    };
+    int levels = 0;
+    for (const auto& def : tables->at("levels")) {
+        TestWorld world;
+        Farm farm(world);
+        hm::GameObject& load = world.create("Load", farm.tractor);
+        const float limit = def.at("time").get<float>();
+        KitLevelRig rig(world, 1,
+                        LevelSpec{.loading = 3.0f,
+                                  .cut_scene = def.at("cut_scene").get<float>() > 0.0f,
+                                  .cut_scene_duration = def.at("cut_scene").get<float>(),
+                                  .timed = true,
+                                  .time = limit});
+        std::vector<glm::vec3> points;
+        for (const auto& p : def.at("points")) {
+            points.push_back(vec(p));
+        }
+        const std::string kind = def.at("kind").get<std::string>();
+        const glm::vec3 bay_at = def.contains("bay") ? vec(def.at("bay")) : glm::vec3(0.0f);
+        KitLevelTask& task = add_task(world, rig.models[0]->go(), *farm.tractor,
+                                      kind == "deliver" ? KitLevelTask::Kind::Deliver
+                                      : kind == "park"  ? KitLevelTask::Kind::Park
+                                                        : KitLevelTask::Kind::Checkpoints,
+                                      points, def.contains("bay") ? &bay_at : nullptr, &load);
+        task.start_position = vec(def.at("start")) + glm::vec3(0.0f, 1.3f, 0.0f);
+        task.start_heading_deg = def.at("heading").get<float>();
+        add_button(world, *rig.objDialoug, [&rig] { rig.objDialoug->set_active(false); });
+        add_button(world, *rig.skip, [&rig] { rig.models[0]->skipCutSceneHandler(); });
+        rig.start();
+
+        kit::KitAutopilot pilot;
+        const float took = play(world, pilot, limit + 10.0f);
+        const std::string name = def.at("name").get<std::string>();
+        ASSERT_GT(took, 0.0f) << name << ": reached " << task.points_reached();
+        EXPECT_TRUE(pilot.completed()) << name;
+        EXPECT_LT(took + 2.5f, limit) << name << " is won with time to spare";
+        world.engine().input().clear_drive_override();
+        ++levels;
+    }
+    EXPECT_GE(levels, 8);
 }
