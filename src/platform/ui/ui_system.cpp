@@ -396,11 +396,29 @@ void UiSystem::handle_pointer()
     }
 }
 
+bool UiSystem::reachable(const Item& i) const
+{
+    if (!i.selectable || !i.interactable || !i.selectable->is_interactable()) {
+        return false;
+    }
+    // A widget under a dialog cannot be reached by keys either: a press at its centre, or at
+    // one of four points around it, must reach the widget itself.
+    const glm::vec2 probes[] = {
+        {0.5f, 0.5f}, {0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
+    for (const glm::vec2& f : probes) {
+        const Item* top = top_item({i.rect.x + i.rect.z * f.x, i.rect.y + i.rect.w * f.y});
+        if (top && widget_for(*top) == i.selectable) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<Selectable*> UiSystem::navigable() const
 {
     std::vector<Selectable*> out;
     for (const Item& i : items_) {
-        if (i.selectable && i.interactable && i.selectable->is_interactable()) {
+        if (reachable(i)) {
             out.push_back(i.selectable);
         }
     }
@@ -458,8 +476,7 @@ void UiSystem::navigate(int dx, int dy)
     Selectable* best = nullptr;
     float best_score = std::numeric_limits<float>::max();
     for (const Item& i : items_) {
-        if (!i.selectable || i.selectable == from || !i.interactable ||
-            !i.selectable->is_interactable()) {
+        if (i.selectable == from || !reachable(i)) {
             continue;
         }
         const glm::vec2 d = centre(i.rect) - start;
@@ -482,11 +499,19 @@ void UiSystem::navigate(int dx, int dy)
 bool UiSystem::submit()
 {
     Selectable* s = selected_.get();
-    if (!s || !s->is_interactable()) {
+    if (!s) {
         return false;
     }
-    s->submit();
-    return true;
+    for (const Item& i : items_) {
+        if (i.selectable == s) {
+            if (!reachable(i)) {
+                return false; // covered since it was selected, or switched off
+            }
+            s->submit();
+            return true;
+        }
+    }
+    return false;
 }
 
 void UiSystem::handle_keys()

@@ -98,6 +98,8 @@ class UiSystem : public EngineSystem {
     Selectable* widget_for(const Item& item) const;
     void handle_pointer();
     void handle_keys();
+    /// Interactable and not covered (at its centre or around it).
+    bool reachable(const Item& item) const;
     std::vector<Selectable*> navigable() const;
 
     std::vector<Item> items_;

@@ -206,6 +206,32 @@ TEST(Navigation, TabArrowsAndEnter)
     EXPECT_EQ(t.ui.selected(), t.b->get<Button>());
 }
 
+TEST(Navigation, KeysDoNotReachButtonsUnderADialog)
+{
+    TwoButtons t;
+    Input& in = t.world.engine().input();
+    in.tap(Key::Tab);
+    t.world.frame();
+    ASSERT_EQ(t.ui.selected(), t.a->get<Button>());
+    // A dialog opens over both buttons, with its own button.
+    GameObject& dialog = ui::panel(*t.canvas, "Dialog", ui::fill(), Color::black());
+    int ok = 0;
+    ui::button(dialog, "BtnOk", "OK", ui::bottom(0, 100, 200, 80), [&] { ++ok; });
+    t.world.settle();
+    t.world.frame();
+    in.tap(Key::Enter);
+    t.world.frame();
+    EXPECT_EQ(t.a_clicks, 0) << "the covered button is not pressed";
+    t.world.frame();
+    in.tap(Key::Tab);
+    t.world.frame();
+    EXPECT_EQ(t.ui.selected()->go().name(), "BtnOk");
+    t.world.frame();
+    in.tap(Key::Enter);
+    t.world.frame();
+    EXPECT_EQ(ok, 1);
+}
+
 TEST(Navigation, ControllerStartsWithEnterAndLosesClosedPanels)
 {
     TwoButtons t;
