@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "physics_fixture.hpp"
+#include "platform/audio/audio_source.hpp"
 #include "platform/physics/vehicle.hpp"
 
 namespace hm::test {
@@ -127,6 +128,30 @@ TEST(Vehicle, PlayerControlReadsTheDriveInputAndResetStops)
     w.seconds(1.0f);
     EXPECT_NEAR(tractor.position().x, 5.0f, 0.05f);
     EXPECT_NEAR(tractor.position().z, 5.0f, 0.05f);
+}
+
+TEST(Vehicle, EngineSoundPitchRisesWithSpeed)
+{
+    TestWorld w;
+    flat_ground(w);
+    const VehicleSpec spec = VehicleSpec::campaign(0);
+    GameObject& tractor = w.create("Tractor");
+    tractor.set_position({0, spec.ride_height, 0});
+    auto& v = tractor.add<VehicleController>(spec);
+    auto& sound = tractor.add<AudioSource>();
+    sound.play_on_awake = false;
+    v.engine_sound = &sound;
+    v.player_control = false;
+    w.settle();
+    w.seconds(0.5f);
+    EXPECT_NEAR(sound.pitch, v.idle_pitch, 0.02f);
+    v.set_input(1, 0, 0);
+    w.seconds(1.0f);
+    const float rolling = sound.pitch;
+    w.seconds(5.0f);
+    EXPECT_GT(rolling, v.idle_pitch + 0.1f);
+    EXPECT_GT(sound.pitch, rolling);
+    EXPECT_LE(sound.pitch, v.full_pitch + 1e-4f);
 }
 
 } // namespace
