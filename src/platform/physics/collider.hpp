@@ -46,8 +46,9 @@ class Collider : public Behaviour {
     glm::vec3 bounds_max() const { return bounds_max_; }
     /// True while it takes part in contacts (enabled, object active, registered).
     bool registered() const { return slot_ >= 0; }
-    /// Re-reads the object's place and the shape fields now. Colliders on rigidbodies do this
-    /// every step; static ones notice a move within a few steps, or at once after this call.
+    /// Re-reads the object's place and the shape fields now (and rebuilds the shape, so edited
+    /// mesh points count). Colliders on rigidbodies follow their object every step; static
+    /// ones notice a move or an edited field within a few steps, or at once after this call.
     void sync_transform();
 
   protected:

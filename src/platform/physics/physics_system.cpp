@@ -447,6 +447,8 @@ btDbvtVolume volume_of(const ColliderRec& rec)
     return btDbvtVolume::FromMM(to_bt(rec.bmin), to_bt(rec.bmax));
 }
 
+void rebuild_body(World& w, BodyRec& b);
+
 /// After a pose change: moves the tree leaf, the static solid, or marks the body's shape.
 void apply_pose(World& w, ColliderRec& rec, bool rebuilt)
 {
@@ -467,7 +469,11 @@ void apply_pose(World& w, ColliderRec& rec, bool rebuilt)
     }
     if (rec.body && !rec.params.trigger) {
         BodyRec& b = *rec.body;
-        if (rebuilt || b.shape_dirty || b.solid_local.size() != b.solids.size()) {
+        if (rebuilt) {
+            rebuild_body(w, b); // the body's shape must not keep the replaced part
+            return;
+        }
+        if (b.shape_dirty || b.solid_local.size() != b.solids.size()) {
             b.shape_dirty = true;
             return;
         }
@@ -512,7 +518,7 @@ void place(World& w, int idx)
         w.movers.push_back(idx);
         if (!rec.params.trigger) {
             rec.body->solids.push_back(idx);
-            rec.body->shape_dirty = true;
+            rebuild_body(w, *rec.body); // the body's shape changes at once
         }
         return;
     }
@@ -540,7 +546,8 @@ void unplace(World& w, int idx)
         auto it = std::find(solids.begin(), solids.end(), idx);
         if (it != solids.end()) {
             solids.erase(it);
-            rec.body->shape_dirty = true;
+            // At once: the part's shape may be freed right after this.
+            rebuild_body(w, *rec.body);
         }
         rec.body = nullptr;
     }
@@ -828,7 +835,10 @@ void PhysicsSystem::collider_destroyed(Collider& c)
 void PhysicsSystem::sync_collider(Collider& c)
 {
     if (Access::slot_(c) >= 0 && Access::world_(c)) {
-        resync(*static_cast<World*>(Access::world_(c)), Access::slot_(c));
+        World& w = *static_cast<World*>(Access::world_(c));
+        // Forces a rebuild of the shape too (a mesh's points may have been edited in place).
+        w.slots[static_cast<size_t>(Access::slot_(c))].params.vertex_count = ~size_t{0};
+        resync(w, Access::slot_(c));
     }
 }
 

@@ -361,6 +361,17 @@ TEST(Physics, SolidPartMovedOnItsBodyMovesTheBodysShape)
     hit = s.physics().raycast({0, 10, 0}, {0, -1, 0}, 100.0f);
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit->point.y, 2.5f, 1e-3f);
+    // Switched off between steps: the body's shape loses it at once, not at the next step.
+    arm.get<BoxCollider>()->set_enabled(false);
+    EXPECT_FALSE(s.physics().raycast({0, 10, 0}, {0, -1, 0}, 100.0f));
+    auto& wide = arm.add<SphereCollider>(0.5f);
+    wide.center = {3, 0, 0};
+    arm.set_local_scale({2, 2, 2}); // a new scale rebuilds the part's shape
+    s.step();
+    hit = s.physics().raycast({6, 10, 0}, {0, -1, 0}, 100.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, &wide);
+    EXPECT_NEAR(hit->point.y, 3.0f, 1e-3f); // centre (6, 2, 0), radius 1
 }
 
 } // namespace
