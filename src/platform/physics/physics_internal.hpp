@@ -101,7 +101,8 @@ struct BodyRec {
     uint64_t version = ~uint64_t{0};
     bool shape_dirty = true;
     bool kinematic = false;
-    float mass = 0.0f; ///< as last built
+    float mass = 0.0f;   ///< as last built
+    bool gravity = true; ///< use_gravity as last applied
     bool in_world = false;
     bool has_target_pos = false;
     bool has_target_rot = false;

@@ -667,9 +667,12 @@ void rebuild_body(World& w, BodyRec& b)
                          : btBroadphaseProxy::AllFilter;
     w.dynamics.addRigidBody(&body, group, mask);
     b.in_world = true;
-    if (!b.rb->use_gravity || b.kinematic) {
+    b.gravity = b.rb->use_gravity;
+    if (!b.gravity || b.kinematic) {
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
         body.setGravity(btVector3(0, 0, 0));
     } else {
+        body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
         body.setGravity(w.dynamics.getGravity());
     }
 }
@@ -988,7 +991,8 @@ void sync_bodies(World& w, float dt)
         if (b.rb->is_kinematic != b.kinematic) {
             set_kinematic(w, b, b.rb->is_kinematic);
         }
-        if (b.shape_dirty || (!b.kinematic && b.rb->mass != b.mass)) {
+        if (b.shape_dirty || (!b.kinematic && b.rb->mass != b.mass) ||
+            b.rb->use_gravity != b.gravity) {
             rebuild_body(w, b);
         }
         const bool moved = go.transform_version() != b.version;

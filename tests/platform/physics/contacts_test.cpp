@@ -308,6 +308,10 @@ TEST(Physics, KinematicBodyHoldsUntilLetGo)
     EXPECT_FLOAT_EQ(bale.position().x, 1.0f);
     EXPECT_NEAR(rb.velocity().x, 50.0f, 1e-3f); // one unit in one 0.02 s step
     rb.is_kinematic = false;
+    rb.use_gravity = false; // let go, but floating
+    s.step(20);
+    EXPECT_NEAR(bale.position().y, 4.0f, 1e-3f);
+    rb.use_gravity = true;
     s.world.seconds(3.0f);
     EXPECT_NEAR(bale.position().y, 0.5f, 0.05f);
 }
