@@ -228,6 +228,7 @@ void build_game(hm::Scene& scene)
     gsh.rewardedAd = &offer;
 
     LoadingPanel loading = loading_panel(canvas, "LOADING");
+    loading.text->text = ""; // the percentage belongs to a restart's reload
     gsh.loadingScreen = loading.panel;
     gsh.LoadingImage = loading.bar;
     gsh.loading_Text = loading.text;

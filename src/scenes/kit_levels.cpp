@@ -44,7 +44,7 @@ void build_levels(hm::Scene& scene)
 
     hm::ui::text(root, "Title", "CHOOSE A LEVEL", 84.0f, hm::ui::top(0, -50, 1400, 120),
                  hm::TextAnchor::MiddleCenter, kGold);
-    hm::GameObject& coins = hm::ui::panel(root, "Coins", hm::ui::top_right(-40, -40, 420, 90),
+    hm::GameObject& coins = hm::ui::panel(root, "Coins", hm::ui::top_right(-40, -170, 420, 90),
                                           hm::Color(0, 0, 0, 0.45f));
     list.UserCoinsText =
         &hm::ui::text(coins, "UserCoinsText", "0", 48.0f, hm::ui::right(-20, 0, 300, 80),

@@ -193,7 +193,7 @@ void build_menu(hm::Scene& scene)
     hm::ui::text(main_panel, "Title", "HARROWMERE LEVEL KIT", 96.0f, hm::ui::top(0, -60, 1600, 130),
                  hm::TextAnchor::MiddleCenter, kGold)
         .style = hm::FontStyle::Bold;
-    hm::GameObject& coins = hm::ui::panel(main_panel, "Coins", hm::ui::top_right(-40, -40, 420, 90),
+    hm::GameObject& coins = hm::ui::panel(main_panel, "Coins", hm::ui::top_right(-40, -170, 420, 90),
                                           hm::Color(0, 0, 0, 0.45f));
     hm::ui::image(coins, "Icon", hm::ui::left(45, 0, 64, 64), kGold);
     menu.UserCoinsText =
