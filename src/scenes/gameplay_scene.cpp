@@ -417,9 +417,9 @@ void build_tractors(hm::Scene& scene, Parts& p)
 }
 
 /// The tractor of this run: the one of the saved vehicle, as the controller places it.
-EnableRespectiveMachine* active_machine(const Parts& p)
+EnableRespectiveMachine* active_machine(const std::array<GameObject*, kTractors>& tractors)
 {
-    for (GameObject* t : p.tractors) {
+    for (GameObject* t : tractors) {
         if (t && t->active_in_hierarchy()) {
             return t->get<EnableRespectiveMachine>();
         }
@@ -452,16 +452,16 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     // Attach and detach, shown inside the implement area.
     p.btn_attach = &game_button(
         hud, "BtnAttach", "ATTACH", ui::bottom_right(-40, 300, 280, 110),
-        [&p] {
-            if (auto* m = active_machine(p)) {
+        [tractors = p.tractors] {
+            if (auto* m = active_machine(tractors)) {
                 m->EnableMachineWithPanel();
             }
         },
         palette::kOrange);
     p.btn_detach = &game_button(
         hud, "BtnDetach", "DETACH", ui::bottom_right(-40, 430, 280, 110),
-        [&p] {
-            if (auto* m = active_machine(p)) {
+        [tractors = p.tractors] {
+            if (auto* m = active_machine(tractors)) {
                 m->DisableMachineWithPanel();
             }
         },
