@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "kit/MainMenu_Manager.hpp"
 #include "platform/anim/particle_system.hpp"
 #include "platform/anim/tween.hpp"
 #include "platform/core/engine.hpp"
@@ -210,9 +209,8 @@ void RewardBox::RewardUser()
         GameData::Coins(GameData::Coins() + currentReward.Amount);
         if (StoreScriptHandler* ledger = StoreScriptHandler::storeScript.get()) {
             ledger->setTotalEarnedCoins(ledger->getTotalEarnedCoins() + currentReward.Amount);
-            MainMenu_Manager* menu = MainMenu_Manager::mmsh.get();
-            if (menu && menu->UserCoinsText) {
-                menu->UserCoinsText->text = std::to_string(ledger->getTotalEarnedCoins());
+            if (kitMenuCoinsText) {
+                kitMenuCoinsText->text = std::to_string(ledger->getTotalEarnedCoins());
             }
         }
         if (coinsRewardFx) {

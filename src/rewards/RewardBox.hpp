@@ -39,6 +39,9 @@ class RewardBox : public hm::Behaviour {
     hm::Text* gemsText = nullptr;
     hm::ParticleSystem* coinsRewardFx = nullptr;
     hm::ParticleSystem* gemssRewardFx = nullptr;
+    /// The kit menu's coin text (UserCoinsText of MainMenu_Manager::mmsh), wired by the kit
+    /// menu scene that holds the box: the rewards library does not see the kit's classes.
+    hm::Text* kitMenuCoinsText = nullptr;
 
     /// Minutes to wait after the sixth reward before a new cycle.
     double waitTimeToActivateRewards = 0.0;

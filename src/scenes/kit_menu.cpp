@@ -193,8 +193,8 @@ void build_menu(hm::Scene& scene)
     hm::ui::text(main_panel, "Title", "HARROWMERE LEVEL KIT", 96.0f, hm::ui::top(0, -60, 1600, 130),
                  hm::TextAnchor::MiddleCenter, kGold)
         .style = hm::FontStyle::Bold;
-    hm::GameObject& coins = hm::ui::panel(main_panel, "Coins", hm::ui::top_right(-40, -170, 420, 90),
-                                          hm::Color(0, 0, 0, 0.45f));
+    hm::GameObject& coins = hm::ui::panel(
+        main_panel, "Coins", hm::ui::top_right(-40, -170, 420, 90), hm::Color(0, 0, 0, 0.45f));
     hm::ui::image(coins, "Icon", hm::ui::left(45, 0, 64, 64), kGold);
     menu.UserCoinsText =
         &hm::ui::text(coins, "UserCoinsText", "0", 48.0f, hm::ui::right(-20, 0, 300, 80),
@@ -240,6 +240,7 @@ void build_menu(hm::Scene& scene)
     menu.Shop = shop_root;
 
     RewardBox& box = reward_box(scene, canvas, main_panel);
+    box.kitMenuCoinsText = menu.UserCoinsText;
     hm::GameObject* daily = nullptr;
     hm::GameObject* timed = nullptr;
     claim_screens(canvas, daily, timed);

@@ -51,6 +51,7 @@ struct BoxRig {
     hm::Image* bar = nullptr;
     hm::ParticleSystem* coin_fx = nullptr;
     hm::ParticleSystem* gem_fx = nullptr;
+    hm::Text* menu_coins = nullptr;
 
     BoxRig(TestWorld& w, double wait_minutes) : world(w)
     {
@@ -89,6 +90,8 @@ struct BoxRig {
         b.coinsRewardFx = coin_fx;
         b.gemssRewardFx = gem_fx;
         b.waitTimeToActivateRewards = wait_minutes;
+        menu_coins = &world.create("MenuCoins").add<hm::Text>();
+        b.kitMenuCoinsText = menu_coins;
         const int amounts[] = {100, 5, 50, 10, 200, 20};
         for (int i = 0; i < RewardBox::TOTAL_REWARDS; ++i) {
             b.userRewards[static_cast<size_t>(i)] = {
@@ -172,6 +175,7 @@ TEST_F(RewardBoxTest, PaysInOrderCoinsToWalletAndLedgerGemsToWalletOnly)
     EXPECT_EQ(world.prefs().get_int("TotalCoinsEarned"), 1100);
     EXPECT_EQ(world.prefs().get_int("CurrentRewardIndex"), 1) << "paid once";
     EXPECT_EQ(rig.coin_fx->play_count(), 1);
+    EXPECT_EQ(rig.menu_coins->text, "1100") << "the kit menu shows the new ledger";
     EXPECT_TRUE(logged(world, "<color=orange>Coins Reward : +100</color>"));
 
     rig.watch_one();
