@@ -7,11 +7,13 @@
 #include "kit/LevelSelection.hpp"
 #include "kit/MainMenu_Manager.hpp"
 #include "kit/PercentLoader.hpp"
+#include "kit/RewardClaimScreen.hpp"
 #include "kit/SelectionStoreHandler.hpp"
 #include "kit/Splash.hpp"
 #include "kit_rig.hpp"
 #include "platform/audio/audio_listener.hpp"
 #include "platform/render/texture.hpp"
+#include "platform/services/local_clock.hpp"
 #include "platform/services/timed_rewards.hpp"
 
 using hm::test::TestWorld;
@@ -393,5 +395,33 @@ TEST(KitDailyHook, AClaimAddsToTheLedgerFlushesAndRefreshesTheMenu)
     EXPECT_EQ(service.subscriber_count(), 0u);
     hook.OnClaimPrizeDailyRewards(2);
     EXPECT_EQ(world.prefs().get_int("TotalCoinsEarned"), 10300);
+    service.reset();
+}
+
+TEST(KitClaimScreen, ShowsEachRewardsStateAndWhyAClaimWasRefused)
+{
+    TestWorld world;
+    auto& service = hm::TimedRewards::instance();
+    service.reset();
+    service.configure({{{"Coins", 100}, std::chrono::minutes(30)}}, {{"Coins", 10}, {"Coins", 20}});
+    const auto noon = *hm::LocalClock::from_text("2026-05-01T12:00:00");
+    hm::LocalClock::set_fake(noon);
+    auto& screen = world.spawn<RewardClaimScreen>("Claims");
+    screen.timedStateTexts = {&world.create("Timed0").add<hm::Text>()};
+    screen.dailyStateText = &world.create("Daily").add<hm::Text>();
+    screen.messageText = &world.create("Message").add<hm::Text>();
+    world.frame();
+    EXPECT_EQ(screen.timedStateTexts[0]->text, "100 Coins: ready");
+    EXPECT_EQ(screen.dailyStateText->text, "Day 1: 10 Coins");
+
+    screen.ClaimTimed(0);
+    screen.ClaimDaily();
+    EXPECT_EQ(screen.timedStateTexts[0]->text, "100 Coins: in 30:00");
+    EXPECT_EQ(screen.dailyStateText->text, "Claimed today. Tomorrow: day 2, 20 Coins");
+
+    hm::LocalClock::set_fake(noon - std::chrono::hours(30)); // the phone's clock set back
+    screen.ClaimDaily();
+    EXPECT_EQ(screen.messageText->text, hm::TimedRewards::kClockWentBack);
+    hm::LocalClock::clear_fake();
     service.reset();
 }
