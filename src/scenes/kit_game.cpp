@@ -179,17 +179,6 @@ void build_game(hm::Scene& scene)
     skip.set_active(false);
     gsh.skipCutScene = &skip;
 
-    hm::GameObject& pause = hud_dialog(canvas, "PauseDialog", "PAUSED");
-    kit_button(*pause.child(0), "Resume", "RESUME", hm::ui::center(0, 60, 420, 110),
-               [&gsh] { gsh.resumeGameplay(); });
-    kit_button(
-        *pause.child(0), "Restart", "RESTART", hm::ui::center(-230, -100, 400, 110),
-        [&gsh] { gsh.restartGame(); }, kBlue);
-    kit_button(
-        *pause.child(0), "Home", "HOME", hm::ui::center(230, -100, 400, 110),
-        [&gsh] { gsh.home(); }, kGrey);
-    gsh.pauseScreen = &pause;
-
     hm::GameObject& failed = hud_dialog(canvas, "FailedDialog", "LEVEL FAILED");
     hm::ui::text(*failed.child(0), "Text", "The time ran out.", 42.0f,
                  hm::ui::center(0, 60, 900, 100));
@@ -226,6 +215,18 @@ void build_game(hm::Scene& scene)
         },
         kBlue);
     gsh.rewardedAd = &offer;
+
+    // The pause dialog draws over every other dialog: the back key opens it on top of them.
+    hm::GameObject& pause = hud_dialog(canvas, "PauseDialog", "PAUSED");
+    kit_button(*pause.child(0), "Resume", "RESUME", hm::ui::center(0, 60, 420, 110),
+               [&gsh] { gsh.resumeGameplay(); });
+    kit_button(
+        *pause.child(0), "Restart", "RESTART", hm::ui::center(-230, -100, 400, 110),
+        [&gsh] { gsh.restartGame(); }, kBlue);
+    kit_button(
+        *pause.child(0), "Home", "HOME", hm::ui::center(230, -100, 400, 110),
+        [&gsh] { gsh.home(); }, kGrey);
+    gsh.pauseScreen = &pause;
 
     LoadingPanel loading = loading_panel(canvas, "LOADING");
     loading.text->text = ""; // the percentage belongs to a restart's reload
