@@ -192,7 +192,8 @@ int Game::run()
                 return -1; // main() restarts the program
             }
         }
-        if (options_.headless) {
+        if (options_.headless || scenario_) {
+            // Scenarios run at the fixed frame time in a window too, so they play the same.
             frame();
         } else {
             auto now = Clock::now();

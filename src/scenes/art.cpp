@@ -249,8 +249,10 @@ std::shared_ptr<Mesh> barn()
     Builder b;
     const Color red = Color::rgb8(165, 40, 35);
     b.box({0, 3.0f, 0}, {12.0f, 6.0f, 16.0f}, red);
-    b.box({0, 6.9f, 0}, {9.0f, 0.4f, 16.6f}, kDark, {0, 0, 35});
-    b.box({0, 6.9f, 0}, {9.0f, 0.4f, 16.6f}, kDark, {0, 0, -35});
+    // Two roof halves meeting at the ridge.
+    b.box({-3.0f, 8.1f, 0}, {7.6f, 0.4f, 16.6f}, kDark, {0, 0, 35});
+    b.box({3.0f, 8.1f, 0}, {7.6f, 0.4f, 16.6f}, kDark, {0, 0, -35});
+    b.box({0, 7.0f, 8.0f}, {11.8f, 2.0f, 0.1f}, red); // gable
     b.box({0, 2.5f, 8.05f}, {5.0f, 5.0f, 0.1f}, Color::rgb8(235, 230, 220));
     b.box({0, 2.5f, 8.1f}, {4.4f, 4.4f, 0.1f}, red);
     b.box({0, 2.5f, 8.15f}, {6.0f, 0.3f, 0.05f}, Color::rgb8(235, 230, 220), {0, 0, 42});
