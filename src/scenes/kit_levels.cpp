@@ -44,7 +44,7 @@ void build_levels(hm::Scene& scene)
 
     hm::ui::text(root, "Title", "CHOOSE A LEVEL", 84.0f, hm::ui::top(0, -50, 1400, 120),
                  hm::TextAnchor::MiddleCenter, kGold);
-    hm::GameObject& coins = hm::ui::panel(root, "Coins", hm::ui::top_right(-40, -170, 420, 90),
+    hm::GameObject& coins = hm::ui::panel(root, "Coins", hm::ui::top_right(-40, -40, 420, 90),
                                           hm::Color(0, 0, 0, 0.45f));
     list.UserCoinsText =
         &hm::ui::text(coins, "UserCoinsText", "0", 48.0f, hm::ui::right(-20, 0, 300, 80),
@@ -68,8 +68,8 @@ void build_levels(hm::Scene& scene)
         // Child 0: the lock mark, shown while the level is locked.
         hm::GameObject& lock =
             hm::ui::panel(b, "Lock", hm::ui::fill(), hm::Color(0.05f, 0.05f, 0.05f, 0.75f));
-        hm::ui::text(lock, "Text", "LOCKED", 40.0f, hm::ui::fill(), hm::TextAnchor::MiddleCenter,
-                     kGold);
+        hm::ui::text(lock, "Text", "LOCKED", 40.0f, hm::ui::top(0, -12, 340, 50),
+                     hm::TextAnchor::MiddleCenter, kGold);
         hm::ui::text(b, "Number", std::to_string(i + 1), 90.0f, hm::ui::center(0, 40, 300, 120));
         const LevelDef& def = tables.levels[i];
         hm::ui::text(b, "Name", def.name, 34.0f, hm::ui::bottom(0, 40, 340, 50));

@@ -102,7 +102,7 @@ void build_store(hm::Scene& scene)
 
     hm::ui::text(root, "Title", "CHOOSE YOUR TRACTOR", 80.0f, hm::ui::top(0, -40, 1400, 110),
                  hm::TextAnchor::MiddleCenter, kGold);
-    hm::GameObject& coins = hm::ui::panel(root, "Coins", hm::ui::top_right(-40, -170, 420, 90),
+    hm::GameObject& coins = hm::ui::panel(root, "Coins", hm::ui::top_right(-40, -40, 420, 90),
                                           hm::Color(0, 0, 0, 0.45f));
     store.UserCoinsText =
         &hm::ui::text(coins, "UserCoinsText", "0", 48.0f, hm::ui::right(-20, 0, 300, 80),
