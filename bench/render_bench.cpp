@@ -5,6 +5,7 @@
 //   render meshes=2041 frames=N seconds=S fps=X
 //
 // Runs in a window of 1280 x 720 with vsync off; starts its own Xvfb when DISPLAY is unset.
+// Options: --warmup S, --seconds S, --screenshot FILE (the last frame, after the run).
 
 #include <chrono>
 #include <cmath>
@@ -27,7 +28,7 @@ using namespace hm;
 struct Options {
     double warmup = 2.0;
     double measured = 10.0;
-    bool all_static = false; // tractors too (they do not move here)
+    std::string screenshot; // written after the measured run
 };
 
 void build_scene(Scene& scene)
@@ -158,6 +159,8 @@ int main(int argc, char** argv)
             opt.measured = std::atof(argv[++i]);
         } else if (a == "--warmup" && i + 1 < argc) {
             opt.warmup = std::atof(argv[++i]);
+        } else if (a == "--screenshot" && i + 1 < argc) {
+            opt.screenshot = argv[++i];
         }
     }
     std::string error;
@@ -203,6 +206,10 @@ int main(int argc, char** argv)
             const double seconds = t - measured_start;
             std::printf("render meshes=%zu frames=%ld seconds=%.2f fps=%.1f\n", meshes, frames,
                         seconds, static_cast<double>(frames) / seconds);
+            std::fflush(stdout);
+            if (!opt.screenshot.empty() && !rs.screenshot(opt.screenshot)) {
+                std::fprintf(stderr, "render bench: cannot write %s\n", opt.screenshot.c_str());
+            }
             std::fprintf(stderr, "renderer: %s, draw calls per frame: %d, triangles: %d\n",
                          rs.gl_renderer().c_str(), rs.draw_calls_last_frame(),
                          rs.stats_last_frame().triangles);

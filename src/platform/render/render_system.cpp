@@ -38,6 +38,9 @@ constexpr const char* kGlslPrefix = "#version 330 core\n";
 // Lighting is worked out per vertex (the models are low-poly and mostly flat-faced, so this
 // matches per-pixel shading on their faces) and fog from the view depth, which interpolates
 // exactly: the fragment stage is a multiply and a mix, what a software rasteriser needs.
+// Variants by #define: LIT, TEXTURED, FOG_LINEAR or FOG_EXP, BAKED (static batches already in
+// world space) and OPAQUE (the fog factor rides in the colour's alpha, one varying fewer for
+// the rasteriser to set up per triangle).
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -60,35 +63,45 @@ uniform vec4 u_fog;
 out vec4 v_color;
 #ifdef TEXTURED
 out vec2 v_uv;
-out vec3 v_emission;
 #endif
-#if defined(FOG_LINEAR) || defined(FOG_EXP)
+#if (defined(FOG_LINEAR) || defined(FOG_EXP)) && !defined(OPAQUE)
 out float v_fog;
 #endif
 void main()
 {
+#ifdef BAKED
+    vec4 world = vec4(a_position, 1.0);
+    vec3 normal = a_normal;
+#else
     mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
     vec4 world = model * vec4(a_position, 1.0);
+    vec3 normal = normalize(mat3(model) * a_normal);
+#endif
     vec4 base = u_color * a_color;
 #ifdef LIT
     // Wrapped (half-Lambert, squared) diffuse: the shaded side keeps its shape.
-    float wrap = dot(normalize(mat3(model) * a_normal), u_light_dir) * 0.5 + 0.5;
+    float wrap = dot(normal, u_light_dir) * 0.5 + 0.5;
     base.rgb *= u_ambient + u_light_color * (wrap * wrap);
 #endif
 #ifdef TEXTURED
     v_uv = a_uv * u_uv_transform.xy + u_uv_transform.zw;
-    v_emission = u_emission;
 #else
     base.rgb += u_emission;
 #endif
-    v_color = base;
     // View depth is affine in the triangle, so anything affine in it interpolates exactly.
     float depth = dot(world.xyz - u_camera_pos, u_camera_forward);
+    float fog = 1.0;
 #if defined(FOG_LINEAR)
-    v_fog = (u_fog.y - depth) / max(u_fog.y - u_fog.x, 0.0001);
+    fog = (u_fog.y - depth) / max(u_fog.y - u_fog.x, 0.0001);
 #elif defined(FOG_EXP)
-    v_fog = max(depth, 0.0);
+    fog = max(depth, 0.0);
 #endif
+#if defined(OPAQUE)
+    base.a = fog;
+#elif defined(FOG_LINEAR) || defined(FOG_EXP)
+    v_fog = fog;
+#endif
+    v_color = base;
     gl_Position = u_view_proj * world;
 }
 )";
@@ -97,26 +110,37 @@ constexpr const char* kMeshFragment = R"(
 in vec4 v_color;
 #ifdef TEXTURED
 in vec2 v_uv;
-in vec3 v_emission;
 #endif
-#if defined(FOG_LINEAR) || defined(FOG_EXP)
+#if (defined(FOG_LINEAR) || defined(FOG_EXP)) && !defined(OPAQUE)
 in float v_fog;
 #endif
 layout(location = 0) out vec4 o_color;
 uniform sampler2D u_texture;
+uniform vec3 u_emission;
 uniform vec4 u_fog;
 uniform vec3 u_fog_color;
 void main()
 {
+#ifdef OPAQUE
+    vec4 c = vec4(v_color.rgb, 1.0);
+    float fog = v_color.a;
+#else
     vec4 c = v_color;
+#if defined(FOG_LINEAR) || defined(FOG_EXP)
+    float fog = v_fog;
+#endif
+#endif
 #ifdef TEXTURED
     c *= texture(u_texture, v_uv);
-    c.rgb += v_emission;
+    c.rgb += u_emission;
 #endif
 #if defined(FOG_LINEAR)
-    c.rgb = mix(u_fog_color, c.rgb, clamp(v_fog, 0.0, 1.0));
+    c.rgb = mix(u_fog_color, c.rgb, clamp(fog, 0.0, 1.0));
 #elif defined(FOG_EXP)
-    c.rgb = mix(u_fog_color, c.rgb, exp(-u_fog.z * v_fog));
+    c.rgb = mix(u_fog_color, c.rgb, exp(-u_fog.z * fog));
+#endif
+#ifdef OPAQUE
+    c.a = 1.0;
 #endif
     o_color = c;
 }
@@ -362,7 +386,10 @@ struct RenderSystem::Impl {
               fog = -1, fog_color = -1;
         uint64_t camera_stamp = 0;
     };
-    Program programs[12]; // bit 0: lit, bit 1: textured; + 4 * fog mode (none, linear, exp)
+    /// Mesh programs by variant: bit 0 lit, bit 1 textured, + 4 * fog mode (none, linear, exp),
+    /// + 12 for baked static batches, + 24 for opaque materials. Compiled on first use.
+    static constexpr int kVariants = 48;
+    Program programs[kVariants];
     GLuint ui_program = 0;
     GLint ui_screen = -1;
     GLuint ui_vao = 0, ui_vbo = 0;
@@ -389,6 +416,7 @@ struct RenderSystem::Impl {
     void close();
     GLuint compile(const char* vs, const char* fs, const char* defines);
     void build_programs();
+    Program& program(int variant);
     GpuMesh& upload(const Mesh& mesh);
     GLuint texture_id(const Texture* t);
     GLuint font_texture(const Font& f);
@@ -570,38 +598,52 @@ GLuint RenderSystem::Impl::compile(const char* vs, const char* fs, const char* d
     return p;
 }
 
+RenderSystem::Impl::Program& RenderSystem::Impl::program(int variant)
+{
+    Program& p = programs[variant];
+    if (p.id) {
+        return p;
+    }
+    std::string defines;
+    const int fog_mode = (variant % 12) / 4;
+    if (fog_mode == 1) {
+        defines += "#define FOG_LINEAR 1\n";
+    } else if (fog_mode == 2) {
+        defines += "#define FOG_EXP 1\n";
+    }
+    if (variant & 1) {
+        defines += "#define LIT 1\n";
+    }
+    if (variant & 2) {
+        defines += "#define TEXTURED 1\n";
+    }
+    if ((variant % 24) >= 12) {
+        defines += "#define BAKED 1\n";
+    }
+    if (variant >= 24) {
+        defines += "#define OPAQUE 1\n";
+    }
+    p.id = compile(kMeshVertex, kMeshFragment, defines.c_str());
+    p.view_proj = glGetUniformLocation(p.id, "u_view_proj");
+    p.uv_transform = glGetUniformLocation(p.id, "u_uv_transform");
+    p.color = glGetUniformLocation(p.id, "u_color");
+    p.emission = glGetUniformLocation(p.id, "u_emission");
+    p.texture = glGetUniformLocation(p.id, "u_texture");
+    p.light_dir = glGetUniformLocation(p.id, "u_light_dir");
+    p.light_color = glGetUniformLocation(p.id, "u_light_color");
+    p.ambient = glGetUniformLocation(p.id, "u_ambient");
+    p.camera_pos = glGetUniformLocation(p.id, "u_camera_pos");
+    p.camera_forward = glGetUniformLocation(p.id, "u_camera_forward");
+    p.fog = glGetUniformLocation(p.id, "u_fog");
+    p.fog_color = glGetUniformLocation(p.id, "u_fog_color");
+    glUseProgram(p.id);
+    glUniform1i(p.texture, 0);
+    p.camera_stamp = 0;
+    return p;
+}
+
 void RenderSystem::Impl::build_programs()
 {
-    for (int i = 0; i < 12; ++i) {
-        std::string defines;
-        if (i / 4 == 1) {
-            defines += "#define FOG_LINEAR 1\n";
-        } else if (i / 4 == 2) {
-            defines += "#define FOG_EXP 1\n";
-        }
-        if (i & 1) {
-            defines += "#define LIT 1\n";
-        }
-        if (i & 2) {
-            defines += "#define TEXTURED 1\n";
-        }
-        Program& p = programs[i];
-        p.id = compile(kMeshVertex, kMeshFragment, defines.c_str());
-        p.view_proj = glGetUniformLocation(p.id, "u_view_proj");
-        p.uv_transform = glGetUniformLocation(p.id, "u_uv_transform");
-        p.color = glGetUniformLocation(p.id, "u_color");
-        p.emission = glGetUniformLocation(p.id, "u_emission");
-        p.texture = glGetUniformLocation(p.id, "u_texture");
-        p.light_dir = glGetUniformLocation(p.id, "u_light_dir");
-        p.light_color = glGetUniformLocation(p.id, "u_light_color");
-        p.ambient = glGetUniformLocation(p.id, "u_ambient");
-        p.camera_pos = glGetUniformLocation(p.id, "u_camera_pos");
-        p.camera_forward = glGetUniformLocation(p.id, "u_camera_forward");
-        p.fog = glGetUniformLocation(p.id, "u_fog");
-        p.fog_color = glGetUniformLocation(p.id, "u_fog_color");
-        glUseProgram(p.id);
-        glUniform1i(p.texture, 0);
-    }
     ui_program = compile(kUiVertex, kUiFragment, "");
     ui_screen = glGetUniformLocation(ui_program, "u_screen");
     glUseProgram(ui_program);
@@ -1078,8 +1120,13 @@ void RenderSystem::Impl::collect(const Camera& cam, const std::array<Plane, 6>& 
         }
         ++building.static_batches;
         building.renderers += static_cast<int>(b.instances.size());
-        draws.push_back({b.mesh.get(), b.material.get(), static_cast<int>(i), 0, b.instances.size(),
-                         sort_key(b.bounds, *b.material)});
+        if (b.merged) {
+            draws.push_back({b.merged.get(), b.material.get(), static_cast<int>(i), 0, 1,
+                             sort_key(b.bounds, *b.material)});
+        } else {
+            draws.push_back({b.mesh.get(), b.material.get(), static_cast<int>(i), 0,
+                             b.instances.size(), sort_key(b.bounds, *b.material)});
+        }
     }
     for (MeshRenderer* r : MeshRenderer::all()) {
         if (r->is_static || !r->visible()) {
@@ -1144,8 +1191,10 @@ void RenderSystem::Impl::issue(const Draw& d)
 {
     const Material& mat = *d.material;
     const bool textured = mat.main_texture != nullptr;
-    const int variant = (mat.unlit() ? 0 : 1) | (textured ? 2 : 0) | (static_cast<int>(fog.w) * 4);
-    Program& p = programs[variant];
+    const bool baked = d.batch >= 0 && batches[static_cast<size_t>(d.batch)].merged != nullptr;
+    const int variant = ((mat.unlit() ? 0 : 1) | (textured ? 2 : 0)) + static_cast<int>(fog.w) * 4 +
+                        (baked ? 12 : 0) + (mat.transparent() ? 0 : 24);
+    Program& p = program(variant);
     glUseProgram(p.id);
     if (p.camera_stamp != camera_stamp) {
         glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));

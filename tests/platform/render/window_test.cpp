@@ -84,22 +84,24 @@ TEST_F(WindowTest, SceneAndUiShowInTheScreenshot)
     EXPECT_EQ(world_.engine().screen().height, rs_->drawable_size().y);
     const Color sky = Color::rgb8(40, 60, 160);
     GameObject& cam = world_.create("Main Camera");
-    cam.set_position({0, 0, -6});
+    cam.set_position({3, 0, -6});
     cam.set_tag("MainCamera");
     cam.add<Camera>().background = sky;
     GameObject& sun = world_.create("Sun");
     sun.set_euler_angles({50, -30, 0});
     sun.add<Light>();
-    // Two static boxes sharing mesh and material (baked into one batch) and a moving sphere.
+    // Two static boxes sharing mesh, material and batch cell (baked into one mesh) and a
+    // moving sphere between them.
     auto box_mesh = Mesh::box({1.5f, 1.5f, 1.5f});
     auto red = Material::colored(Color::rgb8(220, 30, 30));
-    for (float x : {-2.5f, 2.5f}) {
+    for (float x : {0.5f, 5.5f}) {
         GameObject& box = world_.create("Box");
         box.set_position({x, 0, 0});
         box.set_euler_angles({0, 30, 0});
         box.add<MeshRenderer>(box_mesh, red, true);
     }
     GameObject& ball = world_.create("Ball");
+    ball.set_position({3, 0, 0});
     ball.add<MeshRenderer>(Mesh::sphere(0.8f), Material::colored(Color::rgb8(30, 200, 40)));
     world_.settle();
 
@@ -133,7 +135,7 @@ TEST_F(WindowTest, SceneAndUiShowInTheScreenshot)
     // The boxes left and right: lit red; the ball in the middle: green.
     Camera* main = Camera::main();
     ASSERT_NE(main, nullptr);
-    for (float x : {-2.5f, 2.5f}) {
+    for (float x : {0.5f, 5.5f}) {
         const glm::vec3 px = main->world_to_screen({x, 0, 0});
         const Color c = img.at(static_cast<int>(px.x), static_cast<int>(px.y));
         EXPECT_GT(difference(c, sky), 0.5f) << x;
