@@ -109,6 +109,20 @@ TEST_F(WindowTest, SceneAndUiShowInTheScreenshot)
     quad.rect = {20, 20, 80, 40};
     quad.color = Color::white();
     rs_->ui().quad(quad);
+    // Filled images: half of a bar from the left, a quarter clockwise from the top.
+    UiQuad bar;
+    bar.rect = {400, 20, 200, 20};
+    bar.color = Color::rgb8(0, 255, 255);
+    bar.fill_method = kUiFillHorizontal;
+    bar.fill_amount = 0.5f;
+    rs_->ui().quad(bar);
+    UiQuad dial;
+    dial.rect = {500, 250, 100, 100};
+    dial.color = Color::rgb8(255, 0, 255);
+    dial.fill_method = kUiFillRadial360;
+    dial.fill_origin = 2;
+    dial.fill_amount = 0.25f;
+    rs_->ui().quad(dial);
     UiText text;
     text.text = "HARVEST";
     text.rect = {20, 280, 300, 60};
@@ -146,6 +160,14 @@ TEST_F(WindowTest, SceneAndUiShowInTheScreenshot)
     EXPECT_GT(mid.g, mid.b + 0.3f);
     // The white quad.
     EXPECT_LT(difference(img.at(60, 40), Color::white()), 0.05f);
+    const Color cyan = Color::rgb8(0, 255, 255);
+    const Color magenta = Color::rgb8(255, 0, 255);
+    EXPECT_LT(difference(img.at(450, 30), cyan), 0.05f);
+    EXPECT_LT(difference(img.at(550, 30), sky), 0.05f);
+    EXPECT_LT(difference(img.at(575, 275), magenta), 0.05f); // upper right quarter
+    for (glm::ivec2 p : {glm::ivec2(525, 275), glm::ivec2(525, 325), glm::ivec2(575, 325)}) {
+        EXPECT_GT(difference(img.at(p.x, p.y), magenta), 0.5f) << p.x << "," << p.y;
+    }
     // The text: plenty of yellow-ish pixels inside its rect, none of it outside.
     int lit = 0;
     for (int y = 280; y < 340; ++y) {
