@@ -1,0 +1,138 @@
+// The preference store's file loader on a store file made of the fuzzer's bytes. Whatever the
+// file holds, opening it must not crash, and the store must end up usable: either it read the
+// file, or it moved the file aside unchanged and started a fresh one. Either way a value set
+// afterwards is saved, and the next start reads it back without setting anything aside.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/prefs/pref_store.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// A folder of this process's own; in memory (/dev/shm) when there is one, because the store
+/// syncs every save to disk.
+const fs::path& work_dir()
+{
+    static const fs::path dir = [] {
+        std::error_code ec;
+        fs::path base =
+            fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        fs::path d = base / ("hm-fuzz-prefs-" + std::to_string(::getpid()));
+        fs::remove_all(d, ec);
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+struct Lines {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    hm::LogSink sink()
+    {
+        return [this](std::string_view line) {
+            std::lock_guard lock(mutex);
+            lines.emplace_back(line);
+        };
+    }
+};
+
+[[noreturn]] void fail(const char* what, const Lines& log)
+{
+    std::fprintf(stderr, "fuzz_prefs: %s\n", what);
+    for (const auto& line : log.lines) {
+        std::fprintf(stderr, "  log: %s\n", line.c_str());
+    }
+    std::abort();
+}
+
+std::string read_all(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/// The files the store moved aside ("prefs.db.corrupt-...").
+std::vector<fs::path> set_aside_files()
+{
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(work_dir())) {
+        if (entry.path().filename().string().starts_with("prefs.db.corrupt-")) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
+void clear_dir()
+{
+    for (const auto& entry : fs::directory_iterator(work_dir())) {
+        std::error_code ec;
+        fs::remove_all(entry.path(), ec);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    clear_dir();
+    const fs::path file = work_dir() / "prefs.db";
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    Lines log;
+    {
+        auto store = hm::PrefStore::open(file, log.sink());
+        if (!store) {
+            fail("open() gave no store", log);
+        }
+        // Whatever was read must answer every kind of read.
+        (void)store->get_int("TotalScore", -1);
+        (void)store->get_float("Volume", -1.0f);
+        (void)store->get_string("TotalScore", "none");
+        store->set_int("fuzz.probe", 7);
+        if (!store->flush()) {
+            fail("a value set after opening was not saved", log);
+        }
+        store->close();
+    }
+
+    const auto aside = set_aside_files();
+    if (aside.size() > 1) {
+        fail("the file was set aside more than once", log);
+    }
+    if (aside.size() == 1 && read_all(aside[0]) != bytes) {
+        fail("the file set aside differs from the one that was there", log);
+    }
+
+    Lines again;
+    {
+        auto store = hm::PrefStore::open(file, again.sink());
+        if (!store || store->get_int("fuzz.probe") != 7) {
+            fail("the saved value did not read back", again);
+        }
+        store->close();
+    }
+    if (set_aside_files().size() != aside.size()) {
+        fail("the store's own file was set aside on the next start", again);
+    }
+    return 0;
+}
