@@ -10,6 +10,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "kit/KitAutopilot.hpp"
+
 namespace hm {
 class Engine;
 class GameObject;
@@ -23,6 +25,10 @@ class Autopilot {
     bool enabled() const { return enabled_; }
     /// Before each frame: reads the level, sets the drive input, presses buttons.
     void update(hm::Engine& engine);
+    /// Take the kit's extra-time offer when it shows (otherwise it lapses).
+    void set_take_offer(bool take) { kit_.take_offer = take; }
+    /// Only press the dialogs' buttons in kit levels, never drive (a level then runs out).
+    void set_kit_driving(bool drive) { kit_.drive = drive; }
     /// A result dialog of the level is shown.
     bool level_over() const { return over_; }
 
@@ -56,6 +62,7 @@ class Autopilot {
     float reverse_steer_ = 0.0f;
     glm::vec3 last_position_{0.0f};
     const void* level_ = nullptr; ///< the level controller the plan was made for
+    kit::KitAutopilot kit_;       ///< plays the level kit's timed levels
 };
 
 } // namespace app

@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include "app/autopilot.hpp"
+#include "app/input_config.hpp"
 #include "app/scenario_runner.hpp"
 #include "platform/audio/audio_listener.hpp"
 #include "platform/audio/audio_system.hpp"
@@ -107,6 +108,12 @@ void Game::open_data_dir()
     });
     engine_->set_prefs(std::move(store));
     drain_store_log();
+
+    // Headless runs keep the default keys, so tests and scenarios never depend on the player's
+    // own file.
+    if (!options_.headless) {
+        load_input_config(default_config_dir() / "input.json", engine_->input().bindings());
+    }
 
     hm::Screen& screen = engine_->screen();
     screen.resize(options_.width, options_.height);

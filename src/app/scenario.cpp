@@ -62,6 +62,9 @@ std::string check_shape(const std::vector<std::string>& w)
     if (c == "autopilot") {
         return n == 1 || (n == 2 && is_number(w[1])) ? "" : "expected: autopilot [MAX-SECONDS]";
     }
+    if (c == "autopilot-offer" || c == "autopilot-drive") {
+        return n == 2 && (w[1] == "on" || w[1] == "off") ? "" : "expected: " + c + " on|off";
+    }
     if (c == "restart") {
         return want(1, "restart");
     }

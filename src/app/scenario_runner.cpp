@@ -203,6 +203,14 @@ bool ScenarioRunner::run_instant(Game& game, const ScenarioCommand& c)
         }
         return false;
     }
+    if (verb == "autopilot-offer") {
+        game.autopilot().set_take_offer(w[1] == "on");
+        return true;
+    }
+    if (verb == "autopilot-drive") {
+        game.autopilot().set_kit_driving(w[1] == "on");
+        return true;
+    }
     if (verb == "load") {
         engine.scenes().load(w[1]);
         return false;

@@ -1,0 +1,17 @@
+#pragma once
+// The driving keys, remappable in input.json in the user's config directory:
+//   {"forward": ["w", "up"], "back": ["s", "down"], "left": ["a", "left"],
+//    "right": ["d", "right"], "brake": ["space"]}
+// Each action takes one or two key names (see hm::key_from_name). A missing file is written
+// with the defaults, so players find it; a bad entry keeps that action's default and logs one
+// line naming the file, the action and what is wrong.
+
+#include <filesystem>
+
+#include "platform/input/input.hpp"
+
+namespace app {
+
+void load_input_config(const std::filesystem::path& file, hm::Input::Bindings& bindings);
+
+} // namespace app
