@@ -258,9 +258,10 @@ constexpr float kStaticCell = 32.0f;
 constexpr size_t kMaxMergedVertices = 1u << 20;
 
 struct StaticKey {
-    const Mesh* mesh;
-    const Material* material;
+    const Mesh* mesh;         // null for a mixed batch
+    const Material* material; // null for a mixed batch
     int cx, cz;
+    uint32_t style = 0; // mixed batches: 1 | unlit << 1 | emission rgb8 << 8
     bool operator==(const StaticKey&) const = default;
 };
 
@@ -270,6 +271,7 @@ struct StaticKeyHash {
         size_t h = std::hash<const void*>()(k.mesh);
         h ^= std::hash<const void*>()(k.material) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
         h ^= std::hash<int>()(k.cx * 73856093 ^ k.cz * 19349663) + (h << 6) + (h >> 2);
+        h ^= std::hash<uint32_t>()(k.style) + (h << 6) + (h >> 2);
         return h;
     }
 };
@@ -307,6 +309,10 @@ struct RenderSystem::Impl {
         /// The members baked into one world-space mesh, drawn in one call without instancing
         /// (a software rasteriser pays per instance); null when instancing is used instead.
         std::unique_ptr<Mesh> merged;
+        /// Mixed batches hold every untextured opaque static mesh of a cell that shares a shader
+        /// and emission, their colours baked into the vertices; drawn with this white material.
+        bool mixed = false;
+        Material mixed_material;
     };
     struct Tracked {
         bool visible = false;
@@ -314,6 +320,8 @@ struct RenderSystem::Impl {
         const Mesh* mesh = nullptr;
         uint64_t mesh_version = 0;
         const Material* material = nullptr;
+        Color color; // baked into mixed batches, so a change rebuilds them
+        Color emission;
         int batch = -1;
     };
     std::vector<StaticBatch> batches;
@@ -970,6 +978,24 @@ void RenderSystem::Impl::pump_events(Engine& engine)
 // -------------------------------------------------------------------------------------------
 // Batching
 
+namespace {
+
+// Untextured opaque materials can share one baked mesh per cell: their colour goes into the
+// vertices, leaving the shader and the emission to tell them apart. 0: not mixable.
+uint32_t mixed_style(const Material& m)
+{
+    if (m.main_texture || m.transparent()) {
+        return 0;
+    }
+    auto byte = [](float v) {
+        return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    return 1u | (m.unlit() ? 2u : 0u) | (byte(m.emission.r) << 8) | (byte(m.emission.g) << 16) |
+           (byte(m.emission.b) << 24);
+}
+
+} // namespace
+
 void RenderSystem::Impl::rebuild_batch(StaticBatch& b)
 {
     b.instances.clear();
@@ -985,8 +1011,31 @@ void RenderSystem::Impl::rebuild_batch(StaticBatch& b)
         b.instances.push_back(m);
         b.bounds.encapsulate(r->mesh->bounds.transformed(m));
     }
-    if (b.mesh && b.members.size() > 1 &&
-        b.mesh->vertices.size() * b.members.size() <= kMaxMergedVertices) {
+    if (b.mixed) {
+        if (!b.merged) {
+            b.merged = std::make_unique<Mesh>();
+        }
+        b.merged->vertices.clear();
+        b.merged->indices.clear();
+        b.merged->bounds = Bounds{};
+        size_t nv = 0;
+        size_t ni = 0;
+        for (MeshRenderer* r : b.members) {
+            nv += r->mesh->vertices.size();
+            ni += r->mesh->indices.size();
+        }
+        b.merged->vertices.reserve(nv);
+        b.merged->indices.reserve(ni);
+        for (size_t i = 0; i < b.members.size(); ++i) {
+            b.merged->append(*b.members[i]->mesh, b.instances[i],
+                             b.members[i]->material->color.with_alpha(1.0f));
+        }
+        if (b.material) {
+            b.mixed_material.shader_name = b.material->shader_name;
+            b.mixed_material.emission = b.material->emission;
+        }
+    } else if (b.mesh && b.members.size() > 1 &&
+               b.mesh->vertices.size() * b.members.size() <= kMaxMergedVertices) {
         // The same Mesh object is refilled, so its GPU copy is updated in place.
         if (!b.merged) {
             b.merged = std::make_unique<Mesh>();
@@ -1047,23 +1096,30 @@ void RenderSystem::Impl::update_static_batches()
         const Mesh* mesh = vis ? r->mesh.get() : nullptr;
         const uint64_t mv = mesh ? mesh->version() : 0;
         const Material* mat = vis ? r->material.get() : nullptr;
+        const uint32_t style = mat ? mixed_style(*mat) : 0;
+        const Color color = style ? mat->color : Color::white();
+        const Color emission = style ? mat->emission : Color::black();
         if (vis == t.visible && tv == t.transform_version && mesh == t.mesh &&
-            mv == t.mesh_version && mat == t.material) {
+            mv == t.mesh_version && mat == t.material && color == t.color &&
+            emission == t.emission &&
+            (t.batch < 0 || batches[static_cast<size_t>(t.batch)].key.style == style)) {
             continue;
         }
         if (t.batch >= 0) {
             batches[static_cast<size_t>(t.batch)].dirty = true;
         }
-        t = Tracked{vis, tv, mesh, mv, mat, -1};
+        t = Tracked{vis, tv, mesh, mv, mat, color, emission, -1};
         any_dirty = true;
         if (vis) {
             const glm::vec3 p = r->go().position();
-            const StaticKey key{mesh, mat, static_cast<int>(std::floor(p.x / kStaticCell)),
-                                static_cast<int>(std::floor(p.z / kStaticCell))};
+            const StaticKey key{style ? nullptr : mesh, style ? nullptr : mat,
+                                static_cast<int>(std::floor(p.x / kStaticCell)),
+                                static_cast<int>(std::floor(p.z / kStaticCell)), style};
             auto [it, fresh] = batch_index.try_emplace(key, static_cast<int>(batches.size()));
             if (fresh) {
                 batches.emplace_back();
                 batches.back().key = key;
+                batches.back().mixed = style != 0;
             }
             t.batch = it->second;
             batches[static_cast<size_t>(t.batch)].dirty = true;
@@ -1121,8 +1177,8 @@ void RenderSystem::Impl::collect(const Camera& cam, const std::array<Plane, 6>& 
         ++building.static_batches;
         building.renderers += static_cast<int>(b.instances.size());
         if (b.merged) {
-            draws.push_back({b.merged.get(), b.material.get(), static_cast<int>(i), 0, 1,
-                             sort_key(b.bounds, *b.material)});
+            draws.push_back({b.merged.get(), b.mixed ? &b.mixed_material : b.material.get(),
+                             static_cast<int>(i), 0, 1, sort_key(b.bounds, *b.material)});
         } else {
             draws.push_back({b.mesh.get(), b.material.get(), static_cast<int>(i), 0,
                              b.instances.size(), sort_key(b.bounds, *b.material)});

@@ -129,11 +129,26 @@ TEST_F(RenderWorld, StaticBatchesRebuildOnlyWhenSomethingChanges)
         EXPECT_EQ(rs.stats_last_frame().batch_rebuilds, 0) << s.what;
     }
 
-    // A new material splits the batch in two.
+    // Plain opaque colours share one baked batch: another colour, or a colour changed in
+    // place, rebuilds it; a textured or see-through material needs a batch of its own.
     field[0]->set_material(green);
     world.frame();
-    EXPECT_EQ(rs.stats_last_frame().static_batches, 2);
-    EXPECT_EQ(rs.draw_calls_last_frame(), 2);
+    EXPECT_EQ(rs.stats_last_frame().static_batches, 1);
+    EXPECT_EQ(rs.stats_last_frame().batch_rebuilds, 1);
+    red->color = Color(0.5f, 0, 0);
+    world.frame();
+    EXPECT_EQ(rs.stats_last_frame().batch_rebuilds, 1);
+    world.frame();
+    EXPECT_EQ(rs.stats_last_frame().batch_rebuilds, 0);
+    auto soil = Material::from_shader("Standard");
+    soil->main_texture = textures::soil();
+    field[1]->set_material(soil);
+    auto glass = Material::colored(Color(1, 1, 1, 0.4f));
+    field[2]->set_material(glass);
+    world.frame();
+    EXPECT_EQ(rs.stats_last_frame().static_batches, 3);
+    EXPECT_EQ(rs.draw_calls_last_frame(), 3);
+    EXPECT_EQ(rs.stats_last_frame().renderers, 18);
 }
 
 TEST_F(RenderWorld, MovingAParentRebuildsItsStaticChildren)
