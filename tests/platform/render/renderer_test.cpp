@@ -217,6 +217,70 @@ TEST_F(RenderWorld, UiItemsCountAsDrawsAndAreClearedEachFrame)
     EXPECT_TRUE(rs.ui().empty());
 }
 
+TEST_F(RenderWorld, UiDrawsBreakOnlyWhereTextureOrClipChanges)
+{
+    auto a = Texture::solid(Color::red());
+    auto b = Texture::solid(Color(0, 0, 1));
+    auto quad = [&](const Texture* t, glm::vec4 clip = {0, 0, -1, -1}) {
+        UiQuad q;
+        q.rect = {0, 0, 10, 10};
+        q.texture = t;
+        q.clip = clip;
+        rs.ui().quad(q);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> fill;
+        int draws;
+    };
+    const Case cases[] = {
+        {"plain quads and text",
+         [&] {
+             quad(nullptr);
+             rs.ui().text({"a", {0, 0, 50, 20}});
+             quad(nullptr);
+         },
+         1},
+        {"one texture among plain quads",
+         [&] {
+             quad(nullptr);
+             quad(a.get());
+             quad(nullptr);
+             quad(a.get());
+         },
+         1},
+        {"two textures interleaved",
+         [&] {
+             quad(a.get());
+             quad(b.get());
+             quad(a.get());
+         },
+         3},
+        {"a clip rect starts a new draw",
+         [&] {
+             quad(nullptr);
+             quad(nullptr, {0, 0, 5, 5});
+             quad(nullptr, {0, 0, 5, 5});
+         },
+         2},
+        {"zero fill and clear colour draw nothing",
+         [&] {
+             UiQuad q;
+             q.rect = {0, 0, 10, 10};
+             q.fill_method = kUiFillRadial360;
+             q.fill_amount = 0.0f;
+             rs.ui().quad(q);
+             rs.ui().rect({0, 0, 10, 10}, Color::clear());
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        c.fill();
+        world.frame();
+        EXPECT_EQ(rs.draw_calls_last_frame(), c.draws) << c.what;
+    }
+}
+
 TEST_F(RenderWorld, GetMaterialMakesAPrivateCopy)
 {
     MeshRenderer& a = renderer({0, 0, 0}, red);
