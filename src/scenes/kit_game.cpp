@@ -179,6 +179,21 @@ void build_game(hm::Scene& scene)
     skip.set_active(false);
     gsh.skipCutScene = &skip;
 
+    // The offer stays up when its spinner runs out; the failure dialog draws over it.
+    hm::GameObject& offer = hud_dialog(canvas, "ExtraTimeOffer", "TIME IS UP!");
+    gsh.spinnerImage =
+        &hm::ui::fill_bar(*offer.child(0), "Spinner", hm::ui::center(0, 40, 200, 200), kGold, 0.0f,
+                          hm::FillMethod::Radial360);
+    kit_button(
+        *offer.child(0), "WatchAd", fmt::format("+{:.0f} SECONDS", tables.extra_time),
+        hm::ui::bottom(0, 40, 480, 110),
+        [&gsh] {
+            gsh.playButtonSound();
+            gsh.VideoRewarded(); // the advert is simulated: always watched
+        },
+        kBlue);
+    gsh.rewardedAd = &offer;
+
     hm::GameObject& failed = hud_dialog(canvas, "FailedDialog", "LEVEL FAILED");
     hm::ui::text(*failed.child(0), "Text", "The time ran out.", 42.0f,
                  hm::ui::center(0, 60, 900, 100));
@@ -202,19 +217,6 @@ void build_game(hm::Scene& scene)
         [&gsh] { gsh.home(); }, kGrey);
     gsh.completeScreen = &complete;
 
-    hm::GameObject& offer = hud_dialog(canvas, "ExtraTimeOffer", "TIME IS UP!");
-    gsh.spinnerImage =
-        &hm::ui::fill_bar(*offer.child(0), "Spinner", hm::ui::center(0, 40, 200, 200), kGold, 0.0f,
-                          hm::FillMethod::Radial360);
-    kit_button(
-        *offer.child(0), "WatchAd", fmt::format("+{:.0f} SECONDS", tables.extra_time),
-        hm::ui::bottom(0, 40, 480, 110),
-        [&gsh] {
-            gsh.playButtonSound();
-            gsh.VideoRewarded(); // the advert is simulated: always watched
-        },
-        kBlue);
-    gsh.rewardedAd = &offer;
 
     // The pause dialog draws over every other dialog: the back key opens it on top of them.
     hm::GameObject& pause = hud_dialog(canvas, "PauseDialog", "PAUSED");
