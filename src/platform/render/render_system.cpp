@@ -289,6 +289,7 @@ struct PairHash {
 
 struct RenderSystem::Impl {
     Options options;
+    RenderSystem* owner = nullptr;
     RenderStats stats;
     RenderStats building;
     UiDrawList ui;
@@ -960,8 +961,8 @@ void RenderSystem::Impl::pump_events(Engine& engine)
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_FOCUS_GAINED:
-                if (auto* rs = engine.system<RenderSystem>(); rs && rs->on_focus_changed) {
-                    rs->on_focus_changed(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+                if (owner && owner->on_focus_changed) {
+                    owner->on_focus_changed(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
                 }
                 break;
             default:
@@ -1614,6 +1615,7 @@ void RenderSystem::Impl::collect_garbage()
 
 RenderSystem::RenderSystem(Options options) : impl_(std::make_unique<Impl>(std::move(options)))
 {
+    impl_->owner = this;
     Engine* engine = Engine::current_or_null();
     if (!impl_->options.headless && impl_->open()) {
         if (engine) {
