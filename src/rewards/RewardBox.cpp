@@ -1,5 +1,6 @@
 #include "rewards/RewardBox.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -64,7 +65,8 @@ void RewardBox::CloseUI()
 
 void RewardBox::CheckForAvailableRewards()
 {
-    currentRewardIndex = kCurrentRewardIndex.get();
+    // A saved count outside the cycle (an old or damaged save) counts as its nearest end.
+    currentRewardIndex = std::clamp(kCurrentRewardIndex.get(), 0, TOTAL_REWARDS);
     if (currentRewardIndex == TOTAL_REWARDS) {
         const auto now = hm::LocalClock::now();
         const std::string now_text = hm::LocalClock::to_text(now);
