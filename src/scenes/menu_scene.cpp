@@ -47,6 +47,24 @@ class Turntable : public hm::Behaviour {
     }
 };
 
+/// Shows its object only while another one is shown (the turntable with the garage panel).
+class ShowWith : public hm::Behaviour {
+  public:
+    hm::GameObject* shown_with = nullptr;
+    std::vector<hm::GameObject*> parts;
+
+  protected:
+    void on_late_update() override
+    {
+        const bool on = shown_with && shown_with->active_in_hierarchy();
+        for (hm::GameObject* p : parts) {
+            if (p->active_self() != on) {
+                p->set_active(on);
+            }
+        }
+    }
+};
+
 /// A coin counter in a corner of a panel.
 hm::Text& coin_total(GameObject& parent)
 {
@@ -146,8 +164,12 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
     GameObject& stand = scene.create("Turntable");
     stand.set_position({0.0f, 0.0f, 0.0f});
     stand.add<Turntable>();
-    prop(scene, "Platform", hm::Mesh::cylinder(5.5f, 0.3f, 32),
-         hm::Material::colored(Color::rgb8(70, 72, 78)), {0.0f, 0.15f, 0.0f}, 0, &stand, false);
+    GameObject& platform =
+        prop(scene, "Platform", hm::Mesh::cylinder(5.5f, 0.3f, 32),
+             hm::Material::colored(Color::rgb8(70, 72, 78)), {0.0f, 0.15f, 0.0f}, 0, &stand, false);
+    auto& show = scene.create("TurntableSwitch").add<ShowWith>();
+    show.shown_with = &panel;
+    show.parts.push_back(&platform);
     for (int v = 0; v < 4; ++v) {
         GameObject& model = scene.create("GarageTractor" + std::to_string(v + 1), &stand);
         const float s = 1.0f + 0.12f * static_cast<float>(v);
@@ -174,8 +196,8 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
     for (int v = 0; v < 4; ++v) {
         const TractorSpec& t = data.tractors[static_cast<size_t>(v)];
         GameObject& spec = ui::panel(panel, "Spec" + std::to_string(v + 1),
-                                     ui::left(40, 0, 520, 460), palette::kPanel);
-        ui::text(spec, "Name", t.name, 46, ui::top(0, -20, 480, 70), hm::TextAnchor::MiddleCenter,
+                                     ui::left(30, -40, 440, 420), palette::kPanel);
+        ui::text(spec, "Name", t.name, 44, ui::top(0, -20, 420, 70), hm::TextAnchor::MiddleCenter,
                  palette::kGold)
             .style = hm::FontStyle::Bold;
         ui::text(spec, "Stats",
@@ -197,10 +219,10 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
     ui::text(*garage.lockPic, "Lock", "LOCKED", 40, ui::fill(), hm::TextAnchor::MiddleCenter,
              palette::kRed);
     game_button(
-        panel, "BtnLeft", "<", ui::center(-560, 0, 140, 140), [&garage] { garage.LeftArrow(); },
+        panel, "BtnLeft", "<", ui::center(-400, 0, 130, 130), [&garage] { garage.LeftArrow(); },
         palette::kGrey, 70);
     game_button(
-        panel, "BtnRight", ">", ui::center(560, 0, 140, 140), [&garage] { garage.RightArrow(); },
+        panel, "BtnRight", ">", ui::center(400, 0, 130, 130), [&garage] { garage.RightArrow(); },
         palette::kGrey, 70);
     garage.nextBtn = &game_button(panel, "BtnNext", "NEXT", ui::bottom_right(-60, 60, 360, 130),
                                   [&garage] { garage.Next(); });
@@ -256,7 +278,7 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
         if (auto* label = b.get_in_children<hm::Text>(true)) {
             label->color = Color::rgb8(30, 40, 25);
         }
-        GameObject& lock = ui::panel(b, "Lock", ui::fill(), Color(0.05f, 0.05f, 0.05f, 0.72f));
+        GameObject& lock = ui::panel(b, "Lock", ui::fill(), Color(0.12f, 0.12f, 0.12f, 0.96f));
         ui::text(lock, "Text", "LOCKED", 40, ui::fill(), hm::TextAnchor::MiddleCenter,
                  Color::white());
         locks.Modes.push_back(&b);
