@@ -1,6 +1,7 @@
 // The date-time text reader on text made of the fuzzer's bytes: it never crashes, and a time
-// it reads writes out as text that reads back as the same time. Runs in UTC, so no daylight
-// saving change makes a local time mean two instants.
+// it reads writes out as text that reads back as the same time. Runs in a zone with summer
+// time (the UK's rule, spelt out so no zone files are needed), so the hour skipped in March
+// and the hour seen twice in October are read too.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ::setenv("TZ", "UTC", 1);
+    ::setenv("TZ", "GMT0BST,M3.5.0/1,M10.5.0", 1);
     ::tzset();
     return 0;
 }

@@ -2,7 +2,12 @@
 // file holds, opening it must not crash, and the store must end up usable: either it read the
 // file, or it moved the file aside unchanged and started a fresh one. Either way a value set
 // afterwards is saved, and the next start reads it back without setting anything aside.
+//
+// An input that starts with kWalMagic carries a write-ahead journal as well, as a game killed
+// in the middle of a save leaves it: the magic, the store file's length (4 bytes, little
+// endian), the store file, then the journal ("prefs.db-wal").
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +27,33 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr std::string_view kWalMagic = "HMWAL1";
+
+/// Splits an input into the store file and the journal beside it (empty when there is none).
+void split_input(std::string_view in, std::string& db, std::string& wal)
+{
+    if (in.size() < kWalMagic.size() + 4 || !in.starts_with(kWalMagic)) {
+        db.assign(in);
+        wal.clear();
+        return;
+    }
+    in.remove_prefix(kWalMagic.size());
+    uint32_t length = 0;
+    for (int i = 3; i >= 0; --i) {
+        length = (length << 8) | static_cast<unsigned char>(in[static_cast<size_t>(i)]);
+    }
+    in.remove_prefix(4);
+    const size_t n = std::min<size_t>(length, in.size());
+    db.assign(in.substr(0, n));
+    wal.assign(in.substr(n));
+}
+
+void write_file(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream out(p, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
 
 /// A folder of this process's own; in memory (/dev/shm) when there is one, because the store
 /// syncs every save to disk.
@@ -92,10 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     clear_dir();
     const fs::path file = work_dir() / "prefs.db";
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    {
-        std::ofstream out(file, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::string bytes, journal;
+    split_input({reinterpret_cast<const char*>(data), size}, bytes, journal);
+    write_file(file, bytes);
+    if (!journal.empty()) {
+        write_file(work_dir() / "prefs.db-wal", journal);
     }
 
     Lines log;

@@ -1,12 +1,17 @@
 // Writes seed store files for fuzz_prefs into the folder given: a store the game made itself
 // (every kind of value, odd floats and strings included), and hand-made near misses that the
 // loader must read or refuse (another schema version, a row of an unknown type, values out of
-// range, no meta table). Run by scripts/fuzz --seeds; the output is kept in fuzz/corpus/prefs.
+// range, no meta table), and a store file with the journal of a save not yet folded into it
+// (in fuzz_prefs's two-file form). Run by scripts/fuzz --seeds; the output is kept in
+// fuzz/corpus/prefs.
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -58,6 +63,45 @@ bool game_store(const fs::path& file)
     return ok;
 }
 
+std::string read_all(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/// A store file and its journal, copied while the store is open, as fuzz_prefs reads them:
+/// "HMWAL1", the file's length (4 bytes, little endian), the file, the journal.
+bool store_with_journal(const fs::path& dir, const fs::path& seed)
+{
+    const fs::path file = dir / "with_wal.tmp";
+    tidy(file);
+    fs::remove(file);
+    auto store = hm::PrefStore::open(file);
+    store->set_int("TotalScore", 300);
+    store->set_float("Volume", 0.5f);
+    bool ok = store->flush();
+    store->set_string("Name", "after the first save");
+    ok = store->flush() && ok;
+    const std::string db = read_all(file);
+    const std::string wal = read_all(file.string() + "-wal");
+    store->close();
+    tidy(file);
+    fs::remove(file);
+    if (!ok || wal.empty()) {
+        std::fprintf(stderr, "make_prefs_seeds: the store left no journal to copy\n");
+        return false;
+    }
+    std::string out = "HMWAL1";
+    const auto n = static_cast<uint32_t>(db.size());
+    for (int i = 0; i < 4; ++i) {
+        out += static_cast<char>((n >> (8 * i)) & 0xff);
+    }
+    out += db;
+    out += wal;
+    std::ofstream(seed, std::ios::binary) << out;
+    return true;
+}
+
 constexpr const char* kSchema =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ivalue INTEGER,"
     " fvalue REAL, svalue TEXT);"
@@ -93,6 +137,7 @@ int main(int argc, char** argv)
                                     "INSERT INTO prefs VALUES('Fine', 0, 42, NULL, NULL);")
                                        .c_str()) &&
          ok;
+    ok = store_with_journal(dir, dir / "journal.seed") && ok;
     ok = exec(dir / "no_meta.db", "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER);") && ok;
     return ok ? 0 : 1;
 }
