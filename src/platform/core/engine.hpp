@@ -3,16 +3,17 @@
 // rendering, audio), and runs one frame at a time in a fixed order, written down in
 // docs/engine.md:
 //
-//   1. time advances; input (systems' begin_frame: window events, scripted input)
-//   2. physics steps due (each: on_physics_step hooks, then the simulation and its contacts)
-//   3. on_start of components due to start
-//   4. on_update
-//   5. sequences and timed calls that are due
-//   6. on_late_update
-//   7. systems' render
-//   8. destruction of objects destroyed this frame
-//   9. a pending scene change, background loads advance
-//  10. systems' end_frame (audio, store autosave)
+//   1. time advances; input starts the frame; systems' begin_frame (window events)
+//   2. objects made since the last settle point start (on_create, on_enable)
+//   3. physics steps due (each: on_physics_step hooks, systems' physics_step with contacts)
+//   4. on_start of components due to start
+//   5. on_update
+//   6. sequences, then timed calls, that are due
+//   7. on_late_update
+//   8. systems' render
+//   9. destruction of objects destroyed this frame
+//  10. background loads advance; a pending scene change
+//  11. systems' end_frame (audio); input ends the frame
 
 #include <cstdint>
 #include <filesystem>
