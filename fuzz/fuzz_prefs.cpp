@@ -98,12 +98,15 @@ std::string read_all(const fs::path& p)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-/// The files the store moved aside ("prefs.db.corrupt-...").
+/// The store files the store moved aside ("prefs.db.corrupt-..."; a journal moved with one is
+/// "prefs.db.corrupt-...-wal").
 std::vector<fs::path> set_aside_files()
 {
     std::vector<fs::path> found;
     for (const auto& entry : fs::directory_iterator(work_dir())) {
-        if (entry.path().filename().string().starts_with("prefs.db.corrupt-")) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("prefs.db.corrupt-") && !name.ends_with("-wal") &&
+            !name.ends_with("-shm")) {
             found.push_back(entry.path());
         }
     }
@@ -152,7 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (aside.size() > 1) {
         fail("the file was set aside more than once", log);
     }
-    if (aside.size() == 1 && read_all(aside[0]) != bytes) {
+    // A journal may be folded into its file before the two are moved aside (SQLite does that
+    // when it closes a file it could read), so only a file without one must stay as it was.
+    if (aside.size() == 1 && journal.empty() && read_all(aside[0]) != bytes) {
         fail("the file set aside differs from the one that was there", log);
     }
 
