@@ -194,11 +194,13 @@ std::shared_ptr<AsyncLoad> SceneManager::start_async(const SceneDef* def)
 {
     auto op = std::make_shared<AsyncLoad>();
     op->def_ = def;
+    op->name_ = def->name;
     if (def->prepare) {
         AsyncLoad* raw = op.get();
-        op->worker_ = std::thread([raw] {
+        // The thread keeps its own copy of the preparation: the registry may change meanwhile.
+        op->worker_ = std::thread([raw, prepare = def->prepare] {
             try {
-                raw->data_ = raw->def_->prepare(raw->prepare_progress_);
+                raw->data_ = prepare(raw->prepare_progress_);
             } catch (...) {
                 raw->data_ = nullptr; // the build reports what is missing
             }

@@ -88,10 +88,11 @@ class AsyncLoad {
     bool is_done() const { return done_; }
     bool allow_scene_activation() const { return allow_activation_; }
     void set_allow_scene_activation(bool allow) { allow_activation_ = allow; }
-    const std::string& scene_name() const { return def_->name; }
+    const std::string& scene_name() const { return name_; }
 
   private:
     const SceneDef* def_ = nullptr;
+    std::string name_;
     std::thread worker_;
     std::atomic<float> prepare_progress_{0.0f};
     std::atomic<bool> prepared_{false};

@@ -119,6 +119,7 @@ TEST_F(SceneTest, BackgroundLoadHoldsAtExactlyNinetyPercentUntilActivated)
 {
     auto op = world.engine().scenes().load_async("GamePlay");
     ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->scene_name(), "GamePlay");
     op->set_allow_scene_activation(false);
     world.frames(20);
     EXPECT_LT(op->progress(), 0.9f) << "the preparation is still held";
