@@ -254,7 +254,7 @@ bool outside(const std::array<Plane, 6>& planes, const Bounds& b)
 }
 
 // Static batches are cut into cells of this many units so that the parts out of view are culled.
-constexpr float kStaticCell = 32.0f;
+constexpr float kStaticCell = 16.0f;
 constexpr size_t kMaxMergedVertices = 1u << 20;
 
 struct StaticKey {
