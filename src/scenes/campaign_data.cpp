@@ -21,7 +21,8 @@ struct BadEntry : std::runtime_error {
 const json& member(const json& obj, const std::string& place, const char* key)
 {
     if (!obj.is_object()) {
-        throw BadEntry(place + ": expected an object");
+        throw BadEntry((place.empty() ? std::string("the top level") : place) +
+                       ": expected an object");
     }
     auto it = obj.find(key);
     if (it == obj.end()) {

@@ -1,0 +1,77 @@
+#include "scenes/campaign_data.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+nlohmann::json shipped()
+{
+    std::ifstream in(std::string(HM_SOURCE_DATA_DIR) + "/campaign.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    return nlohmann::json::parse(text.str());
+}
+
+TEST(CampaignData, TheShippedTablesCoverEveryLevel)
+{
+    std::string error;
+    auto data = scenes::parse_campaign(shipped(), error);
+    ASSERT_TRUE(data) << error;
+    ASSERT_EQ(data->levels.size(), 25u);
+    ASSERT_EQ(data->fields.size(), 5u);
+    ASSERT_EQ(data->tractors.size(), 4u);
+    int coins = 0;
+    for (size_t n = 0; n < data->levels.size(); ++n) {
+        const auto& l = data->levels[n];
+        coins += l.score;
+        if (n % 5 == 4) {
+            EXPECT_GE(l.bales.size(), 6u) << n;
+            EXPECT_LE(l.bales.size(), 20u) << n;
+        } else {
+            // Every field fits inside its crop's area.
+            const auto& f = data->fields[n / 5];
+            EXPECT_LE(l.cols * data->patch_size, f.size.x) << n;
+            EXPECT_LE(l.rows * data->patch_size, f.size.y) << n;
+        }
+    }
+    EXPECT_EQ(data->levels[0].cols * data->levels[0].rows, 42);
+    EXPECT_EQ(data->levels[23].cols * data->levels[23].rows, 396);
+    // The coins of the whole campaign buy every tractor of the garage.
+    EXPECT_GE(coins, 15000 + 25000 + 45000);
+}
+
+TEST(CampaignData, ABadEntryNamesThePlaceAndWhatIsWrong)
+{
+    struct Case {
+        const char* what;
+        void (*spoil)(nlohmann::json&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"score as text", [](nlohmann::json& d) { d["levels"][3]["score"] = "lots"; },
+         "levels[3].score: expected an integer"},
+        {"missing objective", [](nlohmann::json& d) { d["levels"][7].erase("objective"); },
+         "levels[7].objective: missing"},
+        {"24 levels", [](nlohmann::json& d) { d["levels"].erase(24); },
+         "levels: expected 25 entries, found 24"},
+        {"negative field", [](nlohmann::json& d) { d["levels"][0]["field"]["cols"] = -2; },
+         "levels[0].field.cols: -2 is outside 1..64"},
+        {"bale without z", [](nlohmann::json& d) { d["levels"][4]["bales"][0] = {1.0}; },
+         "levels[4].bales[0]: expected two numbers [x, z]"},
+        {"not an object", [](nlohmann::json& d) { d = nlohmann::json::array(); },
+         "patch_size: missing"},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json doc = shipped();
+        c.spoil(doc);
+        std::string error;
+        EXPECT_FALSE(scenes::parse_campaign(doc, error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+} // namespace
