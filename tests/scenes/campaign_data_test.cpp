@@ -63,7 +63,7 @@ TEST(CampaignData, ABadEntryNamesThePlaceAndWhatIsWrong)
         {"bale without z", [](nlohmann::json& d) { d["levels"][4]["bales"][0] = {1.0}; },
          "levels[4].bales[0]: expected two numbers [x, z]"},
         {"not an object", [](nlohmann::json& d) { d = nlohmann::json::array(); },
-         "patch_size: missing"},
+         "the top level: expected an object"},
     };
     for (const Case& c : cases) {
         nlohmann::json doc = shipped();
