@@ -21,6 +21,8 @@ namespace app {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+/// The autopilot's turns at the field ends (the tractors turn tighter than this).
+constexpr float kTurnRadius = 7.0f;
 
 hm::GameObject* active_tractor(const UIScript& level)
 {
@@ -128,15 +130,30 @@ void Autopilot::plan_field(hm::GameObject& tractor)
         const float z1 = up ? zmax + trail : zmin - trail;
         const glm::vec3 a{x, 0.0f, z0}, b{x, 0.0f, z1};
         if (i > 0) {
-            // A half circle from the end of the last pass to the start of this one.
-            const glm::vec3 centre = (last + a) * 0.5f;
-            const float r = std::max(flat_distance(last, a) * 0.5f, 0.5f);
+            // A headland turn beyond the field's end: a quarter circle out of the last pass,
+            // straight across, a quarter circle into this one. Its reach past the end of the
+            // pass stays within the turning radius, so the fence can stand close.
             const float side = a.x > last.x ? 1.0f : -1.0f;
-            const float bulge = up ? -1.0f : 1.0f; // the turn swings beyond the field's end
-            for (int s = 1; s < 8; ++s) {
-                const float ang = kPi * static_cast<float>(s) / 8.0f;
-                route_.push_back({centre.x - side * r * std::cos(ang), 0.0f,
-                                  centre.z + bulge * r * std::sin(ang)});
+            const float ahead = up ? -1.0f : 1.0f; // the way the last pass was driving
+            const float r = std::min(kTurnRadius, std::fabs(a.x - last.x) * 0.5f);
+            const float zt = ahead > 0.0f ? std::max(last.z, a.z) : std::min(last.z, a.z);
+            const glm::vec3 c1{last.x + side * r, 0.0f, zt};
+            const glm::vec3 c2{a.x - side * r, 0.0f, zt};
+            for (int s = 1; s <= 4; ++s) {
+                const float ang = 0.5f * kPi * static_cast<float>(s) / 4.0f;
+                route_.push_back(
+                    {c1.x - side * r * std::cos(ang), 0.0f, c1.z + ahead * r * std::sin(ang)});
+            }
+            const float across = std::fabs(c2.x - c1.x);
+            const int cross_steps = static_cast<int>(across / 4.0f);
+            for (int s = 1; s <= cross_steps; ++s) {
+                const float t = static_cast<float>(s) / static_cast<float>(cross_steps + 1);
+                route_.push_back({c1.x + (c2.x - c1.x) * t, 0.0f, zt + ahead * r});
+            }
+            for (int s = 0; s < 4; ++s) {
+                const float ang = 0.5f * kPi * static_cast<float>(s) / 4.0f;
+                route_.push_back(
+                    {c2.x + side * r * std::sin(ang), 0.0f, c2.z + ahead * r * std::cos(ang)});
             }
         }
         const int steps = std::max(2, static_cast<int>(std::fabs(z1 - z0) / 4.0f));
@@ -238,6 +255,10 @@ bool Autopilot::follow(hm::Engine& engine, hm::GameObject& tractor, float speed)
 void Autopilot::update(hm::Engine& engine)
 {
     if (!enabled_) {
+        return;
+    }
+    if (kit_.update(engine)) {
+        over_ = kit_.level_over();
         return;
     }
     UIScript* level = UIScript::instance.get();

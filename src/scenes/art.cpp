@@ -388,6 +388,26 @@ std::shared_ptr<hm::Material> soil()
     return m;
 }
 
+std::shared_ptr<hm::Texture> todo_texture()
+{
+    return hatch_texture();
+}
+
+std::shared_ptr<hm::Texture> hollow_square()
+{
+    static auto tex = hm::Texture::make(16, 16, [](int x, int y) {
+        const bool edge = x < 4 || y < 4 || x > 11 || y > 11;
+        return edge ? Color::white() : Color(1.0f, 1.0f, 1.0f, 0.0f);
+    });
+    return tex;
+}
+
+std::shared_ptr<hm::Texture> filled_square()
+{
+    static auto tex = hm::Texture::solid(Color::white());
+    return tex;
+}
+
 std::shared_ptr<hm::Material> todo()
 {
     static auto m = textured(hatch_texture(), {1.0f, 1.0f});

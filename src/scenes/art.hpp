@@ -52,6 +52,12 @@ std::shared_ptr<hm::Material> seeded(int mode);
 /// A water material of its own (each surface scrolls its own offset).
 std::shared_ptr<hm::Material> water();
 
+/// UI pictures: the hatch of work still to do (the same as the field's overlay), a hollow
+/// square (a map's to-do mark) and a filled one (done).
+std::shared_ptr<hm::Texture> todo_texture();
+std::shared_ptr<hm::Texture> hollow_square();
+std::shared_ptr<hm::Texture> filled_square();
+
 /// The colour of crop mode m, for UI accents.
 hm::Color mode_color(int mode);
 

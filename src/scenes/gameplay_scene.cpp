@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "frontend/Sensitivity.hpp"
 #include "missions/BtnsController.hpp"
@@ -50,10 +51,24 @@ const std::array<const char*, 5> kModeNames = {"Wheat", "Sunflower", "Corn", "Ri
 /// Where the implement hangs behind the tractor's centre, per slot (the trailer further back).
 constexpr float kImplementZ = -3.6f;
 constexpr float kTrailerZ = -5.8f;
+/// The fence ring beyond the soil: a little on the sides, room for the turns at the ends.
+constexpr float kFenceSide = 3.0f;
+constexpr float kFenceEnd = 16.0f;
+/// The tractor's mark on the minimap and in its legend.
+constexpr Color kYouColor = Color(0.3f, 0.85f, 1.0f, 1.0f);
 
 vec3 xz(glm::vec2 p, float y = 0.0f)
 {
     return {p.x, y, p.y};
+}
+
+/// A solid, static volume the tractor cannot drive through (no rigidbody: it never moves).
+void solid_box(GameObject& o, vec3 size)
+{
+    auto& c = o.add<hm::BoxCollider>();
+    c.size = size;
+    c.center = {0.0f, size.y * 0.5f, 0.0f};
+    c.is_trigger = false;
 }
 
 hm::BoxCollider& trigger_box(GameObject& o, vec3 size, vec3 center = vec3(0.0f))
@@ -87,6 +102,9 @@ struct Parts {
     std::array<BtnsController*, 4> btns_controllers{};
     GameObject* arrow = nullptr;
     hm::ChaseCamera* chase = nullptr;
+    GameObject* picture = nullptr; ///< the success dialog's field picture
+    RunRecord* record = nullptr;
+    Minimap* minimap = nullptr;
 };
 
 void build_world(hm::Scene& scene, Parts& p)
@@ -102,7 +120,8 @@ void build_world(hm::Scene& scene, Parts& p)
 
     GameObject& world = scene.create("Farm");
     // Roads from the yard to every field, and a yard of packed earth.
-    prop(scene, "Yard", hm::Mesh::plane(70.0f, 50.0f), art::road(), {0.0f, 0.02f, 0.0f}, 0, &world);
+    prop(scene, "Yard", hm::Mesh::plane(110.0f, 84.0f), art::road(), {0.0f, 0.02f, 0.0f}, 0,
+         &world);
     for (size_t m = 0; m < d.fields.size(); ++m) {
         const glm::vec2 c = d.fields[m].center;
         const float len = glm::length(c) - 40.0f;
@@ -111,14 +130,20 @@ void build_world(hm::Scene& scene, Parts& p)
         prop(scene, "Road" + std::to_string(m), hm::Mesh::plane(7.0f, len), art::road(),
              xz(mid, 0.03f), yaw, &world);
     }
-    // Buildings of the yard.
-    prop(scene, "Barn", art::barn(), art::painted(), {-18.0f, 0.0f, -10.0f}, 90.0f, &world);
-    prop(scene, "Barn2", art::barn(), art::painted(), {20.0f, 0.0f, -12.0f}, -90.0f, &world);
-    prop(scene, "Silo", art::silo(), art::painted(), {-30.0f, 0.0f, 10.0f}, 0, &world);
-    prop(scene, "Silo2", art::silo(), art::painted(), {-36.0f, 0.0f, 4.0f}, 0, &world);
-    prop(scene, "Silo3", art::silo(), art::painted(), {32.0f, 0.0f, 8.0f}, 0, &world);
+    // Buildings around the yard, clear of the tracks from the start points to the fields.
+    solid_box(prop(scene, "Barn", art::barn(), art::painted(), {0.0f, 0.0f, -33.0f}, 90.0f, &world),
+              {12.0f, 8.0f, 16.0f});
+    solid_box(
+        prop(scene, "Barn2", art::barn(), art::painted(), {46.0f, 0.0f, 2.0f}, -90.0f, &world),
+        {12.0f, 8.0f, 16.0f});
+    for (const auto& [name, at] :
+         {std::pair{"Silo", glm::vec2(-46.0f, 6.0f)}, std::pair{"Silo2", glm::vec2(-45.0f, -2.0f)},
+          std::pair{"Silo3", glm::vec2(44.0f, -12.0f)}}) {
+        solid_box(prop(scene, name, art::silo(), art::painted(), xz(at), 0, &world),
+                  {5.2f, 12.0f, 5.2f});
+    }
 
-    // Fields: soil, a fence around, trees beyond.
+    // Fields: soil, a fence around (open toward the yard), trees beyond the fence.
     hm::Random& rng = hm::engine().random();
     int tree = 0;
     for (size_t m = 0; m < d.fields.size(); ++m) {
@@ -126,31 +151,31 @@ void build_world(hm::Scene& scene, Parts& p)
         GameObject& field = scene.create(std::string(kModeNames[m]) + "Field", &world);
         prop(scene, "Soil", hm::Mesh::plane(f.size.x, f.size.y), art::soil(), xz(f.center, 0.01f),
              0, &field);
-        const float hx = f.size.x * 0.5f + 3.0f, hz = f.size.y * 0.5f + 3.0f;
-        // Fences on three sides; the side facing the yard stays open for the tractor.
+        // Passes run along z: the ends leave room for the implement and the turn.
+        const float hx = f.size.x * 0.5f + kFenceSide, hz = f.size.y * 0.5f + kFenceEnd;
         const glm::vec2 to_yard = -glm::normalize(f.center);
         auto fence_side = [&](glm::vec2 offset, float length, float yaw) {
             const glm::vec2 dir = glm::normalize(offset);
             if (glm::dot(dir, to_yard) > 0.7f) {
                 return;
             }
-            prop(scene, "Fence", art::fence(length), art::painted(), xz(f.center + offset), yaw,
-                 &field);
-        };
-        fence_side({hx, 0.0f}, f.size.y + 6.0f, 0.0f);
-        fence_side({-hx, 0.0f}, f.size.y + 6.0f, 0.0f);
-        fence_side({0.0f, hz}, f.size.x + 6.0f, 90.0f);
-        fence_side({0.0f, -hz}, f.size.x + 6.0f, 90.0f);
-        for (int t = 0; t < 14; ++t) {
-            const float a = rng.range(0.0f, 6.283f);
-            const glm::vec2 at = f.center + glm::vec2(std::cos(a) * (hx + rng.range(8.0f, 20.0f)),
-                                                      std::sin(a) * (hz + rng.range(8.0f, 20.0f)));
-            if (glm::length(at) < 45.0f) {
-                continue; // keep the yard clear
+            GameObject& fence = prop(scene, "Fence", art::fence(length), art::painted(),
+                                     xz(f.center + offset), yaw, &field);
+            solid_box(fence, {0.4f, 1.4f, length});
+            // Trees stand a few metres beyond a fenced side.
+            const glm::vec2 along = yaw == 0.0f ? glm::vec2(0.0f, 1.0f) : glm::vec2(1.0f, 0.0f);
+            for (int t = 0; t < 5; ++t) {
+                const glm::vec2 at = f.center + offset + dir * rng.range(3.5f, 7.0f) +
+                                     along * rng.range(-0.45f, 0.45f) * length;
+                GameObject& tree_obj = prop(scene, "Tree", art::tree(tree++ % 4), art::painted(),
+                                            xz(at), rng.range(0.0f, 360.0f), &field);
+                solid_box(tree_obj, {0.9f, 4.0f, 0.9f});
             }
-            prop(scene, "Tree", art::tree(tree++ % 4), art::painted(), xz(at),
-                 rng.range(0.0f, 360.0f), &field);
-        }
+        };
+        fence_side({hx, 0.0f}, 2.0f * hz, 0.0f);
+        fence_side({-hx, 0.0f}, 2.0f * hz, 0.0f);
+        fence_side({0.0f, hz}, 2.0f * hx, 90.0f);
+        fence_side({0.0f, -hz}, 2.0f * hx, 90.0f);
     }
 
     // Field areas: the crop field's trigger volume and, as child 0, its marker.
@@ -495,12 +520,33 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     }
 
     // Speed and the minimap.
+    // The number and its unit side by side, so neither wraps.
     GameObject& gauge =
-        ui::panel(hud, "Speedometer", ui::bottom_left(30, 30, 260, 120), palette::kPanel);
-    hm::Text& speed = ui::text(gauge, "Speed", "0 km/h", 54, ui::fill(8));
+        ui::panel(hud, "Speedometer", ui::bottom_left(30, 30, 280, 110), palette::kPanel);
+    hm::Text& speed =
+        ui::text(gauge, "Speed", "0", 60, ui::left(10, 0, 150, 100), hm::TextAnchor::MiddleRight);
     speed.style = hm::FontStyle::Bold;
+    ui::text(gauge, "Unit", "km/h", 34, ui::right(-10, -6, 100, 60), hm::TextAnchor::MiddleLeft);
     GameObject& map =
         ui::panel(hud, "Minimap", ui::top_left(24, -24, 300, 300), Color(0.2f, 0.35f, 0.2f, 0.85f));
+    // The legend: the same marks as the map, shape as well as colour.
+    GameObject& legend = ui::panel(hud, "MinimapLegend", ui::top_left(24, -330, 300, 74),
+                                   Color(0.1f, 0.15f, 0.1f, 0.85f));
+    auto legend_entry = [&legend](float x, float y, const std::shared_ptr<hm::Texture>& mark,
+                                  Color color, float mark_size, const char* label) {
+        hm::Image& icon =
+            ui::image(legend, std::string("Mark") + label,
+                      ui::top_left(x + (18.0f - mark_size) * 0.5f, y - (18.0f - mark_size) * 0.5f,
+                                   mark_size, mark_size),
+                      color);
+        icon.sprite = mark;
+        ui::text(legend, label, label, 22, ui::top_left(x + 24.0f, y + 6.0f, 110, 30),
+                 hm::TextAnchor::MiddleLeft);
+    };
+    legend_entry(10, -10, art::hollow_square(), Color::white(), 18, "TO DO");
+    legend_entry(160, -10, art::filled_square(), art::mode_color(p.mode), 13, "DONE");
+    legend_entry(10, -44, art::filled_square(), kYouColor, 18, "YOU");
+    legend_entry(160, -44, art::filled_square(), palette::kRed, 18, "GOAL");
 
     // The objective, typed letter by letter.
     GameObject& objective = dialog(canvas, "Objective", "YOUR JOB", 1100, 560);
@@ -512,64 +558,87 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     ctl.objective = &objective;
     objective.set_active(false);
 
-    // Pause dialog with the level's sound and music bars.
-    GameObject& pause = dialog(canvas, "DiaPause", "PAUSED", 900, 860);
+    // Pause dialog: the ways on, the level's sound and music bars, the HUD's size and the
+    // placing of the driving controls.
+    GameObject& pause = dialog(canvas, "DiaPause", "PAUSED", 1000, 940);
     GameObject& pc = *pause.child(0);
-    game_button(pc, "BtnResume", "RESUME", ui::top(0, -150, 560, 100),
+    game_button(pc, "BtnResume", "RESUME", ui::top(-220, -140, 420, 100),
                 [&ctl] { ctl.Btn_Resume(); });
     game_button(
-        pc, "BtnRestart", "RESTART", ui::top(0, -265, 560, 100), [&ctl] { ctl.Btn_Restart(); },
+        pc, "BtnRestart", "RESTART", ui::top(220, -140, 420, 100), [&ctl] { ctl.Btn_Restart(); },
         palette::kOrange);
     game_button(
-        pc, "BtnLevels", "LEVELS", ui::top(0, -380, 560, 100), [&ctl] { ctl.BtnLevels(); },
+        pc, "BtnLevels", "LEVELS", ui::top(-220, -255, 420, 100), [&ctl] { ctl.BtnLevels(); },
         palette::kGrey);
     game_button(
-        pc, "BtnMainMenu", "MAIN MENU", ui::top(0, -495, 560, 100), [&ctl] { ctl.Btn_MainMenu(); },
-        palette::kGrey);
+        pc, "BtnMainMenu", "MAIN MENU", ui::top(220, -255, 420, 100),
+        [&ctl] { ctl.Btn_MainMenu(); }, palette::kGrey);
     auto& levels_ctl = pc.add<Sensitivity>();
     for (int row = 0; row < 2; ++row) {
-        const float y = -630.0f - 100.0f * static_cast<float>(row);
+        const float y = -385.0f - 100.0f * static_cast<float>(row);
         const char* name = row == 0 ? "Sound" : "Music";
-        GameObject& line = ui::panel(pc, name, ui::top(0, y, 760, 80));
-        ui::text(line, "Label", row == 0 ? "SOUND" : "MUSIC", 34, ui::left(0, 0, 180, 80),
+        GameObject& line = ui::panel(pc, name, ui::top(0, y, 860, 80));
+        ui::text(line, "Label", row == 0 ? "SOUND" : "MUSIC", 34, ui::left(0, 0, 240, 80),
                  hm::TextAnchor::MiddleLeft);
-        game_button(line, "Dec", "-", ui::left(190, 0, 80, 80),
+        game_button(line, "Dec", "-", ui::left(250, 0, 80, 80),
                     row == 0 ? std::function<void()>([&levels_ctl] { levels_ctl.DecSound(); })
                              : std::function<void()>([&levels_ctl] { levels_ctl.DecMusic(); }),
                     palette::kGrey);
-        ui::panel(line, "Track", ui::left(290, 0, 380, 36), Color(0.2f, 0.2f, 0.2f, 1.0f));
+        ui::panel(line, "Track", ui::left(350, 0, 410, 36), Color(0.2f, 0.2f, 0.2f, 1.0f));
         hm::Image& fill =
-            ui::fill_bar(line, "Bar", ui::left(290, 0, 380, 36), palette::kGold, 1.0f);
+            ui::fill_bar(line, "Bar", ui::left(350, 0, 410, 36), palette::kGold, 1.0f);
         game_button(line, "Inc", "+", ui::right(0, 0, 80, 80),
                     row == 0 ? std::function<void()>([&levels_ctl] { levels_ctl.IncSound(); })
                              : std::function<void()>([&levels_ctl] { levels_ctl.IncMusic(); }),
                     palette::kGrey);
         (row == 0 ? levels_ctl.soundB : levels_ctl.musicB) = &fill;
     }
+    auto& layout = hud.add<HudLayout>();
+    GameObject& size_line = ui::panel(pc, "HudSize", ui::top(0, -595, 860, 80));
+    ui::text(size_line, "Label", "HUD SIZE", 34, ui::left(0, 0, 240, 80),
+             hm::TextAnchor::MiddleLeft);
+    const std::array<const char*, 3> size_names = {"SMALL", "NORMAL", "LARGE"};
+    for (int k = 0; k < 3; ++k) {
+        GameObject& b = game_button(
+            size_line, std::string("Btn") + size_names[static_cast<size_t>(k)],
+            size_names[static_cast<size_t>(k)],
+            ui::left(250.0f + 205.0f * static_cast<float>(k), 0, 195, 80),
+            [&layout, k] { layout.set_scale(k); }, palette::kGrey, 30);
+        layout.scale_buttons.push_back(b.get<hm::Button>());
+    }
+    game_button(
+        pc, "BtnMoveControls", "MOVE CONTROLS", ui::top(0, -715, 860, 100),
+        [&layout] { layout.begin_move(); }, palette::kGrey);
+    layout.pause_dialog = &pause;
+
     ctl.dia_pause = &pause;
     pause.set_active(false);
 
-    // Success: coins, the record of the run, and the ways on.
-    GameObject& success = dialog(canvas, "DiaSuccess", "FIELD DONE!", 1100, 820);
+    // Success: coins, the record of the run with a picture of the field, and the ways on.
+    GameObject& success = dialog(canvas, "DiaSuccess", "FIELD DONE!", 1500, 900);
     GameObject& sc = *success.child(0);
-    ui::text(sc, "CoinsLabel", "COINS EARNED", 36, ui::top(0, -120, 600, 60));
-    ctl.scoreText = &ui::text(sc, "ScoreText", "0", 80, ui::top(0, -190, 600, 100),
+    ui::text(sc, "CoinsLabel", "COINS EARNED", 36, ui::top(-250, -120, 600, 60));
+    ctl.scoreText = &ui::text(sc, "ScoreText", "0", 80, ui::top(-250, -190, 600, 100),
                               hm::TextAnchor::MiddleCenter, palette::kGold);
     ctl.scoreText->style = hm::FontStyle::Bold;
-    hm::Text& summary = ui::text(sc, "Summary", "", 32, ui::top(0, -310, 980, 120));
+    hm::Text& summary = ui::text(sc, "Summary", "", 30, ui::top(-250, -310, 860, 120));
     for (int s = 1; s <= 5; ++s) {
         game_button(
             sc, "Star" + std::to_string(s), "*",
-            ui::top(-240.0f + 120.0f * static_cast<float>(s - 1), -440, 100, 90),
+            ui::top(-490.0f + 120.0f * static_cast<float>(s - 1), -450, 100, 90),
             [&ctl, s] { ctl.Stars(s); }, palette::kGold, 48);
     }
-    game_button(sc, "BtnNext", "NEXT", ui::bottom(-280, 50, 260, 110), [&ctl] { ctl.Btn_Next(); });
+    p.picture = &ui::panel(sc, "FieldPicture", ui::top_right(-50, -130, 440, 440),
+                           Color(0.12f, 0.18f, 0.12f, 1.0f));
+    ui::text(sc, "PictureKey", "filled: worked   hatched: missed", 24,
+             ui::top_right(-50, -575, 440, 40));
+    game_button(sc, "BtnNext", "NEXT", ui::bottom(-530, 50, 260, 110), [&ctl] { ctl.Btn_Next(); });
     game_button(
-        sc, "BtnRestart", "REPLAY", ui::bottom(0, 50, 260, 110), [&ctl] { ctl.Btn_Restart(); },
+        sc, "BtnRestart", "REPLAY", ui::bottom(-250, 50, 260, 110), [&ctl] { ctl.Btn_Restart(); },
         palette::kOrange);
     game_button(
-        sc, "BtnGarage", "GARAGE", ui::bottom(280, 50, 260, 110),
-        [&ctl] { ctl.VehicleSelection(); }, palette::kGrey);
+        sc, "BtnGarage", "GARAGE", ui::bottom(30, 50, 260, 110), [&ctl] { ctl.VehicleSelection(); },
+        palette::kGrey);
     game_button(
         sc, "BtnMainMenu", "MENU", ui::top_right(-20, -20, 160, 80), [&ctl] { ctl.Btn_MainMenu(); },
         palette::kGrey, 30);
@@ -607,31 +676,57 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     ctl.loadingBar = &ui::slider(loading, "LoadingBar", ui::center(0, -60, 1000, 40));
     ctl.loadingScreenBG = &loading;
 
-    // The record of the run, the speedometer and the minimap.
+    // The record of the run, the speedometer and the minimap (the level's patches and bales
+    // are added once they exist).
     auto& record = hud.add<RunRecord>();
     record.tractors.assign(p.tractors.begin(), p.tractors.end());
     record.speed_text = &speed;
     record.summary_text = &summary;
     record.success_dialog = &success;
+    record.worked_color = art::mode_color(p.mode);
+    record.patch_size = p.data->patch_size;
+    p.record = &record;
     auto& minimap = map.add<Minimap>();
     minimap.tractors.assign(p.tractors.begin(), p.tractors.end());
-    minimap.patches = p.patches;
-    minimap.bales = p.bales;
     minimap.destination_of = p.arrow;
-    const FieldLayout& field = p.data->fields[static_cast<size_t>(p.mode)];
-    minimap.world_center = field.center * 0.5f;
-    minimap.world_size =
-        2.0f * (std::max(std::abs(field.center.x), std::abs(field.center.y)) + 60.0f);
-    for (size_t i = 0; i < p.patches.size(); ++i) {
-        minimap.patch_dots.push_back(
-            &ui::image(map, "Todo", ui::bottom_left(0, 0, 6, 6), Color(0.9f, 0.75f, 0.3f)));
+    p.minimap = &minimap;
+
+    // Driving by mouse or touch: a pad (steer sideways, gas up, reverse down) and a brake.
+    GameObject& pad = ui::panel(hud, "DrivePad", ui::bottom_left(30, 170, 300, 300),
+                                Color(0.1f, 0.1f, 0.1f, 0.35f));
+    ui::panel(pad, "Across", ui::center(0, 0, 280, 6), Color(1.0f, 1.0f, 1.0f, 0.35f))
+        .get<hm::Image>()
+        ->raycast_target = false;
+    ui::panel(pad, "Along", ui::center(0, 0, 6, 280), Color(1.0f, 1.0f, 1.0f, 0.35f))
+        .get<hm::Image>()
+        ->raycast_target = false;
+    for (const auto& [label, x, y] :
+         {std::tuple{"GAS", 0.0f, 115.0f}, std::tuple{"REV", 0.0f, -115.0f},
+          std::tuple{"<", -115.0f, 0.0f}, std::tuple{">", 115.0f, 0.0f}}) {
+        ui::text(pad, std::string("Hint") + label, label, 30, ui::center(x, y, 80, 50))
+            .raycast_target = false;
     }
-    minimap.target_dot = ui::image(map, "Target", ui::bottom_left(0, 0, 18, 18), palette::kRed)
-                             .go()
-                             .get<hm::RectTransform>();
-    minimap.tractor_dot = ui::image(map, "Tractor", ui::bottom_left(0, 0, 20, 20), Color::white())
-                              .go()
-                              .get<hm::RectTransform>();
+    GameObject& brake = ui::panel(hud, "BtnBrake", ui::bottom_left(350, 30, 170, 110),
+                                  Color(0.6f, 0.15f, 0.1f, 0.6f));
+    ui::text(brake, "Label", "BRAKE", 34, ui::fill()).raycast_target = false;
+    auto& touch = hud.add<TouchDrive>();
+    touch.pad = &pad;
+    touch.brake = &brake;
+
+    // Placing the controls: the game stays paused under a banner until DONE.
+    GameObject& banner = ui::panel(canvas, "MoveControls", ui::top(0, -140, 1000, 120),
+                                   Color(0.1f, 0.1f, 0.1f, 0.85f));
+    ui::text(banner, "Text", "DRAG THE CONTROLS WHERE YOU WANT THEM", 32, ui::left(30, 0, 700, 100),
+             hm::TextAnchor::MiddleLeft);
+    auto* layout_ptr = hud.get<HudLayout>();
+    game_button(banner, "BtnDone", "DONE", ui::right(-20, 0, 220, 90),
+                [layout_ptr] { layout_ptr->end_move(); });
+    banner.set_active(false);
+    layout_ptr->touch = &touch;
+    layout_ptr->move_banner = &banner;
+    for (GameObject* child : hud.children()) {
+        layout_ptr->scaled.push_back(child);
+    }
 
     // Keys for the on-screen buttons.
     auto& keys = hud.add<HudKeys>();
@@ -648,6 +743,94 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     keys.bindings.push_back({hm::Key::Escape, {ctl.btn_pause}});
     keys.bindings.push_back({hm::Key::Enter, {ctl.btn_okay}});
     (void)cam_btn;
+}
+
+/// The minimap's marks, the success picture and the overlap count learn the level's patches
+/// and bales once they exist.
+void wire_level_hud(Parts& p)
+{
+    const LevelSpec& spec = p.data->levels[static_cast<size_t>(p.level)];
+    const FieldLayout& field = p.data->fields[static_cast<size_t>(p.mode)];
+    Minimap& map = *p.minimap;
+    map.patches = p.patches;
+    map.bales = p.bales;
+    // Zoomed to the level: its patches or bales, the implement area and (bale levels) the
+    // storage point.
+    glm::vec2 lo{1e9f}, hi{-1e9f};
+    auto take = [&lo, &hi](glm::vec2 q) {
+        lo = glm::min(lo, q);
+        hi = glm::max(hi, q);
+    };
+    for (const GameObject* o : p.patches) {
+        take({o->position().x, o->position().z});
+    }
+    for (const GameObject* o : p.bales) {
+        take({o->position().x, o->position().z});
+    }
+    take(spec.implement_area);
+    if (p.slot == 4) {
+        take(field.storage);
+    }
+    map.world_center = (lo + hi) * 0.5f;
+    map.world_size = std::max(hi.x - lo.x, hi.y - lo.y) + 24.0f;
+    map.dot_size = std::clamp(map.map_size / map.world_size * p.data->patch_size, 4.0f, 16.0f);
+    GameObject& map_obj = map.go();
+    // The field's soil under the marks.
+    {
+        const glm::vec2 a = map.to_map(xz(field.center - field.size * 0.5f));
+        const glm::vec2 b = map.to_map(xz(field.center + field.size * 0.5f));
+        ui::image(map_obj, "Soil", ui::bottom_left(a.x, a.y, b.x - a.x, b.y - a.y),
+                  Color(0.36f, 0.26f, 0.18f, 1.0f))
+            .raycast_target = false;
+    }
+    for (size_t i = 0; i < p.patches.size() + p.bales.size(); ++i) {
+        hm::Image& dot = ui::image(
+            map_obj, "Todo", ui::bottom_left(0, 0, map.dot_size, map.dot_size), map.todo_color);
+        dot.sprite = art::hollow_square();
+        dot.raycast_target = false;
+        map.patch_dots.push_back(&dot);
+    }
+    // The tractor and the target come last: drawn over the patch marks.
+    map.done_color = art::mode_color(p.mode);
+    map.target_dot = ui::image(map_obj, "Target", ui::bottom_left(0, 0, 18, 18), palette::kRed)
+                         .go()
+                         .get<hm::RectTransform>();
+    map.tractor_dot = ui::image(map_obj, "Tractor", ui::bottom_left(0, 0, 20, 20), kYouColor)
+                          .go()
+                          .get<hm::RectTransform>();
+
+    RunRecord& record = *p.record;
+    record.patches = p.patches;
+    if (p.slot < 4) {
+        for (int v = 0; v < kTractors; ++v) {
+            record.implements.push_back(
+                p.machines[static_cast<size_t>(v)][static_cast<size_t>(p.slot)]);
+        }
+        record.updown = p.btns_controllers[static_cast<size_t>(p.slot)];
+    }
+    // The picture: one cell per patch, rows from the near end at the bottom.
+    if (p.picture && !p.patches.empty()) {
+        const float cell = std::min(440.0f / static_cast<float>(spec.cols),
+                                    440.0f / static_cast<float>(spec.rows));
+        const float w = cell * static_cast<float>(spec.cols),
+                    h = cell * static_cast<float>(spec.rows);
+        for (size_t i = 0; i < p.patches.size(); ++i) {
+            const int c = static_cast<int>(i) % spec.cols, r = static_cast<int>(i) / spec.cols;
+            const float x = (440.0f - w) * 0.5f + cell * static_cast<float>(c);
+            const float y = (440.0f - h) * 0.5f + cell * static_cast<float>(r);
+            hm::Image& img =
+                ui::image(*p.picture, "Cell", ui::bottom_left(x, y, cell * 0.9f, cell * 0.9f),
+                          record.todo_color);
+            img.sprite = art::todo_texture();
+            img.raycast_target = false;
+            record.picture.push_back(&img);
+        }
+    } else if (p.picture) {
+        p.picture->set_active(false);
+        if (GameObject* key = p.picture->parent()->find_child("PictureKey")) {
+            key->set_active(false);
+        }
+    }
 }
 
 } // namespace
@@ -694,7 +877,9 @@ void build_gameplay(hm::Scene& scene)
     direction.targetsAreas.assign(p.areas.begin(), p.areas.end());
     direction.targetsAreas.insert(direction.targetsAreas.end(), p.storages.begin(),
                                   p.storages.end());
-    arrow.add<HoverAbove>().tractors.assign(p.tractors.begin(), p.tractors.end());
+    auto& hover = arrow.add<HoverAbove>();
+    hover.tractors.assign(p.tractors.begin(), p.tractors.end());
+    hover.height = 3.2f; // inside the chase camera's view, just over the cab
     p.arrow = &arrow;
 
     // The controller comes before the levels so the HUD it drives exists when they are wired.
@@ -708,17 +893,7 @@ void build_gameplay(hm::Scene& scene)
 
     build_ui(scene, p, ctl);
     build_levels(scene, p);
-    // The minimap learns the level's patches and bales once they exist.
-    if (auto* map = p.hud->get_in_children<Minimap>(true)) {
-        map->patches = p.patches;
-        map->bales = p.bales;
-        auto* parent = map->go().get<hm::RectTransform>() ? &map->go() : nullptr;
-        for (size_t i = map->patch_dots.size(); i < p.patches.size() + p.bales.size() && parent;
-             ++i) {
-            map->patch_dots.push_back(
-                &ui::image(*parent, "Todo", ui::bottom_left(0, 0, 6, 6), Color(0.9f, 0.75f, 0.3f)));
-        }
-    }
+    wire_level_hud(p);
     for (GameObject* level : scene.find_any("LevelsParent")->children()) {
         if (auto* manager = level->get_in_children<Manager>(true)) {
             manager->pBar = p.pbar;
