@@ -63,9 +63,22 @@ const fs::path& work_dir()
         std::error_code ec;
         fs::path base =
             fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        // Folders left by fuzzers that crashed (kept for a look) go once their process is gone.
+        for (const auto& entry : fs::directory_iterator(base, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("hm-fuzz-prefs-") &&
+                !fs::exists("/proc/" + name.substr(std::string_view("hm-fuzz-prefs-").size()))) {
+                fs::remove_all(entry.path(), ec);
+            }
+        }
         fs::path d = base / ("hm-fuzz-prefs-" + std::to_string(::getpid()));
         fs::remove_all(d, ec);
         fs::create_directories(d);
+        // libFuzzer ends a run with exit(); after a crash the folder stays for a look.
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(work_dir(), ignored);
+        });
         return d;
     }();
     return dir;
