@@ -44,16 +44,22 @@ std::string db_error(sqlite3* db, int rc)
     return sqlite3_errstr(rc);
 }
 
+/// A failure that says the file cannot serve as a store (damaged, not a database, an unknown
+/// format, tables that are not ours), as against one that passes (busy, full, read-only, I/O).
 bool is_corruption(int rc)
 {
     int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT ||
+           primary == SQLITE_ERROR || primary == SQLITE_SCHEMA;
 }
 
-bool exec(sqlite3* db, const char* sql, std::string& why)
+bool exec(sqlite3* db, const char* sql, std::string& why, int* code = nullptr)
 {
     char* message = nullptr;
     int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (code) {
+        *code = rc;
+    }
     if (rc != SQLITE_OK) {
         why = message ? message : sqlite3_errstr(rc);
         sqlite3_free(message);
@@ -346,7 +352,25 @@ void PrefStore::writer_main()
                 open_file(false);
             }
             if (state_ == FileState::Open) {
-                ok = write_rows(rows, why);
+                bool damaged = false;
+                ok = write_rows(rows, why, damaged);
+                if (!ok && damaged && set_aside(file_, why, true)) {
+                    // The file read well but cannot take a write (damage that the check on
+                    // opening does not see): it is set aside like an unreadable one, and every
+                    // value goes into a fresh file.
+                    std::string fresh_why;
+                    if (create_fresh(fresh_why)) {
+                        state_ = FileState::Open;
+                        lock.lock();
+                        rows = all_rows();
+                        writing_ = true;
+                        lock.unlock();
+                        ok = write_rows(rows, why, damaged);
+                    } else {
+                        state_ = FileState::Missing;
+                        why = fresh_why;
+                    }
+                }
             } else {
                 ok = false;
                 why = "the store file is not available";
@@ -549,7 +573,9 @@ bool PrefStore::open_existing(bool load_values, std::string& why, bool& corrupt)
     if (rc != SQLITE_DONE) {
         return fail(rc, db_error(db_, rc), false);
     }
-    if (!configure_connection(why)) {
+    bool unreadable = false;
+    if (!configure_connection(why, unreadable)) {
+        corrupt = unreadable;
         close_db();
         return false;
     }
@@ -632,7 +658,8 @@ bool PrefStore::create_fresh(std::string& why)
         return false;
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    if (!configure_connection(why)) {
+    bool unreadable = false;
+    if (!configure_connection(why, unreadable)) {
         close_db();
         return false;
     }
@@ -641,23 +668,29 @@ bool PrefStore::create_fresh(std::string& why)
 
 // WAL with synchronous=FULL: a commit is on the device when it returns, so a crash or a power
 // cut leaves exactly the last finished save; the main thread never waits for it anyway.
-bool PrefStore::configure_connection(std::string& why)
+bool PrefStore::configure_connection(std::string& why, bool& unreadable)
 {
-    if (!exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", why)) {
-        return false;
-    }
+    unreadable = false;
+    // The statement first: it proves the tables are the store's before anything (the journal
+    // mode) changes the file, so a file that is not ours is set aside exactly as it was.
     int rc = sqlite3_prepare_v2(db_,
                                 "INSERT OR REPLACE INTO prefs(key, type, ivalue, fvalue, svalue)"
                                 " VALUES(?1, ?2, ?3, ?4, ?5)",
                                 -1, &upsert_, nullptr);
     if (rc != SQLITE_OK) {
-        why = db_error(db_, rc);
+        why = "not a preference store: " + db_error(db_, rc);
+        unreadable = is_corruption(rc); // a prefs table without the store's columns
+        return false;
+    }
+    int code = SQLITE_OK;
+    if (!exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", why, &code)) {
+        unreadable = is_corruption(code) && (code & 0xff) != SQLITE_ERROR;
         return false;
     }
     return true;
 }
 
-bool PrefStore::set_aside(const fs::path& what, std::string_view why)
+bool PrefStore::set_aside(const fs::path& what, std::string_view why, bool on_save)
 {
     close_db();
     std::string base = what.filename().string() + ".corrupt-" + timestamp_now();
@@ -682,8 +715,13 @@ bool PrefStore::set_aside(const fs::path& what, std::string_view why)
     }
     fs::remove(with_suffix(what, "-shm"), ec);
     sync_directory(what.parent_path());
-    log("prefs: " + path_text(what) + " cannot be read (" + std::string(why) + "); moved it to " +
-        path_text(target) + " and started with empty preferences");
+    if (on_save) {
+        log("prefs: " + path_text(what) + " cannot be written (" + std::string(why) +
+            "); moved it to " + path_text(target) + " and saving every value to a new file");
+    } else {
+        log("prefs: " + path_text(what) + " cannot be read (" + std::string(why) +
+            "); moved it to " + path_text(target) + " and started with empty preferences");
+    }
     return true;
 }
 
@@ -699,9 +737,27 @@ void PrefStore::close_db()
     }
 }
 
-bool PrefStore::write_rows(const std::vector<Row>& rows, std::string& why)
+std::vector<PrefStore::Row> PrefStore::all_rows()
 {
-    if (!exec(db_, "BEGIN IMMEDIATE", why)) {
+    std::vector<Row> rows;
+    rows.reserve(values_.size());
+    for (auto& [key, e] : values_) {
+        rows.push_back(Row{key, e.type, e.ivalue, e.fvalue, {}});
+        if (e.type == PrefType::String) {
+            rows.back().svalue = e.svalue;
+        }
+        e.dirty = false;
+    }
+    dirty_.clear();
+    return rows;
+}
+
+bool PrefStore::write_rows(const std::vector<Row>& rows, std::string& why, bool& damaged)
+{
+    damaged = false;
+    int code = SQLITE_OK;
+    if (!exec(db_, "BEGIN IMMEDIATE", why, &code)) {
+        damaged = is_corruption(code);
         return false;
     }
     for (const Row& row : rows) {
@@ -728,6 +784,7 @@ bool PrefStore::write_rows(const std::vector<Row>& rows, std::string& why)
         int rc = sqlite3_step(upsert_);
         if (rc != SQLITE_DONE) {
             why = db_error(db_, rc);
+            damaged = is_corruption(rc);
             sqlite3_reset(upsert_);
             std::string ignored;
             exec(db_, "ROLLBACK", ignored);
@@ -735,7 +792,8 @@ bool PrefStore::write_rows(const std::vector<Row>& rows, std::string& why)
         }
     }
     sqlite3_reset(upsert_);
-    if (!exec(db_, "COMMIT", why)) {
+    if (!exec(db_, "COMMIT", why, &code)) {
+        damaged = is_corruption(code);
         std::string ignored;
         exec(db_, "ROLLBACK", ignored);
         return false;

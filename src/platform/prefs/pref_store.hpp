@@ -138,10 +138,15 @@ class PrefStore {
     void open_file(bool load_values);
     bool open_existing(bool load_values, std::string& why, bool& corrupt);
     bool create_fresh(std::string& why);
-    bool configure_connection(std::string& why);
-    bool set_aside(const std::filesystem::path& what, std::string_view why);
+    /// `unreadable` tells a file whose tables are not the store's from a passing failure.
+    bool configure_connection(std::string& why, bool& unreadable);
+    /// `on_save`: the file read well but could not take a save; the values are kept.
+    bool set_aside(const std::filesystem::path& what, std::string_view why, bool on_save = false);
     void close_db();
-    bool write_rows(const std::vector<Row>& rows, std::string& why);
+    /// `damaged`: the failure says the file itself is broken, not busy or full.
+    bool write_rows(const std::vector<Row>& rows, std::string& why, bool& damaged);
+    /// Every value, dirty or not (under the mutex), for a fresh file.
+    std::vector<Row> all_rows();
     void writer_main();
 
     std::filesystem::path file_;

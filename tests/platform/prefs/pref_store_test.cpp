@@ -266,6 +266,26 @@ const CorruptCase kCorruptCases[] = {
                            "INSERT INTO meta VALUES('schema_version', 9);"
                            "INSERT INTO prefs VALUES('TotalScore', 0, 5, NULL, NULL);");
      }},
+    {"prefs table without the value columns",
+     [](const fs::path& file) {
+         make_sqlite(file, "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, ivalue INTEGER,"
+                           " svalue TEXT);"
+                           "CREATE TABLE meta(key TEXT PRIMARY KEY, value);"
+                           "INSERT INTO meta VALUES('schema_version', 1);"
+                           "INSERT INTO prefs VALUES('TotalScore', 0, 5, NULL);");
+     }},
+    {"unsupported database format",
+     [](const fs::path& file) {
+         {
+             auto store = PrefStore::open(file, [](std::string_view) {});
+             store->set_int("TotalScore", 5);
+             store->close();
+         }
+         std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+         f.seekp(44); // the schema format number, big-endian; SQLite knows 1 to 4
+         const char nine[4] = {0, 0, 0, 9};
+         f.write(nine, 4);
+     }},
     {"empty file", [](const fs::path& file) { std::ofstream(file, std::ios::binary); }},
     {"directory",
      [](const fs::path& file) {
@@ -308,6 +328,36 @@ TEST_F(PrefStoreTest, UnreadableFilesAreSetAsideAndTheGameStartsEmpty)
         EXPECT_EQ(store->get_int("TotalScore", -1), 42);
         EXPECT_EQ(set_aside_files().size(), 1u);
     }
+}
+
+TEST_F(PrefStoreTest, AFileThatReadsButCannotTakeASaveIsSetAsideAndEveryValueSaved)
+{
+    // Damage that the check on opening does not see: found by fuzzing the store loader.
+    const fs::path sample =
+        fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
+        "fuzz/corpus/prefs/finding-write-fails-malformed.db";
+    if (!fs::exists(sample)) {
+        GTEST_SKIP() << "no sample at " << sample;
+    }
+    fs::copy_file(sample, file);
+    auto store = open_store();
+    ASSERT_TRUE(set_aside_files().empty()) << "it reads";
+    const int32_t read_score = store->get_int("TotalScore", -1);
+    store->set_int("fuzz.probe", 7);
+    store->set_string("SelectedVehicleName", "red");
+    EXPECT_TRUE(store->flush()) << "saved into a fresh file";
+    EXPECT_FALSE(store->has_changes());
+    auto aside = set_aside_files();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(logged("cannot be written"), 1u);
+    EXPECT_EQ(logged("failed"), 0u);
+    store.reset();
+
+    store = open_store();
+    EXPECT_EQ(store->get_int("fuzz.probe"), 7);
+    EXPECT_EQ(store->get_string("SelectedVehicleName"), "red");
+    EXPECT_EQ(store->get_int("TotalScore", -1), read_score) << "what was read is kept too";
+    EXPECT_EQ(set_aside_files().size(), 1u);
 }
 
 TEST_F(PrefStoreTest, SettingAsideNeverOverwritesAnEarlierSetAsideFile)
