@@ -39,8 +39,8 @@ std::string child(const std::string& place, const char* key)
 float number(const json& obj, const std::string& place, const char* key)
 {
     const json& v = member(obj, place, key);
-    if (!v.is_number() || !std::isfinite(v.get<double>())) {
-        throw BadEntry(child(place, key) + ": expected a number");
+    if (!v.is_number() || !std::isfinite(v.get<float>())) {
+        throw BadEntry(child(place, key) + ": expected a number in the range of a float");
     }
     return v.get<float>();
 }
@@ -68,10 +68,17 @@ std::string text(const json& obj, const std::string& place, const char* key)
     return v.get<std::string>();
 }
 
+/// Two finite numbers [x, z].
+bool is_point(const json& v)
+{
+    return v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number() &&
+           std::isfinite(v[0].get<float>()) && std::isfinite(v[1].get<float>());
+}
+
 glm::vec2 pair(const json& obj, const std::string& place, const char* key)
 {
     const json& v = member(obj, place, key);
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
+    if (!is_point(v)) {
         throw BadEntry(child(place, key) + ": expected two numbers [x, z]");
     }
     return {v[0].get<float>(), v[1].get<float>()};
@@ -160,8 +167,7 @@ std::optional<CampaignData> parse_campaign(const json& doc, std::string& error)
                 }
                 for (size_t b = 0; b < bales.size(); ++b) {
                     const json& xz = bales[b];
-                    if (!xz.is_array() || xz.size() != 2 || !xz[0].is_number() ||
-                        !xz[1].is_number()) {
+                    if (!is_point(xz)) {
                         throw BadEntry(child(p, "bales") + "[" + std::to_string(b) +
                                        "]: expected two numbers [x, z]");
                     }

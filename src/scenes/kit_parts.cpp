@@ -1,7 +1,9 @@
 #include "scenes/kit_parts.hpp"
 
 #include <chrono>
+#include <cmath>
 #include <exception>
+#include <stdexcept>
 
 #include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -20,9 +22,35 @@ namespace scenes::kit {
 
 namespace {
 
+// Numbers are read checked: a value outside the type's range is a bad table, not a wrapped or
+// undefined conversion.
+float float_of(const nlohmann::json& v)
+{
+    if (!v.is_number() || !std::isfinite(v.get<float>())) {
+        throw std::runtime_error("expected a number in the range of a float, found " + v.dump());
+    }
+    return v.get<float>();
+}
+
+int int_of(const nlohmann::json& v, double lo = 0.0, double hi = 1e9)
+{
+    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < lo ||
+        v.get<double>() > hi || v.get<double>() != std::floor(v.get<double>())) {
+        throw std::runtime_error(
+            fmt::format("expected a whole number in {}..{}, found {}", lo, hi, v.dump()));
+    }
+    return static_cast<int>(v.get<double>());
+}
+
+float float_or(const nlohmann::json& obj, const char* key, float fallback)
+{
+    auto it = obj.find(key);
+    return it == obj.end() ? fallback : float_of(*it);
+}
+
 glm::vec3 vec3_of(const nlohmann::json& j)
 {
-    return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
+    return {float_of(j.at(0)), float_of(j.at(1)), float_of(j.at(2))};
 }
 
 /// The tables the kit plays with when data/kit.json cannot be read.
@@ -61,14 +89,15 @@ KitData parse(const nlohmann::json& j)
     for (const auto& p : j.at("players")) {
         PlayerDef player;
         player.name = p.at("name").get<std::string>();
-        player.price = p.at("price").get<int>();
+        player.price = int_of(p.at("price"));
         const auto& c = p.at("color");
-        player.color = hm::Color::rgb8(c.at(0).get<int>(), c.at(1).get<int>(), c.at(2).get<int>());
-        player.mass = p.value("mass", player.mass);
-        player.engine_force = p.value("engine_force", player.engine_force);
-        player.top_speed_kmh = p.value("top_speed_kmh", player.top_speed_kmh);
-        player.max_steer_deg = p.value("max_steer_deg", player.max_steer_deg);
-        player.scale = p.value("scale", player.scale);
+        player.color = hm::Color::rgb8(int_of(c.at(0), 0, 255), int_of(c.at(1), 0, 255),
+                                       int_of(c.at(2), 0, 255));
+        player.mass = float_or(p, "mass", player.mass);
+        player.engine_force = float_or(p, "engine_force", player.engine_force);
+        player.top_speed_kmh = float_or(p, "top_speed_kmh", player.top_speed_kmh);
+        player.max_steer_deg = float_or(p, "max_steer_deg", player.max_steer_deg);
+        player.scale = float_or(p, "scale", player.scale);
         d.players.push_back(player);
     }
     for (const auto& l : j.at("levels")) {
@@ -76,11 +105,11 @@ KitData parse(const nlohmann::json& j)
         level.name = l.at("name").get<std::string>();
         level.kind = l.value("kind", level.kind);
         level.objective = l.at("objective").get<std::string>();
-        level.time = l.value("time", level.time);
-        level.cut_scene = l.value("cut_scene", level.cut_scene);
-        level.reward = l.value("reward", level.reward);
+        level.time = float_or(l, "time", level.time);
+        level.cut_scene = float_or(l, "cut_scene", level.cut_scene);
+        level.reward = l.contains("reward") ? int_of(l.at("reward")) : level.reward;
         level.start = vec3_of(l.at("start"));
-        level.heading = l.value("heading", level.heading);
+        level.heading = float_or(l, "heading", level.heading);
         for (const auto& p : l.at("points")) {
             level.points.push_back(vec3_of(p));
         }
@@ -90,20 +119,20 @@ KitData parse(const nlohmann::json& j)
         d.levels.push_back(level);
     }
     const auto& box = j.at("reward_box");
-    d.box_wait_minutes = box.value("wait_minutes", d.box_wait_minutes);
+    d.box_wait_minutes = float_or(box, "wait_minutes", static_cast<float>(d.box_wait_minutes));
     for (const auto& r : box.at("rewards")) {
         d.box_rewards.push_back(
-            {r.at("type").get<std::string>() == "gems", r.at("amount").get<int>()});
+            {r.at("type").get<std::string>() == "gems", int_of(r.at("amount"))});
     }
     for (const auto& t : j.at("timed_rewards")) {
-        d.timed.push_back({{t.at("unit").get<std::string>(), t.at("amount").get<int>()},
-                           std::chrono::minutes(t.at("wait_minutes").get<int>())});
+        d.timed.push_back({{t.at("unit").get<std::string>(), int_of(t.at("amount"))},
+                           std::chrono::minutes(int_of(t.at("wait_minutes")))});
     }
     for (const auto& r : j.at("daily_rewards")) {
-        d.daily.push_back({r.at("unit").get<std::string>(), r.at("amount").get<int>()});
+        d.daily.push_back({r.at("unit").get<std::string>(), int_of(r.at("amount"))});
     }
-    d.extra_time = j.value("extra_time_seconds", d.extra_time);
-    d.loading_seconds = j.value("loading_seconds", d.loading_seconds);
+    d.extra_time = float_or(j, "extra_time_seconds", d.extra_time);
+    d.loading_seconds = float_or(j, "loading_seconds", d.loading_seconds);
     if (d.players.empty() || d.levels.empty() || d.box_rewards.size() != 6) {
         throw std::runtime_error("needs players, levels and exactly six reward-box rewards");
     }
