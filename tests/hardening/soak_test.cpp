@@ -121,11 +121,12 @@ TEST(Soak, RandomPlayAcrossEveryScene)
                 // books) tells a leak from a heap that holds on to freed pages.
                 const struct mallinfo2 heap = ::mallinfo2();
                 std::printf("soak: frame %lld, %.0f s, RSS %.1f MB, heap in use %.1f MB, %s "
-                            "(%zu objects, %zu kept across loads)\n",
+                            "(%zu objects, %zu kept across loads, %zu sequences)\n",
                             static_cast<long long>(f), seconds(), rss / 1024.0,
                             static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0),
                             sm.active_name().c_str(),
-                            sm.active() ? sm.active()->objects().size() : 0, kept());
+                            sm.active() ? sm.active()->objects().size() : 0, kept(),
+                            game.engine().running_sequences());
                 std::fflush(stdout);
             }
             if (seconds() < warmup_seconds || f <= warmup_frames) {

@@ -313,11 +313,13 @@ TEST(StoreFault, FullDiskKeepsTheGameRunningAndSavesWhenThereIsRoomAgain)
     if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=4m") != 0) {
         GTEST_SKIP() << "cannot mount a small tmpfs here (needs root); LockedStore covers this";
     }
-    {
-        FullDisk fault(mount_point);
-        play_through_fault(mount_point / "data", fault);
-    }
-    ASSERT_EQ(::umount2(mount_point.c_str(), MNT_DETACH), 0);
+    // Unmounted however the test ends, before the folder is removed.
+    struct Unmount {
+        const fs::path& at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{mount_point};
+    FullDisk fault(mount_point);
+    play_through_fault(mount_point / "data", fault);
 }
 
 TEST(StoreFault, LockedStoreKeepsTheGameRunningAndSavesWhenItIsFree)
