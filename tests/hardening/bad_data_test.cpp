@@ -269,6 +269,11 @@ TEST(BadData, GamePlayOnEveryLevel)
     for (int32_t level = 0; level <= 24; ++level) {
         starts.push_back({scenes::kGamePlayScene, 0, level});
     }
+    // The mission selection starts the level "UnlockedLevels" names, so saved data reaches
+    // the level number too.
+    for (int32_t level : {-1, 25, kMin, kMax}) {
+        starts.push_back({scenes::kGamePlayScene, 0, level});
+    }
     play_all(starts, false);
 }
 
