@@ -159,6 +159,7 @@ TEST(StoreKill, EveryKillLeavesExactlyTheLastFinishedFlush)
         if (held > 0) {
             ASSERT_EQ(differences_from_flush(*store, held), "")
                 << "round " << round << " (seed " << seed << "), flush " << held;
+            ASSERT_NE(differences_from_flush(*store, held + 1), "") << "nothing of the next";
         }
         in_flight_kills += held == reported + 1 ? 1 : 0;
         known = held;
