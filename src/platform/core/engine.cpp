@@ -625,6 +625,7 @@ void Engine::run_destruction()
                              static_cast<Component*>(nullptr));
             }
             auto& list = c->owner_->components_;
+            c->owner_->forget_lookups();
             std::erase_if(list, [c](const auto& p) { return p.get() == c; });
         }
     }

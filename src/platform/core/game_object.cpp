@@ -359,6 +359,7 @@ void GameObject::attach(std::unique_ptr<Component> c, uint16_t hooks)
     ref.owner_ = this;
     ref.hooks_ = hooks;
     components_.push_back(std::move(c));
+    forget_lookups();
     if (born_ && active_in_hierarchy_ && !destroy_pending_) {
         scene_->engine().activate_tree(*this);
     }

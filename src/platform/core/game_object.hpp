@@ -2,9 +2,11 @@
 // GameObject: a named thing in a scene with a tag, an active flag, a transform (parent,
 // ordered children, position, rotation, scale) and components.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -120,6 +122,14 @@ class GameObject : public Object {
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    /// Recent answers of get<T>(), forgotten whenever components_ changes.
+    struct LookupEntry {
+        const std::type_info* type = nullptr;
+        void* found = nullptr;
+    };
+    mutable std::array<LookupEntry, 8> lookups_{};
+    mutable uint8_t lookup_next_ = 0;
+    void forget_lookups() { lookups_ = {}; }
 
     glm::vec3 local_position_{0.0f};
     glm::quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
@@ -151,12 +161,23 @@ template <class T, class... Args> T& GameObject::add(Args&&... args)
 
 template <class T> T* GameObject::get() const
 {
-    for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get())) {
-            return t;
+    // Game code asks the same objects for the same kinds every frame; the answer is kept until
+    // a component is added or removed, so a repeat costs a pointer compare, not a cast.
+    const std::type_info* type = &typeid(T);
+    for (const LookupEntry& e : lookups_) {
+        if (e.type == type) {
+            return static_cast<T*>(e.found);
         }
     }
-    return nullptr;
+    T* found = nullptr;
+    for (const auto& c : components_) {
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+            found = t;
+            break;
+        }
+    }
+    lookups_[lookup_next_++ % lookups_.size()] = {type, found};
+    return found;
 }
 
 template <class T> T* GameObject::get_in_children(bool include_inactive) const
