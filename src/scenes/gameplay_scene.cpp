@@ -56,6 +56,9 @@ constexpr float kFenceSide = 3.0f;
 constexpr float kFenceEnd = 16.0f;
 /// The tractor's mark on the minimap and in its legend.
 constexpr Color kYouColor = Color(0.3f, 0.85f, 1.0f, 1.0f);
+/// Worked patches on the minimap: filled green squares (to do: hollow white ones), the same in
+/// every crop mode so a white crop colour never looks like work to do.
+constexpr Color kDoneColor = Color(0.35f, 0.75f, 0.3f, 1.0f);
 
 vec3 xz(glm::vec2 p, float y = 0.0f)
 {
@@ -544,7 +547,7 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
                  hm::TextAnchor::MiddleLeft);
     };
     legend_entry(10, -10, art::hollow_square(), Color::white(), 18, "TO DO");
-    legend_entry(160, -10, art::filled_square(), art::mode_color(p.mode), 13, "DONE");
+    legend_entry(160, -10, art::filled_square(), kDoneColor, 13, "DONE");
     legend_entry(10, -44, art::filled_square(), kYouColor, 18, "YOU");
     legend_entry(160, -44, art::filled_square(), palette::kRed, 18, "GOAL");
 
@@ -724,9 +727,7 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     banner.set_active(false);
     layout_ptr->touch = &touch;
     layout_ptr->move_banner = &banner;
-    for (GameObject* child : hud.children()) {
-        layout_ptr->scaled.push_back(child);
-    }
+    layout_ptr->hud = &hud;
 
     // Keys for the on-screen buttons.
     auto& keys = hud.add<HudKeys>();
@@ -791,7 +792,7 @@ void wire_level_hud(Parts& p)
         map.patch_dots.push_back(&dot);
     }
     // The tractor and the target come last: drawn over the patch marks.
-    map.done_color = art::mode_color(p.mode);
+    map.done_color = kDoneColor;
     map.target_dot = ui::image(map_obj, "Target", ui::bottom_left(0, 0, 18, 18), palette::kRed)
                          .go()
                          .get<hm::RectTransform>();

@@ -180,12 +180,13 @@ class TouchDrive : public hm::Behaviour {
     glm::vec2 grab_anchor_{0.0f};
 };
 
-/// The HUD's size (small, normal, large, saved as "hm.hud.scale" 0..2) scales every element of
-/// the HUD about its own corner, and the "move controls" mode of the pause dialog.
+/// The HUD's size (small, normal, large, saved as "hm.hud.scale" 0..2): the HUD panel is
+/// scaled as a whole, gaps included, and refitted so it still covers its canvas; and the
+/// "move controls" mode of the pause dialog.
 class HudLayout : public hm::Behaviour {
   public:
     static constexpr float kScales[3] = {0.8f, 1.0f, 1.25f};
-    std::vector<hm::GameObject*> scaled; ///< the HUD's elements
+    hm::GameObject* hud = nullptr; ///< the panel scaled (its parent is the canvas)
     TouchDrive* touch = nullptr;
     hm::GameObject* pause_dialog = nullptr;
     hm::GameObject* move_banner = nullptr;
@@ -206,6 +207,8 @@ class HudLayout : public hm::Behaviour {
     void on_update() override;
 
   private:
+    /// Sizes the HUD to canvas / scale, so at its scale it covers the canvas again.
+    void fit();
     int scale_ = 1;
 };
 
