@@ -37,6 +37,8 @@ class Camera : public Behaviour {
     static Camera* main();
     /// Every enabled camera on an active object, sorted by depth.
     static std::vector<Camera*> active_cameras();
+    /// The same into a list the caller keeps (no allocation once it is big enough).
+    static void active_cameras(std::vector<Camera*>& out);
 
     /// Width over height of the screen.
     float aspect() const;

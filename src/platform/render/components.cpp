@@ -122,14 +122,25 @@ void Camera::on_destroy()
 std::vector<Camera*> Camera::active_cameras()
 {
     std::vector<Camera*> out;
+    active_cameras(out);
+    return out;
+}
+
+void Camera::active_cameras(std::vector<Camera*>& out)
+{
+    out.clear();
     for (Camera* c : cameras()) {
         if (c->is_active_and_enabled()) {
             out.push_back(c);
         }
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    return out;
+    // By depth, keeping the order of equals; an insertion sort, since there are only a few and
+    // std::stable_sort would allocate every frame.
+    for (size_t i = 1; i < out.size(); ++i) {
+        for (size_t j = i; j > 0 && out[j]->depth < out[j - 1]->depth; --j) {
+            std::swap(out[j], out[j - 1]);
+        }
+    }
 }
 
 Camera* Camera::main()

@@ -318,6 +318,33 @@ std::vector<std::string> Font::wrap(std::string_view text, float size, float max
     return out;
 }
 
+const std::vector<PlacedGlyph>& Font::layout_cached(const UiText& t) const
+{
+    auto it = layouts_.find(t.text);
+    if (it != layouts_.end()) {
+        const CachedLayout& c = it->second;
+        if (c.size == t.size && c.rect == t.rect && c.align == t.align && c.wrap == t.wrap &&
+            c.atlas_version == atlas_version_) {
+            return c.glyphs;
+        }
+    }
+    if (layouts_.size() > 4096) {
+        layouts_.clear(); // a screen full of changing texts: start over rather than grow
+        it = layouts_.end();
+    }
+    if (it == layouts_.end()) {
+        it = layouts_.emplace(t.text, CachedLayout{}).first;
+    }
+    CachedLayout& c = it->second;
+    c.glyphs = layout(t);
+    c.size = t.size;
+    c.rect = t.rect;
+    c.align = t.align;
+    c.wrap = t.wrap;
+    c.atlas_version = atlas_version_; // after layout: it may have added glyphs
+    return c.glyphs;
+}
+
 std::vector<PlacedGlyph> Font::layout(const UiText& t) const
 {
     std::vector<PlacedGlyph> out;

@@ -53,6 +53,9 @@ class Font {
     std::vector<std::string> wrap(std::string_view text, float size, float max_width) const;
     /// Places every glyph of a text in its rect with its alignment.
     std::vector<PlacedGlyph> layout(const UiText& text) const;
+    /// As layout, from a cache of recent texts: the same text in the same place costs a lookup,
+    /// no allocation. The reference holds until the next call.
+    const std::vector<PlacedGlyph>& layout_cached(const UiText& text) const;
 
     /// The glyph atlas (one byte of coverage per pixel).
     int atlas_size() const { return kAtlasSize; }
@@ -61,6 +64,15 @@ class Font {
     uint64_t atlas_version() const { return atlas_version_; }
 
   private:
+    struct CachedLayout {
+        float size = 0.0f;
+        glm::vec4 rect{0.0f};
+        int align = 0;
+        bool wrap = false;
+        uint64_t atlas_version = 0;
+        std::vector<PlacedGlyph> glyphs;
+    };
+    mutable std::unordered_map<std::string, CachedLayout> layouts_;
     struct Glyph {
         float advance = 0;
         glm::vec2 offset{0.0f}; ///< bitmap left, top below the baseline's top

@@ -340,6 +340,7 @@ struct RenderSystem::Impl {
         float sort = 0.0f;
     };
     std::vector<Draw> draws;
+    std::vector<Camera*> cameras_scratch; ///< this frame's cameras, kept to spare an allocation
     std::vector<glm::mat4> dynamic_instances;
     std::unordered_map<std::pair<const Mesh*, const Material*>, size_t, PairHash> dynamic_groups;
     struct DynGroup {
@@ -1229,13 +1230,21 @@ void RenderSystem::Impl::collect(const Camera& cam, const std::array<Plane, 6>& 
         draws.push_back(
             {g.mesh, g.material, -1, first, g.matrices.size(), sort_key(g.bounds, *g.material)});
     }
-    std::stable_sort(draws.begin(), draws.end(), [](const Draw& a, const Draw& b) {
+    // A total order (ties broken by batch and first instance), so std::sort gives the same
+    // result every frame without the buffer std::stable_sort allocates.
+    std::sort(draws.begin(), draws.end(), [](const Draw& a, const Draw& b) {
         const bool ta = a.material->transparent();
         const bool tb = b.material->transparent();
         if (ta != tb) {
             return tb; // opaque first
         }
-        return a.sort < b.sort;
+        if (a.sort != b.sort) {
+            return a.sort < b.sort;
+        }
+        if (a.batch != b.batch) {
+            return a.batch < b.batch;
+        }
+        return a.first < b.first;
     });
     for (const Draw& d : draws) {
         ++building.draw_calls;
@@ -1523,7 +1532,7 @@ void RenderSystem::Impl::build_ui()
             const Font& font = t->bold ? Font::bold_font() : Font::default_font();
             seg = &segment_for(nullptr, &font, t->clip);
             const glm::vec4 c = t->color.vec4();
-            for (const PlacedGlyph& g : font.layout(*t)) {
+            for (const PlacedGlyph& g : font.layout_cached(*t)) {
                 push_quad(ui_vertices, g.rect, g.uv, c, 2.0f);
             }
         }
@@ -1743,7 +1752,8 @@ void RenderSystem::render()
         }
     }
     d.update_static_batches();
-    const auto cams = Camera::active_cameras();
+    std::vector<Camera*>& cams = d.cameras_scratch;
+    Camera::active_cameras(cams);
     bool first = true;
     for (const Camera* cam : cams) {
         d.draw_camera(*cam, first);

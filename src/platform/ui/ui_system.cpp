@@ -115,7 +115,8 @@ void UiSystem::layout()
         }
         canvases.push_back(c);
     }
-    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+    // creation_order breaks every tie, so std::sort is stable enough and does not allocate.
+    std::sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
         if (a->sorting_order != b->sorting_order) {
             return a->sorting_order < b->sorting_order;
         }
