@@ -1,0 +1,270 @@
+// The level HUD's counting and pointer rules: overlapping passes, the driving pad and the
+// HUD's size.
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/rect_transform.hpp"
+#include "platform/ui/ui_builder.hpp"
+#include "platform/ui/ui_system.hpp"
+#include "scenes/level_hud.hpp"
+#include "support/test_world.hpp"
+
+namespace {
+
+using scenes::OverlapCounter;
+using scenes::TouchDrive;
+
+/// Three patches in a row along z (4 m each), centres at z = 0, 4, 8.
+std::vector<glm::vec3> row()
+{
+    return {{0, 0, 0}, {0, 0, 4}, {0, 0, 8}};
+}
+
+/// Drives the implement's centre along z from z0 to z1 in 0.5 m steps; the front (1.5 m ahead
+/// of the centre) works each patch it reaches, as the trigger does.
+void drive(OverlapCounter& c, std::vector<bool>& worked, float& distance, float z0, float z1,
+           bool working = true)
+{
+    const float dir = z1 > z0 ? 1.0f : -1.0f;
+    for (float z = z0; dir * (z1 - z) >= 0.0f; z += 0.5f * dir) {
+        const float front = z + 1.5f * dir;
+        for (size_t i = 0; i < worked.size(); ++i) {
+            if (working && std::fabs(front - 4.0f * static_cast<float>(i)) <= 2.0f) {
+                worked[i] = true;
+            }
+        }
+        c.step(worked, distance, working, {0.0f, 0.0f, z});
+        distance += 0.5f;
+    }
+}
+
+TEST(OverlapCounter, CountsOnlyGroundWorkedOnAnEarlierPass)
+{
+    OverlapCounter c;
+    c.reset(row(), 4.0f);
+    std::vector<bool> worked(3, false);
+    float distance = 0.0f;
+    drive(c, worked, distance, -6.0f, 14.0f);
+    EXPECT_EQ(c.passes(), 3);
+    EXPECT_EQ(c.overlaps(), 0) << "the front works a patch just before the centre enters it";
+    EXPECT_EQ(c.percent(), 0);
+
+    distance += 30.0f; // a turn
+    drive(c, worked, distance, 14.0f, -6.0f);
+    EXPECT_EQ(c.passes(), 6);
+    EXPECT_EQ(c.overlaps(), 3);
+    EXPECT_EQ(c.percent(), 50);
+}
+
+TEST(OverlapCounter, IdleImplementAndOpenGroundAreNoPasses)
+{
+    OverlapCounter c;
+    c.reset(row(), 4.0f);
+    std::vector<bool> worked(3, false);
+    float distance = 0.0f;
+    drive(c, worked, distance, -6.0f, 14.0f, /*working=*/false);
+    EXPECT_EQ(c.passes(), 0);
+    EXPECT_EQ(c.percent(), 0) << "no division by zero";
+    c.step(worked, distance, true, {10.0f, 0.0f, 0.0f}); // beside the field
+    EXPECT_EQ(c.passes(), 0);
+    // Staying on one patch is one pass, however many frames.
+    for (int i = 0; i < 20; ++i) {
+        c.step(worked, distance, true, {0.0f, 0.0f, 4.0f});
+    }
+    EXPECT_EQ(c.passes(), 1);
+}
+
+TEST(OverlapCounter, PatchWorkedByANeighbouringPassCounts)
+{
+    OverlapCounter c;
+    c.reset(row(), 4.0f);
+    std::vector<bool> worked{false, true, false}; // the edge of the last pass got it
+    c.step(worked, 0.0f, true, {20.0f, 0.0f, 0.0f});
+    c.step(worked, 25.0f, true, {0.0f, 0.0f, 4.0f});
+    EXPECT_EQ(c.passes(), 1);
+    EXPECT_EQ(c.overlaps(), 1);
+}
+
+TEST(TouchDrive, PadAndBrakeGiveTheDriveInput)
+{
+    const glm::vec4 pad{100.0f, 100.0f, 200.0f, 200.0f}; // centre (200, 200)
+    const glm::vec4 brake{400.0f, 250.0f, 100.0f, 50.0f};
+    struct Case {
+        glm::vec2 at;
+        bool some;
+        float throttle, steer;
+        bool brake;
+    };
+    const Case cases[] = {
+        {{200, 200}, true, 0.0f, 0.0f, false},    // centre: nothing
+        {{205, 195}, true, 0.0f, 0.0f, false},    // inside the dead zone
+        {{200, 100.5f}, true, 1.0f, 0.0f, false}, // top edge: full gas
+        {{200, 299}, true, -1.0f, 0.0f, false},   // bottom: reverse
+        {{100, 200}, true, 0.0f, -1.0f, false},   // left edge: full left
+        {{299, 100.5f}, true, 1.0f, 1.0f, false}, // top right corner
+        {{420, 270}, true, 0.0f, 0.0f, true},     // brake
+        {{50, 50}, false, 0, 0, false},           // on neither
+    };
+    for (const Case& c : cases) {
+        const auto d = TouchDrive::drive_from(c.at, &pad, &brake, 0.12f);
+        ASSERT_EQ(d.has_value(), c.some) << c.at.x << "," << c.at.y;
+        if (d) {
+            EXPECT_NEAR(d->throttle, c.throttle, 0.02f) << c.at.x << "," << c.at.y;
+            EXPECT_NEAR(d->steer, c.steer, 0.02f) << c.at.x << "," << c.at.y;
+            EXPECT_EQ(d->brake, c.brake);
+        }
+    }
+    // A control not reached (under a dialog) is passed as null: no input from it.
+    EXPECT_FALSE(TouchDrive::drive_from({200, 120}, nullptr, &brake, 0.12f).has_value());
+}
+
+TEST(HudLayout, SizeScalesTheHudWhichStillCoversTheCanvasAndIsSavedClamped)
+{
+    hm::test::TestWorld world;
+    auto& ui = world.engine().add_system(std::make_unique<hm::UiSystem>());
+    world.engine().screen().resize(1920, 1080);
+    auto& canvas = hm::ui::canvas(world.scene(), "Canvas");
+    auto& hud = hm::ui::panel(canvas, "HUD");
+    auto& corner =
+        hm::ui::panel(hud, "Corner", hm::ui::bottom_left(30, 30, 200, 100), hm::Color(1, 1, 1, 1));
+    auto& layout = hud.add<scenes::HudLayout>();
+    layout.hud = &hud;
+    world.settle();
+    for (const auto& [asked, index] :
+         {std::pair{0, 0}, std::pair{2, 2}, std::pair{7, 2}, std::pair{-3, 0}, std::pair{1, 1}}) {
+        layout.set_scale(asked);
+        world.frame();
+        EXPECT_EQ(layout.scale_index(), index);
+        EXPECT_EQ(world.prefs().get_int("hm.hud.scale", -1), index);
+        const float k = scenes::HudLayout::kScales[index];
+        const glm::vec4 whole = *ui.rect_of(hud);
+        EXPECT_NEAR(whole.x, 0.0f, 0.5f);
+        EXPECT_NEAR(whole.z, 1920.0f, 0.5f) << "the scaled HUD still covers the window";
+        EXPECT_NEAR(whole.w, 1080.0f, 0.5f);
+        // Sizes and gaps from the edges scale alike, so elements never run into each other.
+        const glm::vec4 r = *ui.rect_of(corner);
+        EXPECT_NEAR(r.z, 200.0f * k, 0.5f);
+        EXPECT_NEAR(r.x, 30.0f * k, 0.5f);
+        EXPECT_NEAR(1080.0f - (r.y + r.w), 30.0f * k, 0.5f);
+    }
+}
+
+TEST(HudLayout, SavedSizeAndPlacesAreRestoredOnStart)
+{
+    hm::test::TestWorld world;
+    world.prefs().set_int("hm.hud.scale", 0);
+    world.prefs().set_float("hm.hud.DrivePad.x", 333.0f);
+    world.prefs().set_float("hm.hud.DrivePad.y", 44.0f);
+    hm::GameObject& hud = world.create("HUD");
+    hm::GameObject& pad = world.create("DrivePad", &hud);
+    auto& rt = pad.add<hm::RectTransform>();
+    auto& touch = hud.add<TouchDrive>();
+    touch.pad = &pad;
+    auto& layout = hud.add<scenes::HudLayout>();
+    layout.touch = &touch;
+    layout.hud = &hud;
+    world.settle();
+    world.frame();
+    EXPECT_EQ(layout.scale_index(), 0);
+    EXPECT_FLOAT_EQ(hud.local_scale().x, scenes::HudLayout::kScales[0]);
+    EXPECT_FLOAT_EQ(rt.anchored_position.x, 333.0f);
+    EXPECT_FLOAT_EQ(rt.anchored_position.y, 44.0f);
+}
+
+/// A 1920 x 1080 HUD with the pad and the brake, as the level builds them.
+struct PadWorld {
+    hm::test::TestWorld world;
+    hm::UiSystem& ui;
+    hm::GameObject* hud;
+    hm::GameObject* pad;
+    hm::GameObject* brake;
+    TouchDrive* touch;
+    hm::Input& in;
+
+    PadWorld()
+        : ui(world.engine().add_system(std::make_unique<hm::UiSystem>())),
+          in(world.engine().input())
+    {
+        world.engine().screen().resize(1920, 1080);
+        auto& canvas = hm::ui::canvas(world.scene(), "Canvas");
+        hud = &hm::ui::panel(canvas, "HUD", hm::ui::fill(), hm::Color(0, 0, 0, 0));
+        pad = &hm::ui::panel(*hud, "DrivePad", hm::ui::bottom_left(30, 170, 300, 300),
+                             hm::Color(0.1f, 0.1f, 0.1f, 0.35f));
+        brake = &hm::ui::panel(*hud, "BtnBrake", hm::ui::bottom_left(350, 30, 170, 110),
+                               hm::Color(0.6f, 0.15f, 0.1f, 0.6f));
+        touch = &hud->add<TouchDrive>();
+        touch->pad = pad;
+        touch->brake = brake;
+        world.settle();
+        world.frame(); // laid out
+    }
+    glm::vec4 rect(hm::GameObject& o) { return *ui.rect_of(o); }
+    void press(glm::vec2 at)
+    {
+        in.pointer_event({hm::PointerEvent::Kind::Down, at});
+        world.frame();
+    }
+    void release(glm::vec2 at)
+    {
+        in.pointer_event({hm::PointerEvent::Kind::Up, at});
+        world.frame();
+    }
+};
+
+TEST(TouchDrive, HeldPointerDrivesUntilReleasedAndNotThroughADialog)
+{
+    PadWorld w;
+    const glm::vec4 r = w.rect(*w.pad);
+    const glm::vec2 top{r.x + r.z * 0.5f, r.y + 2.0f};
+    w.press(top);
+    w.world.frame(); // still held: still driving
+    EXPECT_GT(w.in.drive().throttle, 0.9f);
+    w.release(top);
+    EXPECT_FLOAT_EQ(w.in.drive().throttle, 0.0f) << "letting go stops the override";
+
+    // A dialog drawn over the pad takes the pointer.
+    auto& dialog =
+        hm::ui::panel(*w.hud->parent(), "Dialog", hm::ui::fill(), hm::Color(0, 0, 0, 0.5f));
+    w.world.settle();
+    w.world.frame();
+    w.press(top);
+    EXPECT_FLOAT_EQ(w.in.drive().throttle, 0.0f);
+    w.release(top);
+    dialog.set_active(false);
+    w.world.frame();
+
+    // Another source's override is left alone while the pad is not touched.
+    w.in.set_drive_override({0.5f, 0.0f, false});
+    w.world.frame();
+    EXPECT_FLOAT_EQ(w.in.drive().throttle, 0.5f);
+}
+
+TEST(TouchDrive, PlacingDragsAControlAndSavesWhereItIsDropped)
+{
+    PadWorld w;
+    w.touch->placing = true;
+    const glm::vec4 before = w.rect(*w.brake);
+    const glm::vec2 grab{before.x + 20.0f, before.y + 20.0f};
+    w.press(grab);
+    w.in.pointer_event({hm::PointerEvent::Kind::Move, grab + glm::vec2(300.0f, -200.0f)});
+    w.world.frame();
+    EXPECT_FLOAT_EQ(w.in.drive().throttle, 0.0f) << "placing never drives";
+    w.release(grab + glm::vec2(300.0f, -200.0f));
+    w.world.frame();
+    const glm::vec4 after = w.rect(*w.brake);
+    EXPECT_NEAR(after.x - before.x, 300.0f, 1.0f);
+    EXPECT_NEAR(after.y - before.y, -200.0f, 1.0f);
+    const auto* rt = w.brake->get<hm::RectTransform>();
+    EXPECT_FLOAT_EQ(w.world.prefs().get_float("hm.hud.BtnBrake.x", -1.0f), rt->anchored_position.x);
+    EXPECT_FLOAT_EQ(w.world.prefs().get_float("hm.hud.BtnBrake.y", -1.0f), rt->anchored_position.y);
+
+    // Dragged off the screen, it is brought back inside.
+    w.press({after.x + 10.0f, after.y + 10.0f});
+    w.in.pointer_event({hm::PointerEvent::Kind::Move, {after.x - 3000.0f, after.y + 10.0f}});
+    w.world.frame();
+    w.release({after.x - 3000.0f, after.y + 10.0f});
+    w.world.frames(2);
+    EXPECT_GE(w.rect(*w.brake).x, -0.5f);
+}
+
+} // namespace
