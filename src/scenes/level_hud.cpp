@@ -405,9 +405,15 @@ void TouchDrive::on_update()
     if (!ui) {
         return;
     }
-    for (hm::GameObject* c : {pad, brake}) {
-        if (c && c != dragged_) {
-            keep_on_screen(*c);
+    // A placed control is pulled back on screen when the window changes size, or while the
+    // player moves the controls; each check lays the UI out, so it does not run every frame.
+    const glm::ivec2 window{hm::screen().width, hm::screen().height};
+    if (placing || window != checked_window_) {
+        checked_window_ = window;
+        for (hm::GameObject* c : {pad, brake}) {
+            if (c && c != dragged_) {
+                keep_on_screen(*c);
+            }
         }
     }
     hm::Input& in = hm::input();

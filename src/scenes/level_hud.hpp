@@ -172,6 +172,7 @@ class TouchDrive : public hm::Behaviour {
     void on_disable() override;
 
   private:
+    glm::ivec2 checked_window_{0, 0}; ///< the window size the controls were last kept inside
     void drag();
     void keep_on_screen(hm::GameObject& control);
     bool overriding_ = false;
