@@ -1784,6 +1784,23 @@ void RenderSystem::end_frame() {}
 void RenderSystem::scene_unloading(Scene&)
 {
     RenderSettings::reset();
+    // Batches and groups are keyed by mesh and material; a new scene brings new ones, so what
+    // the old scene left would pile up and be walked every frame. Survivors are re-tracked on
+    // the next frame.
+    Impl& d = *impl_;
+    if (d.gl) {
+        SDL_GL_MakeCurrent(d.window, d.context);
+        for (Impl::StaticBatch& b : d.batches) {
+            if (b.buffer) {
+                glDeleteBuffers(1, &b.buffer);
+            }
+        }
+    }
+    d.batches.clear();
+    d.batch_index.clear();
+    d.tracked.clear();
+    d.dynamic_groups.clear();
+    d.dyn.clear();
 }
 
 namespace {
