@@ -358,13 +358,6 @@ void Autopilot::update(hm::Engine& engine)
         if (follow(engine, *tractor, 0.75f)) {
             // Every pass driven; any patch still open gets a pass of its own.
             if (Manager* m = Manager::instance.get(); m && !m->areaCompleted) {
-                route_.clear();
-                next_ = 0;
-                for (hm::GameObject* patch : m->patches) {
-                    if (auto* c = patch->get<hm::Behaviour>(); c) {
-                        (void)c;
-                    }
-                }
                 plan_field(*tractor);
             }
         }

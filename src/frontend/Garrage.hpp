@@ -26,7 +26,7 @@ class Garrage : public hm::Behaviour {
     int32_t count = 0;
     /// The tractor models, one per index; one is active while the garage shows a tractor.
     std::vector<hm::GameObject*> tractors;
-    /// The spec panel of each tractor, same indexes as tractors.
+    /// The stats panel of each tractor, same indexes as tractors.
     std::vector<hm::GameObject*> specs;
     /// Prices by tractor: entry 0 is always 0, entries 1..3 the stored "tractorPrice_0n".
     std::vector<int32_t> prices = {0, 0, 0, 0};

@@ -895,11 +895,6 @@ void build_gameplay(hm::Scene& scene)
     build_ui(scene, p, ctl);
     build_levels(scene, p);
     wire_level_hud(p);
-    for (GameObject* level : scene.find_any("LevelsParent")->children()) {
-        if (auto* manager = level->get_in_children<Manager>(true)) {
-            manager->pBar = p.pbar;
-        }
-    }
 
     ctl.machineAreaParent = scene.find_any("machineAreaParent");
     ctl.LevelsParent = scene.find_any("LevelsParent");
