@@ -1,0 +1,46 @@
+#pragma once
+// The SDL input backend: drains the window system's event queue into the engine's Input (keys,
+// mouse, touch, game controllers) and passes window events (resize, focus, fullscreen key) to
+// the window that owns it. The render system's window holds one.
+
+#include <functional>
+
+#include <SDL_gamecontroller.h>
+#include <glm/vec2.hpp>
+
+namespace hm {
+
+class Engine;
+class Input;
+
+class SdlInput {
+  public:
+    /// What the owning window does when the window system tells it something.
+    struct WindowEvents {
+        std::function<void(Engine&)> resized;
+        std::function<void()> toggle_fullscreen; ///< the fullscreen key was pressed
+        std::function<void(bool focused)> focus_changed;
+    };
+
+    SdlInput() = default;
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
+    ~SdlInput() { close(); }
+
+    WindowEvents events;
+
+    /// Opens the first game controller already plugged in; later ones are opened as they come.
+    void open_controllers();
+    /// Lets go of the game controller (before the subsystem is shut down).
+    void close();
+    /// Reads every pending event; `drawable` is the window's size in pixels, for touch points.
+    void pump(Engine& engine, glm::ivec2 drawable);
+
+  private:
+    void read_controller(Input& input);
+
+    SDL_GameController* controller_ = nullptr;
+    bool controller_override_ = false; ///< the stick or triggers are driving the tractor
+};
+
+} // namespace hm

@@ -1,0 +1,272 @@
+#pragma once
+// The render system's insides, shared by the files that each do one of its jobs: the window
+// and GL context (render_window.cpp), shaders (render_shaders.cpp), static batches and culling
+// (render_batches.cpp), UI geometry (render_ui.cpp) and screenshots (render_png.cpp). Only
+// those files include this.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/input/sdl_input.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/font.hpp"
+#include "platform/render/light.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/render/render_system.hpp"
+
+namespace hm {
+
+namespace render_detail {
+
+// The window system and the GL driver keep allocations for the life of the process, some in
+// libraries unloaded at exit where no suppression can name them; the leak checker is told to
+// look away while they are set up and torn down.
+struct ForeignAllocations {
+#if defined(__SANITIZE_ADDRESS__)
+    ForeignAllocations()
+    {
+        __lsan_disable();
+    }
+    ~ForeignAllocations()
+    {
+        __lsan_enable();
+    }
+#else
+    ForeignAllocations() {} // NOLINT: a scope marker
+#endif
+    ForeignAllocations(const ForeignAllocations&) = delete;
+    ForeignAllocations& operator=(const ForeignAllocations&) = delete;
+};
+
+struct UiVertex {
+    glm::vec2 position;
+    glm::vec2 uv;
+    glm::vec4 color;
+    float kind; // 0 colour, 1 image, 2 glyph
+};
+
+struct UiSegment {
+    const Texture* texture = nullptr;
+    const Font* font = nullptr;
+    glm::vec4 clip{0.0f, 0.0f, -1.0f, -1.0f};
+    size_t first = 0;
+    size_t count = 0;
+};
+
+struct Plane {
+    glm::vec3 n;
+    float d;
+};
+
+struct StaticKey {
+    const Mesh* mesh;         // null for a mixed batch
+    const Material* material; // null for a mixed batch
+    int cx, cz;
+    uint32_t style = 0; // mixed batches: 1 | unlit << 1 | emission rgb8 << 8
+    bool operator==(const StaticKey&) const = default;
+};
+
+struct StaticKeyHash {
+    size_t operator()(const StaticKey& k) const
+    {
+        size_t h = std::hash<const void*>()(k.mesh);
+        h ^= std::hash<const void*>()(k.material) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        h ^= std::hash<int>()(k.cx * 73856093 ^ k.cz * 19349663) + (h << 6) + (h >> 2);
+        h ^= std::hash<uint32_t>()(k.style) + (h << 6) + (h >> 2);
+        return h;
+    }
+};
+
+struct PairHash {
+    size_t operator()(const std::pair<const Mesh*, const Material*>& k) const
+    {
+        size_t h = std::hash<const void*>()(k.first);
+        return h ^
+               (std::hash<const void*>()(k.second) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+    }
+};
+
+/// The six planes of a view-projection's frustum, and whether bounds lie wholly outside them.
+std::array<Plane, 6> frustum_planes(const glm::mat4& m);
+bool outside(const std::array<Plane, 6>& planes, const Bounds& b);
+
+} // namespace render_detail
+
+struct RenderSystem::Impl {
+    using StaticKey = render_detail::StaticKey;
+    using StaticKeyHash = render_detail::StaticKeyHash;
+    using PairHash = render_detail::PairHash;
+    using UiVertex = render_detail::UiVertex;
+    using UiSegment = render_detail::UiSegment;
+    using Plane = render_detail::Plane;
+
+    Options options;
+    RenderSystem* owner = nullptr;
+    RenderStats stats;
+    RenderStats building;
+    UiDrawList ui;
+    bool fullscreen = false;
+
+    // --- static batches ---
+    struct StaticBatch {
+        StaticKey key{};
+        std::shared_ptr<Mesh> mesh;
+        std::shared_ptr<Material> material;
+        std::vector<MeshRenderer*> members;
+        std::vector<glm::mat4> instances;
+        Bounds bounds;
+        bool dirty = true;
+        uint64_t data_version = 0; // bumped on every rebuild
+        GLuint buffer = 0;
+        uint64_t uploaded_version = 0;
+        /// The members baked into one world-space mesh, drawn in one call without instancing
+        /// (a software rasteriser pays per instance); null when instancing is used instead.
+        std::unique_ptr<Mesh> merged;
+        /// Mixed batches hold every untextured opaque static mesh of a cell that shares a shader
+        /// and emission, their colours baked into the vertices; drawn with this white material.
+        bool mixed = false;
+        Material mixed_material;
+    };
+    struct Tracked {
+        bool visible = false;
+        uint64_t transform_version = 0;
+        const Mesh* mesh = nullptr;
+        uint64_t mesh_version = 0;
+        const Material* material = nullptr;
+        Color color; // baked into mixed batches, so a change rebuilds them
+        Color emission;
+        int batch = -1;
+    };
+    std::vector<StaticBatch> batches;
+    std::unordered_map<StaticKey, int, StaticKeyHash> batch_index;
+    std::unordered_map<const MeshRenderer*, Tracked> tracked;
+    uint64_t seen_registry = 0;
+
+    // --- per-frame draw lists ---
+    struct Draw {
+        const Mesh* mesh;
+        const Material* material;
+        int batch = -1;   // static batch, or
+        size_t first = 0; // dynamic instances [first, first + count)
+        size_t count = 0;
+        float sort = 0.0f;
+    };
+    std::vector<Draw> draws;
+    std::vector<Camera*> cameras_scratch; ///< this frame's cameras, kept to spare an allocation
+    std::vector<glm::mat4> dynamic_instances;
+    std::unordered_map<std::pair<const Mesh*, const Material*>, size_t, PairHash> dynamic_groups;
+    struct DynGroup {
+        const Mesh* mesh;
+        const Material* material;
+        std::vector<glm::mat4> matrices;
+        Bounds bounds;
+    };
+    std::vector<DynGroup> dyn;
+
+    // --- transient meshes (particles), merged per material, kept for reuse ---
+    struct Transient {
+        Material material;
+        Mesh mesh;
+        bool used = false;
+    };
+    std::vector<std::unique_ptr<Transient>> transients;
+    size_t transient_live = 0;
+
+    // --- UI ---
+    std::vector<UiVertex> ui_vertices;
+    std::vector<UiSegment> ui_segments;
+
+    // --- window and GL ---
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool gl = false;
+    bool frame_pending = false; // a drawn frame waits to be shown
+    bool frame_drawn = false;   // the back buffer holds a finished frame
+    int drawable_w = 0, drawable_h = 0;
+    SdlInput input; ///< events, keys and game controllers of this window
+    std::string renderer_name;
+
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei index_count = 0;
+        uint64_t version = 0;
+        uint64_t last_used = 0;
+    };
+    struct GpuTexture {
+        GLuint id = 0;
+        uint64_t version = 0;
+        uint64_t last_used = 0;
+    };
+    std::unordered_map<const Mesh*, GpuMesh> gpu_meshes;
+    std::unordered_map<const Texture*, GpuTexture> gpu_textures;
+    std::unordered_map<const Font*, GpuTexture> gpu_fonts;
+    struct Program {
+        GLuint id = 0;
+        GLint view_proj = -1, uv_transform = -1, color = -1, emission = -1, texture = -1,
+              light_dir = -1, light_color = -1, ambient = -1, camera_pos = -1, camera_forward = -1,
+              fog = -1, fog_color = -1;
+        uint64_t camera_stamp = 0;
+    };
+    /// Mesh programs by variant: bit 0 lit, bit 1 textured, + 4 * fog mode (none, linear, exp),
+    /// + 12 for baked static batches, + 24 for opaque materials. Compiled on first use.
+    static constexpr int kVariants = 48;
+    Program programs[kVariants];
+    GLuint ui_program = 0;
+    GLint ui_screen = -1;
+    GLuint ui_vao = 0, ui_vbo = 0;
+    GLuint stream_buffer = 0;
+    size_t stream_capacity = 0;
+    uint64_t frame_no = 0;
+    uint64_t camera_stamp = 0;
+
+    // Camera state shared by the programs.
+    glm::mat4 view_proj{1.0f};
+    glm::vec3 camera_pos{0.0f};
+    glm::vec3 camera_forward{0.0f, 0.0f, 1.0f};
+    glm::vec3 light_dir{0.0f, 1.0f, 0.0f};
+    glm::vec3 light_color{0.0f};
+    glm::vec3 ambient{0.5f};
+    glm::vec4 fog{0.0f};
+    glm::vec3 fog_color{0.0f};
+
+    explicit Impl(Options o) : options(std::move(o)) {}
+    ~Impl() { close(); }
+
+    // ---------------------------------------------------------------------------------
+    bool open();
+    void close();
+    GLuint compile(const char* vs, const char* fs, const char* defines);
+    void build_programs();
+    Program& program(int variant);
+    GpuMesh& upload(const Mesh& mesh);
+    GLuint texture_id(const Texture* t);
+    GLuint font_texture(const Font& f);
+    void refresh_size(Engine& engine);
+
+    void update_static_batches();
+    void rebuild_batch(StaticBatch& b);
+    void collect(const Camera& cam, const std::array<Plane, 6>& planes);
+    void draw_camera(const Camera& cam, bool first);
+    void issue(const Draw& d);
+    void build_ui();
+    void draw_ui();
+    void collect_garbage();
+};
+
+} // namespace hm

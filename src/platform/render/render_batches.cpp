@@ -1,0 +1,446 @@
+// Static batches (cut into cells and culled by the view), dynamic instancing groups, and the
+// draw calls of each camera.
+#include "platform/render/internal/render_impl.hpp"
+
+namespace hm {
+
+using namespace render_detail;
+
+namespace render_detail {
+
+std::array<Plane, 6> frustum_planes(const glm::mat4& m)
+{
+    std::array<Plane, 6> p{};
+    const glm::vec4 r0{m[0][0], m[1][0], m[2][0], m[3][0]};
+    const glm::vec4 r1{m[0][1], m[1][1], m[2][1], m[3][1]};
+    const glm::vec4 r2{m[0][2], m[1][2], m[2][2], m[3][2]};
+    const glm::vec4 r3{m[0][3], m[1][3], m[2][3], m[3][3]};
+    const glm::vec4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (int i = 0; i < 6; ++i) {
+        p[static_cast<size_t>(i)] = {glm::vec3(planes[i]), planes[i].w};
+    }
+    return p;
+}
+
+bool outside(const std::array<Plane, 6>& planes, const Bounds& b)
+{
+    if (b.empty) {
+        return true;
+    }
+    const glm::vec3 c = b.center();
+    const glm::vec3 e = b.extents();
+    for (const Plane& p : planes) {
+        const float r = e.x * std::abs(p.n.x) + e.y * std::abs(p.n.y) + e.z * std::abs(p.n.z);
+        if (glm::dot(p.n, c) + p.d < -r) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace render_detail
+
+namespace {
+
+// Static batches are cut into cells of this many units so that the parts out of view are culled.
+constexpr float kStaticCell = 16.0f;
+constexpr size_t kMaxMergedVertices = 1u << 20;
+
+// Untextured opaque materials can share one baked mesh per cell: their colour goes into the
+// vertices, leaving the shader and the emission to tell them apart. 0: not mixable.
+uint32_t mixed_style(const Material& m)
+{
+    if (m.main_texture || m.transparent()) {
+        return 0;
+    }
+    auto byte = [](float v) {
+        return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    return 1u | (m.unlit() ? 2u : 0u) | (byte(m.emission.r) << 8) | (byte(m.emission.g) << 16) |
+           (byte(m.emission.b) << 24);
+}
+
+} // namespace
+
+void RenderSystem::Impl::rebuild_batch(StaticBatch& b)
+{
+    b.instances.clear();
+    b.bounds = Bounds{};
+    b.mesh.reset();
+    b.material.reset();
+    for (MeshRenderer* r : b.members) {
+        if (!b.mesh) {
+            b.mesh = r->mesh;
+            b.material = r->material;
+        }
+        const glm::mat4& m = r->go().world_matrix();
+        b.instances.push_back(m);
+        b.bounds.encapsulate(r->mesh->bounds.transformed(m));
+    }
+    if (b.mixed) {
+        if (!b.merged) {
+            b.merged = std::make_unique<Mesh>();
+        }
+        b.merged->vertices.clear();
+        b.merged->indices.clear();
+        b.merged->bounds = Bounds{};
+        size_t nv = 0;
+        size_t ni = 0;
+        for (MeshRenderer* r : b.members) {
+            nv += r->mesh->vertices.size();
+            ni += r->mesh->indices.size();
+        }
+        b.merged->vertices.reserve(nv);
+        b.merged->indices.reserve(ni);
+        for (size_t i = 0; i < b.members.size(); ++i) {
+            b.merged->append(*b.members[i]->mesh, b.instances[i],
+                             b.members[i]->material->color.with_alpha(1.0f));
+        }
+        if (b.material) {
+            b.mixed_material.shader_name = b.material->shader_name;
+            b.mixed_material.emission = b.material->emission;
+        }
+    } else if (b.mesh && b.members.size() > 1 &&
+               b.mesh->vertices.size() * b.members.size() <= kMaxMergedVertices) {
+        // The same Mesh object is refilled, so its GPU copy is updated in place.
+        if (!b.merged) {
+            b.merged = std::make_unique<Mesh>();
+        }
+        b.merged->vertices.clear();
+        b.merged->indices.clear();
+        b.merged->bounds = Bounds{};
+        b.merged->vertices.reserve(b.mesh->vertices.size() * b.members.size());
+        b.merged->indices.reserve(b.mesh->indices.size() * b.members.size());
+        for (const glm::mat4& m : b.instances) {
+            b.merged->append(*b.mesh, m);
+        }
+    } else {
+        b.merged.reset();
+    }
+    b.dirty = false;
+    ++b.data_version;
+    ++building.batch_rebuilds;
+}
+
+void RenderSystem::Impl::update_static_batches()
+{
+    const auto& all = MeshRenderer::all();
+    if (seen_registry != MeshRenderer::registry_version()) {
+        // Renderers came or went: forget the ones that are gone.
+        std::unordered_set<const MeshRenderer*> live(all.begin(), all.end());
+        for (auto it = tracked.begin(); it != tracked.end();) {
+            if (!live.count(it->first)) {
+                if (it->second.batch >= 0) {
+                    batches[static_cast<size_t>(it->second.batch)].dirty = true;
+                }
+                it = tracked.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        seen_registry = MeshRenderer::registry_version();
+    }
+    bool any_dirty = false;
+    for (MeshRenderer* r : all) {
+        if (!r->is_static) {
+            auto it = tracked.find(r);
+            if (it != tracked.end()) {
+                if (it->second.batch >= 0) {
+                    batches[static_cast<size_t>(it->second.batch)].dirty = true;
+                    any_dirty = true;
+                }
+                tracked.erase(it);
+            }
+            continue;
+        }
+        Tracked& t = tracked[r];
+        const bool vis = r->visible();
+        if (!vis && !t.visible && t.batch < 0) {
+            continue;
+        }
+        const uint64_t tv = vis ? r->go().transform_version() : 0;
+        const Mesh* mesh = vis ? r->mesh.get() : nullptr;
+        const uint64_t mv = mesh ? mesh->version() : 0;
+        const Material* mat = vis ? r->material.get() : nullptr;
+        const uint32_t style = mat ? mixed_style(*mat) : 0;
+        const Color color = style ? mat->color : Color::white();
+        const Color emission = style ? mat->emission : Color::black();
+        if (vis == t.visible && tv == t.transform_version && mesh == t.mesh &&
+            mv == t.mesh_version && mat == t.material && color == t.color &&
+            emission == t.emission &&
+            (t.batch < 0 || batches[static_cast<size_t>(t.batch)].key.style == style)) {
+            continue;
+        }
+        if (t.batch >= 0) {
+            batches[static_cast<size_t>(t.batch)].dirty = true;
+        }
+        t = Tracked{vis, tv, mesh, mv, mat, color, emission, -1};
+        any_dirty = true;
+        if (vis) {
+            const glm::vec3 p = r->go().position();
+            const StaticKey key{style ? nullptr : mesh, style ? nullptr : mat,
+                                static_cast<int>(std::floor(p.x / kStaticCell)),
+                                static_cast<int>(std::floor(p.z / kStaticCell)), style};
+            auto [it, fresh] = batch_index.try_emplace(key, static_cast<int>(batches.size()));
+            if (fresh) {
+                batches.emplace_back();
+                batches.back().key = key;
+                batches.back().mixed = style != 0;
+            }
+            t.batch = it->second;
+            batches[static_cast<size_t>(t.batch)].dirty = true;
+        }
+    }
+    if (!any_dirty && std::none_of(batches.begin(), batches.end(),
+                                   [](const StaticBatch& b) { return b.dirty; })) {
+        return;
+    }
+    for (StaticBatch& b : batches) {
+        if (b.dirty) {
+            b.members.clear();
+        }
+    }
+    for (auto& [r, t] : tracked) {
+        if (t.batch >= 0 && batches[static_cast<size_t>(t.batch)].dirty) {
+            batches[static_cast<size_t>(t.batch)].members.push_back(const_cast<MeshRenderer*>(r));
+        }
+    }
+    for (StaticBatch& b : batches) {
+        if (b.dirty) {
+            // Creation order keeps the instance order stable from one rebuild to the next.
+            std::sort(b.members.begin(), b.members.end());
+            rebuild_batch(b);
+        }
+    }
+}
+
+void RenderSystem::Impl::collect(const Camera& cam, const std::array<Plane, 6>& planes)
+{
+    draws.clear();
+    dynamic_instances.clear();
+    for (auto& g : dyn) {
+        g.matrices.clear();
+        g.bounds = Bounds{};
+    }
+    const glm::vec3 eye = cam.go().position();
+    auto sort_key = [&](const Bounds& b, const Material& m) {
+        // Opaque: small things first, so the ground is drawn last and its hidden fragments
+        // fail the depth test; transparent: far to near.
+        if (m.transparent()) {
+            return -glm::distance(eye, b.center());
+        }
+        return glm::length(b.extents()) + glm::distance(eye, b.center()) * 0.01f;
+    };
+    for (size_t i = 0; i < batches.size(); ++i) {
+        StaticBatch& b = batches[i];
+        if (b.instances.empty() || !b.mesh || !b.material) {
+            continue;
+        }
+        if (outside(planes, b.bounds)) {
+            ++building.culled;
+            continue;
+        }
+        ++building.static_batches;
+        building.renderers += static_cast<int>(b.instances.size());
+        if (b.merged) {
+            draws.push_back({b.merged.get(), b.mixed ? &b.mixed_material : b.material.get(),
+                             static_cast<int>(i), 0, 1, sort_key(b.bounds, *b.material)});
+        } else {
+            draws.push_back({b.mesh.get(), b.material.get(), static_cast<int>(i), 0,
+                             b.instances.size(), sort_key(b.bounds, *b.material)});
+        }
+    }
+    for (MeshRenderer* r : MeshRenderer::all()) {
+        if (r->is_static || !r->visible()) {
+            continue;
+        }
+        const glm::mat4& m = r->go().world_matrix();
+        const Bounds wb = r->mesh->bounds.transformed(m);
+        if (outside(planes, wb)) {
+            ++building.culled;
+            continue;
+        }
+        ++building.renderers;
+        auto key = std::make_pair<const Mesh*, const Material*>(r->mesh.get(), r->material.get());
+        auto [it, fresh] = dynamic_groups.try_emplace(key, dyn.size());
+        if (fresh) {
+            dyn.push_back({key.first, key.second, {}, {}});
+        }
+        DynGroup& g = dyn[it->second];
+        g.matrices.push_back(m);
+        g.bounds.encapsulate(wb);
+    }
+    for (auto& t : transients) {
+        if (t->used && !t->mesh.indices.empty()) {
+            if (outside(planes, t->mesh.bounds)) {
+                ++building.culled;
+                continue;
+            }
+            auto key = std::make_pair<const Mesh*, const Material*>(&t->mesh, &t->material);
+            auto [it, fresh] = dynamic_groups.try_emplace(key, dyn.size());
+            if (fresh) {
+                dyn.push_back({key.first, key.second, {}, {}});
+            }
+            dyn[it->second].matrices.push_back(glm::mat4(1.0f));
+            dyn[it->second].bounds.encapsulate(t->mesh.bounds);
+        }
+    }
+    for (DynGroup& g : dyn) {
+        if (g.matrices.empty()) {
+            continue;
+        }
+        const size_t first = dynamic_instances.size();
+        dynamic_instances.insert(dynamic_instances.end(), g.matrices.begin(), g.matrices.end());
+        draws.push_back(
+            {g.mesh, g.material, -1, first, g.matrices.size(), sort_key(g.bounds, *g.material)});
+    }
+    // A total order (ties broken by batch and first instance), so std::sort gives the same
+    // result every frame without the buffer std::stable_sort allocates.
+    std::sort(draws.begin(), draws.end(), [](const Draw& a, const Draw& b) {
+        const bool ta = a.material->transparent();
+        const bool tb = b.material->transparent();
+        if (ta != tb) {
+            return tb; // opaque first
+        }
+        if (a.sort != b.sort) {
+            return a.sort < b.sort;
+        }
+        if (a.batch != b.batch) {
+            return a.batch < b.batch;
+        }
+        return a.first < b.first;
+    });
+    for (const Draw& d : draws) {
+        ++building.draw_calls;
+        building.instances += static_cast<int>(d.count);
+        building.triangles += static_cast<int>(d.mesh->triangle_count() * d.count);
+    }
+}
+
+void RenderSystem::Impl::issue(const Draw& d)
+{
+    const Material& mat = *d.material;
+    const bool textured = mat.main_texture != nullptr;
+    const bool baked = d.batch >= 0 && batches[static_cast<size_t>(d.batch)].merged != nullptr;
+    const int variant = ((mat.unlit() ? 0 : 1) | (textured ? 2 : 0)) + static_cast<int>(fog.w) * 4 +
+                        (baked ? 12 : 0) + (mat.transparent() ? 0 : 24);
+    Program& p = program(variant);
+    glUseProgram(p.id);
+    if (p.camera_stamp != camera_stamp) {
+        glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+        glUniform3fv(p.camera_pos, 1, glm::value_ptr(camera_pos));
+        glUniform3fv(p.camera_forward, 1, glm::value_ptr(camera_forward));
+        glUniform3fv(p.light_dir, 1, glm::value_ptr(light_dir));
+        glUniform3fv(p.light_color, 1, glm::value_ptr(light_color));
+        glUniform3fv(p.ambient, 1, glm::value_ptr(ambient));
+        glUniform4fv(p.fog, 1, glm::value_ptr(fog));
+        glUniform3fv(p.fog_color, 1, glm::value_ptr(fog_color));
+        p.camera_stamp = camera_stamp;
+    }
+    const glm::vec4 color = mat.color.vec4();
+    glUniform4fv(p.color, 1, glm::value_ptr(color));
+    glUniform3f(p.emission, mat.emission.r, mat.emission.g, mat.emission.b);
+    const glm::vec2 s = mat.main_texture_scale();
+    const glm::vec2 o = mat.main_texture_offset();
+    glUniform4f(p.uv_transform, s.x, s.y, o.x, o.y);
+    if (textured) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture_id(mat.main_texture.get()));
+    }
+    GpuMesh& gm = upload(*d.mesh);
+    glBindVertexArray(gm.vao);
+    GLuint buffer = stream_buffer;
+    size_t offset = d.first * sizeof(glm::mat4);
+    if (d.batch >= 0) {
+        StaticBatch& b = batches[static_cast<size_t>(d.batch)];
+        if (!b.buffer) {
+            glGenBuffers(1, &b.buffer);
+        }
+        if (b.uploaded_version != b.data_version) {
+            glBindBuffer(GL_ARRAY_BUFFER, b.buffer);
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(b.instances.size() * sizeof(glm::mat4)),
+                         b.instances.data(), GL_STATIC_DRAW);
+            b.uploaded_version = b.data_version;
+        }
+        buffer = b.buffer;
+        offset = 0;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    for (GLuint i = 0; i < 4; ++i) {
+        glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                              reinterpret_cast<void*>(offset + i * sizeof(glm::vec4)));
+    }
+    if (mat.transparent()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, gm.index_count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(d.count));
+}
+
+void RenderSystem::Impl::draw_camera(const Camera& cam, bool first)
+{
+    const float aspect = drawable_h > 0
+                             ? static_cast<float>(drawable_w) / static_cast<float>(drawable_h)
+                             : cam.aspect();
+    view_proj = cam.projection_matrix(gl ? aspect : cam.aspect()) * cam.view_matrix();
+    camera_pos = cam.go().position();
+    camera_forward = cam.go().forward();
+    if (Light* l = Light::main()) {
+        light_dir = -l->go().forward();
+        light_color = glm::vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
+        ambient = {l->ambient.r, l->ambient.g, l->ambient.b};
+    } else {
+        light_dir = {0.0f, 1.0f, 0.0f};
+        light_color = glm::vec3(0.0f);
+        ambient = {RenderSettings::ambient_light.r, RenderSettings::ambient_light.g,
+                   RenderSettings::ambient_light.b};
+    }
+    const float mode = !RenderSettings::fog                          ? 0.0f
+                       : RenderSettings::fog_mode == FogMode::Linear ? 1.0f
+                                                                     : 2.0f;
+    fog = {RenderSettings::fog_start, RenderSettings::fog_end, RenderSettings::fog_density, mode};
+    fog_color = {RenderSettings::fog_color.r, RenderSettings::fog_color.g,
+                 RenderSettings::fog_color.b};
+    ++camera_stamp;
+
+    collect(cam, frustum_planes(view_proj));
+    if (!gl) {
+        return;
+    }
+    ForeignAllocations foreign; // the driver compiles shaders and keeps caches on first use
+    glViewport(0, 0, drawable_w, drawable_h);
+    glDepthMask(GL_TRUE);
+    if (cam.clear_color || first) {
+        glClearColor(cam.background.r, cam.background.g, cam.background.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    if (!dynamic_instances.empty()) {
+        const size_t bytes = dynamic_instances.size() * sizeof(glm::mat4);
+        glBindBuffer(GL_ARRAY_BUFFER, stream_buffer);
+        // Orphan the old storage so the driver need not wait for last frame's draws.
+        stream_capacity = std::max(stream_capacity, bytes);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream_capacity), nullptr,
+                     GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes),
+                        dynamic_instances.data());
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    for (const Draw& d : draws) {
+        issue(d);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+} // namespace hm

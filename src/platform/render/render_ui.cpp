@@ -1,0 +1,218 @@
+// The UI draw list turned into vertices (quads, radial fills, glyphs) and drawn in one pass.
+#include "platform/render/internal/render_impl.hpp"
+
+namespace hm {
+
+using namespace render_detail;
+
+namespace {
+
+bool same_clip(const glm::vec4& a, const glm::vec4& b)
+{
+    if (a.z < 0.0f && b.z < 0.0f) {
+        return true;
+    }
+    return a == b;
+}
+
+void push_quad(std::vector<UiVertex>& out, glm::vec4 r, glm::vec4 uv, glm::vec4 c, float kind)
+{
+    const UiVertex a{{r.x, r.y}, {uv.x, uv.y}, c, kind};
+    const UiVertex b{{r.x + r.z, r.y}, {uv.z, uv.y}, c, kind};
+    const UiVertex d{{r.x + r.z, r.y + r.w}, {uv.z, uv.w}, c, kind};
+    const UiVertex e{{r.x, r.y + r.w}, {uv.x, uv.w}, c, kind};
+    out.insert(out.end(), {a, b, d, a, d, e});
+}
+
+// The point on the rect's edge in direction `angle` (radians, 0 = up, clockwise, y down).
+glm::vec2 edge_point(const glm::vec4& r, float angle)
+{
+    const glm::vec2 c{r.x + r.z * 0.5f, r.y + r.w * 0.5f};
+    const glm::vec2 d{std::sin(angle), -std::cos(angle)};
+    const float hx = r.z * 0.5f;
+    const float hy = r.w * 0.5f;
+    float t = 1e9f;
+    if (std::abs(d.x) > 1e-6f) {
+        t = std::min(t, hx / std::abs(d.x));
+    }
+    if (std::abs(d.y) > 1e-6f) {
+        t = std::min(t, hy / std::abs(d.y));
+    }
+    return c + d * t;
+}
+
+void push_radial(std::vector<UiVertex>& out, const UiQuad& q, glm::vec4 c, float kind)
+{
+    const glm::vec4 r = q.rect;
+    const float amount = std::clamp(q.fill_amount, 0.0f, 1.0f);
+    if (amount <= 0.0f || r.z <= 0.0f || r.w <= 0.0f) {
+        return;
+    }
+    // Origins: 0 bottom, 1 right, 2 top, 3 left; angles measured clockwise from up.
+    constexpr float kPi = 3.14159265f;
+    const float start = (std::array<float, 4>{
+        kPi, kPi * 0.5f, 0.0f, kPi * 1.5f})[static_cast<size_t>(std::clamp(q.fill_origin, 0, 3))];
+    const float sweep = amount * 2.0f * kPi * (q.fill_clockwise ? 1.0f : -1.0f);
+    std::vector<float> angles{start, start + sweep};
+    const float corner = std::atan2(r.z * 0.5f, r.w * 0.5f);
+    const float corners[4] = {corner, kPi - corner, kPi + corner, 2.0f * kPi - corner};
+    const float lo = std::min(start, start + sweep);
+    const float hi = std::max(start, start + sweep);
+    for (int turn = -1; turn <= 2; ++turn) {
+        for (float k : corners) {
+            const float a = k + static_cast<float>(turn) * 2.0f * kPi;
+            if (a > lo && a < hi) {
+                angles.push_back(a);
+            }
+        }
+    }
+    std::sort(angles.begin(), angles.end());
+    const glm::vec2 centre{r.x + r.z * 0.5f, r.y + r.w * 0.5f};
+    auto uv_at = [&](glm::vec2 p) {
+        const float u = (p.x - r.x) / r.z;
+        const float v = (p.y - r.y) / r.w;
+        return glm::vec2(q.uv.x + (q.uv.z - q.uv.x) * u, q.uv.y + (q.uv.w - q.uv.y) * v);
+    };
+    for (size_t i = 0; i + 1 < angles.size(); ++i) {
+        const glm::vec2 a = edge_point(r, angles[i]);
+        const glm::vec2 b = edge_point(r, angles[i + 1]);
+        out.push_back({centre, uv_at(centre), c, kind});
+        out.push_back({a, uv_at(a), c, kind});
+        out.push_back({b, uv_at(b), c, kind});
+    }
+}
+
+} // namespace
+
+void RenderSystem::Impl::build_ui()
+{
+    ui_vertices.clear();
+    ui_segments.clear();
+    auto segment_for = [&](const Texture* tex, const Font* font,
+                           const glm::vec4& clip) -> UiSegment& {
+        if (!ui_segments.empty()) {
+            UiSegment& s = ui_segments.back();
+            const bool tex_ok = !tex || !s.texture || s.texture == tex;
+            const bool font_ok = !font || !s.font || s.font == font;
+            if (tex_ok && font_ok && same_clip(s.clip, clip)) {
+                if (tex) {
+                    s.texture = tex;
+                }
+                if (font) {
+                    s.font = font;
+                }
+                return s;
+            }
+        }
+        ui_segments.push_back({tex, font, clip, ui_vertices.size(), 0});
+        return ui_segments.back();
+    };
+    for (const UiDrawList::Item& item : ui.items()) {
+        const size_t before = ui_vertices.size();
+        UiSegment* seg = nullptr;
+        if (const auto* q = std::get_if<UiQuad>(&item)) {
+            if (q->color.a <= 0.0f || q->rect.z <= 0.0f || q->rect.w <= 0.0f) {
+                continue;
+            }
+            seg = &segment_for(q->texture, nullptr, q->clip);
+            const float kind = q->texture ? 1.0f : 0.0f;
+            const glm::vec4 c = q->color.vec4();
+            const float amount = std::clamp(q->fill_amount, 0.0f, 1.0f);
+            glm::vec4 r = q->rect;
+            glm::vec4 uv = q->uv;
+            switch (q->fill_method) {
+            case kUiFillHorizontal:
+                if (q->fill_origin == 1) {
+                    r.x += r.z * (1.0f - amount);
+                    uv.x += (uv.z - uv.x) * (1.0f - amount);
+                } else {
+                    uv.z = uv.x + (uv.z - uv.x) * amount;
+                }
+                r.z *= amount;
+                push_quad(ui_vertices, r, uv, c, kind);
+                break;
+            case kUiFillVertical:
+                if (q->fill_origin == 1) { // from the top
+                    uv.w = uv.y + (uv.w - uv.y) * amount;
+                } else {
+                    r.y += r.w * (1.0f - amount);
+                    uv.y += (uv.w - uv.y) * (1.0f - amount);
+                }
+                r.w *= amount;
+                push_quad(ui_vertices, r, uv, c, kind);
+                break;
+            case kUiFillRadial360:
+                push_radial(ui_vertices, *q, c, kind);
+                break;
+            default:
+                push_quad(ui_vertices, r, uv, c, kind);
+                break;
+            }
+        } else if (const auto* t = std::get_if<UiText>(&item)) {
+            if (t->text.empty() || t->color.a <= 0.0f) {
+                continue;
+            }
+            const Font& font = t->bold ? Font::bold_font() : Font::default_font();
+            seg = &segment_for(nullptr, &font, t->clip);
+            const glm::vec4 c = t->color.vec4();
+            for (const PlacedGlyph& g : font.layout_cached(*t)) {
+                push_quad(ui_vertices, g.rect, g.uv, c, 2.0f);
+            }
+        }
+        if (seg) {
+            seg->count += ui_vertices.size() - before;
+        }
+    }
+    ui_segments.erase(std::remove_if(ui_segments.begin(), ui_segments.end(),
+                                     [](const UiSegment& s) { return s.count == 0; }),
+                      ui_segments.end());
+    building.ui_items = static_cast<int>(ui.size());
+    building.draw_calls += static_cast<int>(ui_segments.size());
+}
+
+void RenderSystem::Impl::draw_ui()
+{
+    if (!gl || ui_segments.empty()) {
+        return;
+    }
+    ForeignAllocations foreign;
+    glViewport(0, 0, drawable_w, drawable_h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(ui_program);
+    glUniform2f(ui_screen, static_cast<float>(std::max(drawable_w, 1)),
+                static_cast<float>(std::max(drawable_h, 1)));
+    glBindVertexArray(ui_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, ui_vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_vertices.size() * sizeof(UiVertex)),
+                 ui_vertices.data(), GL_STREAM_DRAW);
+    for (const UiSegment& s : ui_segments) {
+        if (s.texture) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, texture_id(s.texture));
+        }
+        if (s.font) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, font_texture(*s.font));
+            glActiveTexture(GL_TEXTURE0);
+        }
+        if (s.clip.z >= 0.0f) {
+            glEnable(GL_SCISSOR_TEST);
+            const int x = static_cast<int>(std::floor(s.clip.x));
+            const int y = static_cast<int>(std::floor(s.clip.y));
+            const int w = static_cast<int>(std::ceil(s.clip.z));
+            const int h = static_cast<int>(std::ceil(s.clip.w));
+            glScissor(x, drawable_h - (y + h), std::max(w, 0), std::max(h, 0));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(s.first), static_cast<GLsizei>(s.count));
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+} // namespace hm
