@@ -1,25 +1,20 @@
 #include "app/input_config.hpp"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.hpp"
 #include "support/test_world.hpp"
 
 namespace {
 
-struct TempDir {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("hm-input-" + std::to_string(std::rand()));
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
-
 TEST(InputConfig, AMissingFileIsWrittenWithTheDefaults)
 {
-    TempDir dir;
-    const auto file = dir.path / "input.json";
+    hm::test::TempDir dir("input");
+    ASSERT_FALSE(dir.path().empty());
+    const auto file = dir.path() / "input.json";
     hm::Input::Bindings b;
     app::load_input_config(file, b);
     ASSERT_TRUE(std::filesystem::exists(file));
@@ -33,9 +28,9 @@ TEST(InputConfig, AMissingFileIsWrittenWithTheDefaults)
 TEST(InputConfig, RemapsWhatItCanAndKeepsTheDefaultForABadEntry)
 {
     hm::test::TestWorld world; // the log the loader writes to
-    TempDir dir;
-    std::filesystem::create_directories(dir.path);
-    const auto file = dir.path / "input.json";
+    hm::test::TempDir dir("input");
+    ASSERT_FALSE(dir.path().empty());
+    const auto file = dir.path() / "input.json";
     std::ofstream(file) << R"({"forward": ["up"], "left": ["q", "x"], "right": ["nosuchkey"],
                                "brake": "space"})";
     hm::Input::Bindings b;

@@ -14,6 +14,7 @@
 #include "platform/core/data_files.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/services/java_bridge.hpp"
+#include "support/temp_dir.hpp"
 #include "support/test_world.hpp"
 
 namespace {
@@ -63,8 +64,9 @@ TEST(Links, BadValuesFallBackToTheBuiltInOnes)
 
 TEST(Links, MissingOrBrokenFileLogsOneLineAndUsesTheDefaults)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "hm_frontend_links_test";
-    std::filesystem::create_directories(dir);
+    const hm::test::TempDir temp("links");
+    ASSERT_FALSE(temp.path().empty());
+    const auto& dir = temp.path();
     struct Case {
         const char* content; // nullptr: no file
         const char* what;
@@ -88,7 +90,6 @@ TEST(Links, MissingOrBrokenFileLogsOneLineAndUsesTheDefaults)
         EXPECT_EQ(lines, 1) << c.what;
         frontend::ReloadLinks();
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Links, OnlyWebAddressesAreOpened)

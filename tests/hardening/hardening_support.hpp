@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include "support/temp_dir.hpp"
+
 namespace hardening {
 
 /// True in the long runs of scripts/soak (HM_SOAK=1).
@@ -49,31 +51,7 @@ inline long rss_kib()
     return got == 2 ? resident * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
-/// A fresh folder under the temp directory, removed with the object.
-class TempDir {
-  public:
-    explicit TempDir(std::string_view tag)
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / ("hm-" + std::string(tag) + "-XXXXXX"))
-                .string();
-        if (::mkdtemp(pattern.data())) {
-            path_ = pattern;
-        }
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        if (!path_.empty()) {
-            std::filesystem::remove_all(path_, ec);
-        }
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+/// A fresh folder per test (shared with every other test program).
+using hm::test::TempDir;
 
 } // namespace hardening

@@ -13,6 +13,7 @@
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/render_system.hpp"
 #include "platform/render/virtual_display.hpp"
+#include "support/temp_dir.hpp"
 #include "support/test_world.hpp"
 
 namespace hm {
@@ -133,8 +134,9 @@ TEST_F(WindowTest, SceneAndUiShowInTheScreenshot)
     EXPECT_GE(rs_->draw_calls_last_frame(), 2);
     EXPECT_FALSE(rs_->gl_renderer().empty());
 
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("hm_render_test_" + std::to_string(::getpid()) + ".png");
+    const hm::test::TempDir dir("render");
+    ASSERT_FALSE(dir.path().empty());
+    const auto file = dir.path() / "frame.png";
     ASSERT_TRUE(rs_->screenshot(file));
     const Image img = read_png(file);
     if (const char* keep = std::getenv("HM_KEEP_SCREENSHOT")) {
