@@ -1,5 +1,6 @@
 #pragma once
-// Internals of the physics system, shared by the physics sources (and the physics tests).
+// Internals of the physics system, shared by its sources (system, shapes, broad phase,
+// contacts, step, queries) and the physics tests.
 // Game code never includes this file.
 
 #include <cstdint>
@@ -174,4 +175,77 @@ struct World {
     bool delivering = false;
 };
 
+/// userIndex of a rigidbody's Bullet object.
+constexpr int kBodyTag = -2;
+
+/// A contact hook of Component (enter, stay or exit), called on each component of an object.
+using HookFn = void (*)(Component&, Collider&);
+
+// Shapes (physics_shapes.cpp).
+ShapeParams read_params(const Collider& c);
+/// Builds the Bullet shape of a collider at the given world scale; fills rec.half.
+void build_shape(ColliderRec& rec, const Collider& c, const glm::vec3& scale);
+bool shapes_overlap(const ColliderRec& a, const ColliderRec& b);
+
+// The broad phase (physics_broadphase.cpp).
+btTransform object_transform(const GameObject& go);
+/// Reads the collider's world pose and bounds; rebuilds the shape when size or scale changed.
+/// Returns true when the shape object was replaced.
+bool read_pose(ColliderRec& rec);
+/// After a pose change: moves the tree leaf, the static solid, or marks the body's shape.
+void apply_pose(World& w, ColliderRec& rec, bool rebuilt);
+void remove_index(std::vector<int>& list, int& index_field, std::vector<ColliderRec>& slots,
+                  int ColliderRec::*field);
+/// Puts a registered collider where it belongs: with its rigidbody (moving) or in the static
+/// tree, and into the simulation when it is solid.
+void place(World& w, int idx);
+void unplace(World& w, int idx);
+/// Re-decides which rigidbody a collider belongs to; moves it when that changed.
+void refresh_owner(World& w, int idx);
+/// A full re-read: shape fields, trigger flag, owner, pose.
+void resync(World& w, int idx);
+bool needs_resync(const ColliderRec& rec);
+void adopt_subtree(World& w, GameObject& obj);
+void rebuild_body(World& w, BodyRec& b);
+void find_pairs(World& w);
+
+// Contacts (physics_contacts.cpp).
+void deliver_side(HookFn fn, Collider& self, GameObject* body_obj, Collider& other);
+void exit_fn(Component& c, Collider& other);
+GameObject* body_object(const ColliderRec& rec);
+/// Compares this step's overlaps with the contacts going on: exits, enters and stays.
+void diff_pairs(World& w);
+void deliver(World& w);
+
 } // namespace hm::physics_detail
+
+namespace hm {
+
+/// The system's state: a world per scene with colliders in it.
+struct PhysicsSystem::Impl {
+    using World = physics_detail::World;
+
+    Options options;
+    std::vector<std::unique_ptr<World>> worlds;
+    uint64_t steps = 0;
+
+    World* find(const Scene* s) const
+    {
+        for (const auto& w : worlds) {
+            if (w->scene == s) {
+                return w.get();
+            }
+        }
+        return nullptr;
+    }
+    World& world_for(Scene& s)
+    {
+        if (World* w = find(&s)) {
+            return *w;
+        }
+        worlds.push_back(std::make_unique<World>(&s, options.gravity));
+        return *worlds.back();
+    }
+};
+
+} // namespace hm
