@@ -1,0 +1,130 @@
+// The level HUD (timer, minimap, run record) wired to the level objects and tractors.
+#include "scenes/gameplay_parts.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <tuple>
+
+#include "frontend/Sensitivity.hpp"
+#include "missions/BtnsController.hpp"
+#include "missions/DirectionArrow.hpp"
+#include "missions/EnableRespectiveMachine.hpp"
+#include "missions/FieldAreaProgress.hpp"
+#include "missions/Manager.hpp"
+#include "missions/PatchTrigger.hpp"
+#include "missions/TransportManager.hpp"
+#include "missions/UIScript.hpp"
+#include "missions/Water.hpp"
+#include "platform/anim/particle_system.hpp"
+#include "platform/anim/tween.hpp"
+#include "platform/audio/audio_clip.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/physics/chase_camera.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/physics/vehicle.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "progress/General.hpp"
+#include "rewards/AdsScript.hpp"
+#include "scenes/art.hpp"
+#include "scenes/campaign_data.hpp"
+#include "scenes/level_hud.hpp"
+#include "scenes/scene_parts.hpp"
+
+namespace scenes::gameplay {
+
+namespace ui = hm::ui;
+
+/// The minimap's marks, the success picture and the overlap count learn the level's patches
+/// and bales once they exist.
+void wire_level_hud(Parts& p)
+{
+    const LevelSpec& spec = p.data->levels[static_cast<size_t>(p.level)];
+    const FieldLayout& field = p.data->fields[static_cast<size_t>(p.mode)];
+    Minimap& map = *p.minimap;
+    map.patches = p.patches;
+    map.bales = p.bales;
+    // Zoomed to the level: its patches or bales, the implement area and (bale levels) the
+    // storage point.
+    glm::vec2 lo{1e9f}, hi{-1e9f};
+    auto take = [&lo, &hi](glm::vec2 q) {
+        lo = glm::min(lo, q);
+        hi = glm::max(hi, q);
+    };
+    for (const GameObject* o : p.patches) {
+        take({o->position().x, o->position().z});
+    }
+    for (const GameObject* o : p.bales) {
+        take({o->position().x, o->position().z});
+    }
+    take(spec.implement_area);
+    if (p.slot == 4) {
+        take(field.storage);
+    }
+    map.world_center = (lo + hi) * 0.5f;
+    map.world_size = std::max(hi.x - lo.x, hi.y - lo.y) + 24.0f;
+    map.dot_size = std::clamp(map.map_size / map.world_size * p.data->patch_size, 4.0f, 16.0f);
+    GameObject& map_obj = map.go();
+    // The field's soil under the marks.
+    {
+        const glm::vec2 a = map.to_map(xz(field.center - field.size * 0.5f));
+        const glm::vec2 b = map.to_map(xz(field.center + field.size * 0.5f));
+        ui::image(map_obj, "Soil", ui::bottom_left(a.x, a.y, b.x - a.x, b.y - a.y),
+                  Color(0.36f, 0.26f, 0.18f, 1.0f))
+            .raycast_target = false;
+    }
+    for (size_t i = 0; i < p.patches.size() + p.bales.size(); ++i) {
+        hm::Image& dot = ui::image(
+            map_obj, "Todo", ui::bottom_left(0, 0, map.dot_size, map.dot_size), map.todo_color);
+        dot.sprite = art::hollow_square();
+        dot.raycast_target = false;
+        map.patch_dots.push_back(&dot);
+    }
+    // The tractor and the target come last: drawn over the patch marks.
+    map.done_color = kDoneColor;
+    map.target_dot = ui::image(map_obj, "Target", ui::bottom_left(0, 0, 18, 18), palette::kRed)
+                         .go()
+                         .get<hm::RectTransform>();
+    map.tractor_dot = ui::image(map_obj, "Tractor", ui::bottom_left(0, 0, 20, 20), kYouColor)
+                          .go()
+                          .get<hm::RectTransform>();
+
+    RunRecord& record = *p.record;
+    record.patches = p.patches;
+    if (p.slot < 4) {
+        for (int v = 0; v < kTractors; ++v) {
+            record.implements.push_back(
+                p.machines[static_cast<size_t>(v)][static_cast<size_t>(p.slot)]);
+        }
+        record.updown = p.btns_controllers[static_cast<size_t>(p.slot)];
+    }
+    // The picture: one cell per patch, rows from the near end at the bottom.
+    if (p.picture && !p.patches.empty()) {
+        const float cell = std::min(440.0f / static_cast<float>(spec.cols),
+                                    440.0f / static_cast<float>(spec.rows));
+        const float w = cell * static_cast<float>(spec.cols),
+                    h = cell * static_cast<float>(spec.rows);
+        for (size_t i = 0; i < p.patches.size(); ++i) {
+            const int c = static_cast<int>(i) % spec.cols, r = static_cast<int>(i) / spec.cols;
+            const float x = (440.0f - w) * 0.5f + cell * static_cast<float>(c);
+            const float y = (440.0f - h) * 0.5f + cell * static_cast<float>(r);
+            hm::Image& img =
+                ui::image(*p.picture, "Cell", ui::bottom_left(x, y, cell * 0.9f, cell * 0.9f),
+                          record.todo_color);
+            img.sprite = art::todo_texture();
+            img.raycast_target = false;
+            record.picture.push_back(&img);
+        }
+    } else if (p.picture) {
+        p.picture->set_active(false);
+        if (GameObject* key = p.picture->parent()->find_child("PictureKey")) {
+            key->set_active(false);
+        }
+    }
+}
+
+} // namespace scenes::gameplay

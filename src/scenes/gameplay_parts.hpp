@@ -1,0 +1,97 @@
+#pragma once
+// The parts of the level scene's builder, one file each: the farm (gameplay_world.cpp), the
+// level objects (gameplay_levels.cpp), the tractors (gameplay_tractors.cpp), the HUD and the
+// dialogs (gameplay_dialogs.cpp) and the level HUD's wiring (gameplay_hud.cpp). Only the level
+// scene's sources include this.
+
+#include <array>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/core/engine.hpp"
+#include "platform/physics/chase_camera.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/ui/image.hpp"
+#include "scenes/campaign_data.hpp"
+
+class BtnsController;
+class EnableRespectiveMachine;
+class UIScript;
+
+namespace scenes {
+
+class RunRecord;
+class Minimap;
+
+namespace gameplay {
+
+using glm::vec3;
+using hm::Color;
+using hm::GameObject;
+
+constexpr int kTractors = 4;
+constexpr int kLevels = 25;
+inline const std::array<const char*, 5> kImplementTags = {"Plougher", "Seeder", "Sprayer",
+                                                          "Harvester", "Trailer"};
+inline const std::array<const char*, 5> kModeNames = {"Wheat", "Sunflower", "Corn", "Rice",
+                                                      "Cotton"};
+/// The tractor's mark on the minimap and in its legend.
+constexpr Color kYouColor = Color(0.3f, 0.85f, 1.0f, 1.0f);
+/// Worked patches on the minimap: filled green squares (to do: hollow white ones), the same in
+/// every crop mode so a white crop colour never looks like work to do.
+constexpr Color kDoneColor = Color(0.35f, 0.75f, 0.3f, 1.0f);
+
+inline vec3 xz(glm::vec2 p, float y = 0.0f)
+{
+    return {p.x, y, p.y};
+}
+
+inline hm::BoxCollider& trigger_box(GameObject& o, vec3 size, vec3 center = vec3(0.0f))
+{
+    auto& c = o.add<hm::BoxCollider>();
+    c.size = size;
+    c.center = center;
+    c.is_trigger = true;
+    return c;
+}
+
+/// Everything the builder hands from one part of the scene to the next.
+struct Parts {
+    const CampaignData* data = nullptr;
+    int level = 0;
+    int mode = 0;
+    int slot = 0;
+    std::array<GameObject*, 5> areas{};
+    std::array<GameObject*, 5> storages{};
+    std::array<GameObject*, kTractors> tractors{};
+    std::array<std::array<GameObject*, 5>, kTractors> machines{};
+    std::array<GameObject*, kTractors> trailers{};
+    std::vector<GameObject*> patches;
+    std::vector<GameObject*> bales;
+    GameObject* canvas = nullptr;
+    GameObject* hud = nullptr;
+    hm::Image* pbar = nullptr;
+    GameObject* btn_attach = nullptr;
+    GameObject* btn_detach = nullptr;
+    std::array<GameObject*, 4> btns_panels{};
+    std::array<BtnsController*, 4> btns_controllers{};
+    GameObject* arrow = nullptr;
+    hm::ChaseCamera* chase = nullptr;
+    GameObject* picture = nullptr; ///< the success dialog's field picture
+    RunRecord* record = nullptr;
+    Minimap* minimap = nullptr;
+};
+
+void build_world(hm::Scene& scene, Parts& p);
+void build_levels(hm::Scene& scene, Parts& p);
+void build_tractors(hm::Scene& scene, Parts& p);
+/// The tractor of this run: the one of the saved vehicle, as the controller places it.
+EnableRespectiveMachine* active_machine(const std::array<GameObject*, kTractors>& tractors);
+void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl);
+void wire_level_hud(Parts& p);
+
+} // namespace gameplay
+
+} // namespace scenes
