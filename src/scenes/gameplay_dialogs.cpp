@@ -7,7 +7,14 @@
 #include <string>
 #include <tuple>
 
+#include "art/art.hpp"
 #include "frontend/Sensitivity.hpp"
+#include "hud/hover_above.hpp"
+#include "hud/hud_keys.hpp"
+#include "hud/hud_layout.hpp"
+#include "hud/minimap.hpp"
+#include "hud/run_record.hpp"
+#include "hud/touch_drive.hpp"
 #include "missions/BtnsController.hpp"
 #include "missions/DirectionArrow.hpp"
 #include "missions/EnableRespectiveMachine.hpp"
@@ -30,9 +37,7 @@
 #include "platform/render/mesh_renderer.hpp"
 #include "progress/General.hpp"
 #include "rewards/AdsScript.hpp"
-#include "scenes/art.hpp"
 #include "scenes/campaign_data.hpp"
-#include "scenes/level_hud.hpp"
 #include "scenes/scene_parts.hpp"
 
 namespace scenes::gameplay {
@@ -180,7 +185,7 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
                     palette::kGrey);
         (row == 0 ? levels_ctl.soundB : levels_ctl.musicB) = &fill;
     }
-    auto& layout = hud.add<HudLayout>();
+    auto& layout = hud.add<hud::HudLayout>();
     GameObject& size_line = ui::panel(pc, "HudSize", ui::top(0, -595, 860, 80));
     ui::text(size_line, "Label", "HUD SIZE", 34, ui::left(0, 0, 240, 80),
              hm::TextAnchor::MiddleLeft);
@@ -265,7 +270,7 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
 
     // The record of the run, the speedometer and the minimap (the level's patches and bales
     // are added once they exist).
-    auto& record = hud.add<RunRecord>();
+    auto& record = hud.add<hud::RunRecord>();
     record.tractors.assign(p.tractors.begin(), p.tractors.end());
     record.speed_text = &speed;
     record.summary_text = &summary;
@@ -273,7 +278,7 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     record.worked_color = art::mode_color(p.mode);
     record.patch_size = p.data->patch_size;
     p.record = &record;
-    auto& minimap = map.add<Minimap>();
+    auto& minimap = map.add<hud::Minimap>();
     minimap.tractors.assign(p.tractors.begin(), p.tractors.end());
     minimap.destination_of = p.arrow;
     p.minimap = &minimap;
@@ -296,7 +301,7 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     GameObject& brake = ui::panel(hud, "BtnBrake", ui::bottom_left(350, 30, 170, 110),
                                   Color(0.6f, 0.15f, 0.1f, 0.6f));
     ui::text(brake, "Label", "BRAKE", 34, ui::fill()).raycast_target = false;
-    auto& touch = hud.add<TouchDrive>();
+    auto& touch = hud.add<hud::TouchDrive>();
     touch.pad = &pad;
     touch.brake = &brake;
 
@@ -305,7 +310,7 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
                                    Color(0.1f, 0.1f, 0.1f, 0.85f));
     ui::text(banner, "Text", "DRAG THE CONTROLS WHERE YOU WANT THEM", 32, ui::left(30, 0, 700, 100),
              hm::TextAnchor::MiddleLeft);
-    auto* layout_ptr = hud.get<HudLayout>();
+    auto* layout_ptr = hud.get<hud::HudLayout>();
     game_button(banner, "BtnDone", "DONE", ui::right(-20, 0, 220, 90),
                 [layout_ptr] { layout_ptr->end_move(); });
     banner.set_active(false);
@@ -314,11 +319,11 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     layout_ptr->hud = &hud;
 
     // Keys for the on-screen buttons.
-    auto& keys = hud.add<HudKeys>();
+    auto& keys = hud.add<hud::HudKeys>();
     keys.camera = p.chase;
     keys.bindings.push_back({hm::Key::E, {p.btn_attach}});
     keys.bindings.push_back({hm::Key::Q, {p.btn_detach}});
-    KeyBinding updown{hm::Key::F, {}};
+    hud::KeyBinding updown{hm::Key::F, {}};
     for (auto* c : p.btns_controllers) {
         updown.buttons.push_back(c->btnDown);
         updown.buttons.push_back(c->btnUp);

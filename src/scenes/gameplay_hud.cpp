@@ -7,7 +7,14 @@
 #include <string>
 #include <tuple>
 
+#include "art/art.hpp"
 #include "frontend/Sensitivity.hpp"
+#include "hud/hover_above.hpp"
+#include "hud/hud_keys.hpp"
+#include "hud/hud_layout.hpp"
+#include "hud/minimap.hpp"
+#include "hud/run_record.hpp"
+#include "hud/touch_drive.hpp"
 #include "missions/BtnsController.hpp"
 #include "missions/DirectionArrow.hpp"
 #include "missions/EnableRespectiveMachine.hpp"
@@ -30,9 +37,7 @@
 #include "platform/render/mesh_renderer.hpp"
 #include "progress/General.hpp"
 #include "rewards/AdsScript.hpp"
-#include "scenes/art.hpp"
 #include "scenes/campaign_data.hpp"
-#include "scenes/level_hud.hpp"
 #include "scenes/scene_parts.hpp"
 
 namespace scenes::gameplay {
@@ -45,7 +50,7 @@ void wire_level_hud(Parts& p)
 {
     const LevelSpec& spec = p.data->levels[static_cast<size_t>(p.level)];
     const FieldLayout& field = p.data->fields[static_cast<size_t>(p.mode)];
-    Minimap& map = *p.minimap;
+    hud::Minimap& map = *p.minimap;
     map.patches = p.patches;
     map.bales = p.bales;
     // Zoomed to the level: its patches or bales, the implement area and (bale levels) the
@@ -93,7 +98,7 @@ void wire_level_hud(Parts& p)
                           .go()
                           .get<hm::RectTransform>();
 
-    RunRecord& record = *p.record;
+    hud::RunRecord& record = *p.record;
     record.patches = p.patches;
     if (p.slot < 4) {
         for (int v = 0; v < kTractors; ++v) {

@@ -20,10 +20,12 @@ class BtnsController;
 class EnableRespectiveMachine;
 class UIScript;
 
-namespace scenes {
-
-class RunRecord;
+namespace hud {
 class Minimap;
+class RunRecord;
+} // namespace hud
+
+namespace scenes {
 
 namespace gameplay {
 
@@ -80,8 +82,8 @@ struct Parts {
     GameObject* arrow = nullptr;
     hm::ChaseCamera* chase = nullptr;
     GameObject* picture = nullptr; ///< the success dialog's field picture
-    RunRecord* record = nullptr;
-    Minimap* minimap = nullptr;
+    hud::RunRecord* record = nullptr;
+    hud::Minimap* minimap = nullptr;
 };
 
 void build_world(hm::Scene& scene, Parts& p);

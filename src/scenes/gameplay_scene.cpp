@@ -6,7 +6,14 @@
 #include <string>
 #include <tuple>
 
+#include "art/art.hpp"
 #include "frontend/Sensitivity.hpp"
+#include "hud/hover_above.hpp"
+#include "hud/hud_keys.hpp"
+#include "hud/hud_layout.hpp"
+#include "hud/minimap.hpp"
+#include "hud/run_record.hpp"
+#include "hud/touch_drive.hpp"
 #include "missions/BtnsController.hpp"
 #include "missions/DirectionArrow.hpp"
 #include "missions/EnableRespectiveMachine.hpp"
@@ -29,10 +36,8 @@
 #include "platform/render/mesh_renderer.hpp"
 #include "progress/General.hpp"
 #include "rewards/AdsScript.hpp"
-#include "scenes/art.hpp"
 #include "scenes/campaign_data.hpp"
 #include "scenes/gameplay_parts.hpp"
-#include "scenes/level_hud.hpp"
 #include "scenes/scene_parts.hpp"
 
 namespace scenes {
@@ -81,7 +86,7 @@ void build_gameplay(hm::Scene& scene)
     direction.targetsAreas.assign(p.areas.begin(), p.areas.end());
     direction.targetsAreas.insert(direction.targetsAreas.end(), p.storages.begin(),
                                   p.storages.end());
-    auto& hover = arrow.add<HoverAbove>();
+    auto& hover = arrow.add<hud::HoverAbove>();
     hover.tractors.assign(p.tractors.begin(), p.tractors.end());
     hover.height = 3.2f; // inside the chase camera's view, just over the cab
     p.arrow = &arrow;

@@ -7,7 +7,14 @@
 #include <string>
 #include <tuple>
 
+#include "art/art.hpp"
 #include "frontend/Sensitivity.hpp"
+#include "hud/hover_above.hpp"
+#include "hud/hud_keys.hpp"
+#include "hud/hud_layout.hpp"
+#include "hud/minimap.hpp"
+#include "hud/run_record.hpp"
+#include "hud/touch_drive.hpp"
 #include "missions/BtnsController.hpp"
 #include "missions/DirectionArrow.hpp"
 #include "missions/EnableRespectiveMachine.hpp"
@@ -30,9 +37,7 @@
 #include "platform/render/mesh_renderer.hpp"
 #include "progress/General.hpp"
 #include "rewards/AdsScript.hpp"
-#include "scenes/art.hpp"
 #include "scenes/campaign_data.hpp"
-#include "scenes/level_hud.hpp"
 #include "scenes/scene_parts.hpp"
 
 namespace scenes::gameplay {

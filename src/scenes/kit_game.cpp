@@ -217,7 +217,6 @@ void build_game(hm::Scene& scene)
         [&gsh] { gsh.home(); }, kGrey);
     gsh.completeScreen = &complete;
 
-
     // The pause dialog draws over every other dialog: the back key opens it on top of them.
     hm::GameObject& pause = hud_dialog(canvas, "PauseDialog", "PAUSED");
     kit_button(*pause.child(0), "Resume", "RESUME", hm::ui::center(0, 60, 420, 110),

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "art/art.hpp"
 #include "frontend/EnableRespectivePanel.hpp"
 #include "frontend/Garrage.hpp"
 #include "frontend/LevelsScrollbar.hpp"
@@ -19,7 +20,6 @@
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "rewards/AdsScript.hpp"
-#include "scenes/art.hpp"
 #include "scenes/campaign_data.hpp"
 #include "scenes/front_scenes.hpp"
 #include "scenes/scene_parts.hpp"

@@ -8,6 +8,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "art/palette.hpp"
 #include "platform/core/color.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/render/material.hpp"
@@ -34,15 +35,7 @@ hm::AudioSource& sound(hm::Scene& scene, std::string name, std::string_view clip
 void farm_lighting(hm::Scene& scene);
 
 /// The game's colours.
-namespace palette {
-inline constexpr hm::Color kPanel = hm::Color(0.08f, 0.12f, 0.08f, 0.88f);
-inline constexpr hm::Color kPanelLight = hm::Color(0.95f, 0.93f, 0.85f, 0.96f);
-inline constexpr hm::Color kGreen = hm::Color(0.26f, 0.55f, 0.22f, 1.0f);
-inline constexpr hm::Color kOrange = hm::Color(0.9f, 0.55f, 0.15f, 1.0f);
-inline constexpr hm::Color kRed = hm::Color(0.75f, 0.2f, 0.15f, 1.0f);
-inline constexpr hm::Color kGrey = hm::Color(0.35f, 0.37f, 0.4f, 1.0f);
-inline constexpr hm::Color kGold = hm::Color(0.98f, 0.8f, 0.2f, 1.0f);
-} // namespace palette
+namespace palette = art::palette;
 
 /// A game button (label in bold capitals) calling `on_click`.
 hm::GameObject& game_button(hm::GameObject& parent, std::string name, std::string label,

@@ -1,11 +1,11 @@
-#include "scenes/art.hpp"
+#include "art/art.hpp"
 
 #include <array>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
-namespace scenes::art {
+namespace art {
 
 using glm::mat4;
 using glm::vec3;
@@ -449,4 +449,4 @@ std::shared_ptr<hm::Material> water()
     return m;
 }
 
-} // namespace scenes::art
+} // namespace art

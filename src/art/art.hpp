@@ -10,7 +10,7 @@
 #include "platform/render/mesh.hpp"
 #include "platform/render/texture.hpp"
 
-namespace scenes::art {
+namespace art {
 
 /// The four campaign tractors, 0 (small, red) .. 3 (big, yellow).
 std::shared_ptr<hm::Mesh> tractor_body(int model);
@@ -61,4 +61,4 @@ std::shared_ptr<hm::Texture> filled_square();
 /// The colour of crop mode m, for UI accents.
 hm::Color mode_color(int mode);
 
-} // namespace scenes::art
+} // namespace art

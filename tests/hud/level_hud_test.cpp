@@ -3,16 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include "hud/hover_above.hpp"
+#include "hud/hud_keys.hpp"
+#include "hud/hud_layout.hpp"
+#include "hud/minimap.hpp"
+#include "hud/run_record.hpp"
+#include "hud/touch_drive.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/ui_builder.hpp"
 #include "platform/ui/ui_system.hpp"
-#include "scenes/level_hud.hpp"
 #include "support/test_world.hpp"
 
 namespace {
 
-using scenes::OverlapCounter;
-using scenes::TouchDrive;
+using hud::OverlapCounter;
+using hud::TouchDrive;
 
 /// Three patches in a row along z (4 m each), centres at z = 0, 4, 8.
 std::vector<glm::vec3> row()
@@ -22,7 +27,7 @@ std::vector<glm::vec3> row()
 
 /// Drives the implement's centre along z from z0 to z1 in 0.5 m steps; the front (1.5 m ahead
 /// of the centre) works each patch it reaches, as the trigger does.
-void drive(OverlapCounter& c, std::vector<bool>& worked, float& distance, float z0, float z1,
+void drive(hud::OverlapCounter& c, std::vector<bool>& worked, float& distance, float z0, float z1,
            bool working = true)
 {
     const float dir = z1 > z0 ? 1.0f : -1.0f;
@@ -40,7 +45,7 @@ void drive(OverlapCounter& c, std::vector<bool>& worked, float& distance, float 
 
 TEST(OverlapCounter, CountsOnlyGroundWorkedOnAnEarlierPass)
 {
-    OverlapCounter c;
+    hud::OverlapCounter c;
     c.reset(row(), 4.0f);
     std::vector<bool> worked(3, false);
     float distance = 0.0f;
@@ -58,7 +63,7 @@ TEST(OverlapCounter, CountsOnlyGroundWorkedOnAnEarlierPass)
 
 TEST(OverlapCounter, IdleImplementAndOpenGroundAreNoPasses)
 {
-    OverlapCounter c;
+    hud::OverlapCounter c;
     c.reset(row(), 4.0f);
     std::vector<bool> worked(3, false);
     float distance = 0.0f;
@@ -76,7 +81,7 @@ TEST(OverlapCounter, IdleImplementAndOpenGroundAreNoPasses)
 
 TEST(OverlapCounter, PatchWorkedByANeighbouringPassCounts)
 {
-    OverlapCounter c;
+    hud::OverlapCounter c;
     c.reset(row(), 4.0f);
     std::vector<bool> worked{false, true, false}; // the edge of the last pass got it
     c.step(worked, 0.0f, true, {20.0f, 0.0f, 0.0f});
@@ -106,7 +111,7 @@ TEST(TouchDrive, PadAndBrakeGiveTheDriveInput)
         {{50, 50}, false, 0, 0, false},           // on neither
     };
     for (const Case& c : cases) {
-        const auto d = TouchDrive::drive_from(c.at, &pad, &brake, 0.12f);
+        const auto d = hud::TouchDrive::drive_from(c.at, &pad, &brake, 0.12f);
         ASSERT_EQ(d.has_value(), c.some) << c.at.x << "," << c.at.y;
         if (d) {
             EXPECT_NEAR(d->throttle, c.throttle, 0.02f) << c.at.x << "," << c.at.y;
@@ -115,7 +120,7 @@ TEST(TouchDrive, PadAndBrakeGiveTheDriveInput)
         }
     }
     // A control not reached (under a dialog) is passed as null: no input from it.
-    EXPECT_FALSE(TouchDrive::drive_from({200, 120}, nullptr, &brake, 0.12f).has_value());
+    EXPECT_FALSE(hud::TouchDrive::drive_from({200, 120}, nullptr, &brake, 0.12f).has_value());
 }
 
 TEST(HudLayout, SizeScalesTheHudWhichStillCoversTheCanvasAndIsSavedClamped)
@@ -127,7 +132,7 @@ TEST(HudLayout, SizeScalesTheHudWhichStillCoversTheCanvasAndIsSavedClamped)
     auto& hud = hm::ui::panel(canvas, "HUD");
     auto& corner =
         hm::ui::panel(hud, "Corner", hm::ui::bottom_left(30, 30, 200, 100), hm::Color(1, 1, 1, 1));
-    auto& layout = hud.add<scenes::HudLayout>();
+    auto& layout = hud.add<hud::HudLayout>();
     layout.hud = &hud;
     world.settle();
     for (const auto& [asked, index] :
@@ -136,7 +141,7 @@ TEST(HudLayout, SizeScalesTheHudWhichStillCoversTheCanvasAndIsSavedClamped)
         world.frame();
         EXPECT_EQ(layout.scale_index(), index);
         EXPECT_EQ(world.prefs().get_int("hm.hud.scale", -1), index);
-        const float k = scenes::HudLayout::kScales[index];
+        const float k = hud::HudLayout::kScales[index];
         const glm::vec4 whole = *ui.rect_of(hud);
         EXPECT_NEAR(whole.x, 0.0f, 0.5f);
         EXPECT_NEAR(whole.z, 1920.0f, 0.5f) << "the scaled HUD still covers the window";
@@ -158,15 +163,15 @@ TEST(HudLayout, SavedSizeAndPlacesAreRestoredOnStart)
     hm::GameObject& hud = world.create("HUD");
     hm::GameObject& pad = world.create("DrivePad", &hud);
     auto& rt = pad.add<hm::RectTransform>();
-    auto& touch = hud.add<TouchDrive>();
+    auto& touch = hud.add<hud::TouchDrive>();
     touch.pad = &pad;
-    auto& layout = hud.add<scenes::HudLayout>();
+    auto& layout = hud.add<hud::HudLayout>();
     layout.touch = &touch;
     layout.hud = &hud;
     world.settle();
     world.frame();
     EXPECT_EQ(layout.scale_index(), 0);
-    EXPECT_FLOAT_EQ(hud.local_scale().x, scenes::HudLayout::kScales[0]);
+    EXPECT_FLOAT_EQ(hud.local_scale().x, hud::HudLayout::kScales[0]);
     EXPECT_FLOAT_EQ(rt.anchored_position.x, 333.0f);
     EXPECT_FLOAT_EQ(rt.anchored_position.y, 44.0f);
 }
@@ -178,7 +183,7 @@ struct PadWorld {
     hm::GameObject* hud;
     hm::GameObject* pad;
     hm::GameObject* brake;
-    TouchDrive* touch;
+    hud::TouchDrive* touch;
     hm::Input& in;
 
     PadWorld()
@@ -192,7 +197,7 @@ struct PadWorld {
                              hm::Color(0.1f, 0.1f, 0.1f, 0.35f));
         brake = &hm::ui::panel(*hud, "BtnBrake", hm::ui::bottom_left(350, 30, 170, 110),
                                hm::Color(0.6f, 0.15f, 0.1f, 0.6f));
-        touch = &hud->add<TouchDrive>();
+        touch = &hud->add<hud::TouchDrive>();
         touch->pad = pad;
         touch->brake = brake;
         world.settle();

@@ -1,0 +1,30 @@
+#pragma once
+// Keeps its object above the active tractor of a list (the guidance arrow rides above the
+// tractor).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/core/color.hpp"
+#include "platform/core/component.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/input/input.hpp"
+
+namespace hud {
+
+/// Keeps its object above the active tractor of a list (the arrow rides above the tractor).
+class HoverAbove : public hm::Behaviour {
+  public:
+    std::vector<hm::GameObject*> tractors;
+    float height = 5.0f;
+
+  protected:
+    void on_late_update() override;
+};
+
+} // namespace hud

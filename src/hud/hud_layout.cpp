@@ -1,0 +1,115 @@
+#include "hud/hud_layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "art/art.hpp"
+#include "art/palette.hpp"
+#include "hud/tractor_list.hpp"
+#include "missions/BtnsController.hpp"
+#include "missions/DirectionArrow.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/physics/chase_camera.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/vehicle.hpp"
+#include "platform/prefs/pref_store.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/rect_transform.hpp"
+#include "platform/ui/text.hpp"
+#include "platform/ui/ui_system.hpp"
+
+namespace hud {
+
+void HudLayout::set_scale(int index)
+{
+    apply_scale(index);
+    hm::prefs().set_int("hm.hud.scale", scale_);
+}
+
+void HudLayout::apply_scale(int index)
+{
+    scale_ = std::clamp(index, 0, 2);
+    const float k = kScales[static_cast<size_t>(scale_)];
+    if (hud) {
+        hud->set_local_scale({k, k, 1.0f});
+        fit();
+    }
+    for (size_t i = 0; i < scale_buttons.size(); ++i) {
+        if (auto* img = scale_buttons[i] ? scale_buttons[i]->go().get<hm::Image>() : nullptr) {
+            img->color = static_cast<int>(i) == scale_ ? art::palette::kGold : art::palette::kGrey;
+        }
+    }
+}
+
+void HudLayout::fit()
+{
+    auto* rt = hud ? hud->get<hm::RectTransform>() : nullptr;
+    const hm::Canvas* canvas = hud && hud->parent() ? hud->parent()->get<hm::Canvas>() : nullptr;
+    if (!rt || !canvas) {
+        return;
+    }
+    const float k = kScales[static_cast<size_t>(scale_)];
+    const glm::vec2 size = canvas->size();
+    const glm::vec2 inset = (size - size / k) * 0.5f;
+    rt->anchor_min = {0.0f, 0.0f};
+    rt->anchor_max = {1.0f, 1.0f};
+    rt->pivot = {0.5f, 0.5f};
+    if (rt->offset_min() != inset || rt->offset_max() != -inset) {
+        rt->set_offset_min(inset);
+        rt->set_offset_max(-inset);
+    }
+}
+
+void HudLayout::begin_move()
+{
+    if (touch) {
+        touch->placing = true;
+    }
+    if (pause_dialog) {
+        pause_dialog->set_active(false);
+    }
+    if (move_banner) {
+        move_banner->set_active(true);
+    }
+}
+
+void HudLayout::end_move()
+{
+    if (touch) {
+        touch->placing = false;
+    }
+    if (move_banner) {
+        move_banner->set_active(false);
+    }
+    if (pause_dialog) {
+        pause_dialog->set_active(true);
+    }
+}
+
+void HudLayout::on_start()
+{
+    apply_scale(hm::prefs().get_int("hm.hud.scale", 1));
+    if (touch) {
+        touch->load_places();
+    }
+}
+
+void HudLayout::on_update()
+{
+    fit(); // the canvas follows the window
+
+    // The pause key or a resume ends the placing mode.
+    const bool paused_again = pause_dialog && pause_dialog->active_self();
+    if (touch && touch->placing && (paused_again || hm::time().time_scale() > 0.0f)) {
+        touch->placing = false;
+        if (move_banner) {
+            move_banner->set_active(false);
+        }
+    }
+}
+
+} // namespace hud

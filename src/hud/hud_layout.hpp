@@ -1,0 +1,61 @@
+#pragma once
+// The HUD's size and the "move controls" mode of the pause dialog.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/core/color.hpp"
+#include "platform/core/component.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/input/input.hpp"
+
+#include "hud/touch_drive.hpp"
+
+namespace hm {
+class Button;
+class Image;
+class Text;
+class RectTransform;
+class ChaseCamera;
+} // namespace hm
+
+namespace hud {
+
+/// The HUD's size (small, normal, large, saved as "hm.hud.scale" 0..2): the HUD panel is
+/// scaled as a whole, gaps included, and refitted so it still covers its canvas; and the
+/// "move controls" mode of the pause dialog.
+class HudLayout : public hm::Behaviour {
+  public:
+    static constexpr float kScales[3] = {0.8f, 1.0f, 1.25f};
+    hm::GameObject* hud = nullptr; ///< the panel scaled (its parent is the canvas)
+    TouchDrive* touch = nullptr;
+    hm::GameObject* pause_dialog = nullptr;
+    hm::GameObject* move_banner = nullptr;
+    std::vector<hm::Button*> scale_buttons; ///< small, normal, large (the chosen one is gold)
+
+    /// Applies and saves a size (0 small, 1 normal, 2 large; others clamped).
+    void set_scale(int index);
+    /// Applies a size without saving it.
+    void apply_scale(int index);
+    int scale_index() const { return scale_; }
+    /// Hides the pause dialog (the game stays paused) and lets the controls be dragged.
+    void begin_move();
+    /// Back to the pause dialog.
+    void end_move();
+
+  protected:
+    void on_start() override;
+    void on_update() override;
+
+  private:
+    /// Sizes the HUD to canvas / scale, so at its scale it covers the canvas again.
+    void fit();
+    int scale_ = 1;
+};
+
+} // namespace hud

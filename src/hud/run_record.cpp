@@ -1,0 +1,170 @@
+#include "hud/run_record.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "art/art.hpp"
+#include "art/palette.hpp"
+#include "hud/tractor_list.hpp"
+#include "missions/BtnsController.hpp"
+#include "missions/DirectionArrow.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/physics/chase_camera.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/vehicle.hpp"
+#include "platform/prefs/pref_store.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/rect_transform.hpp"
+#include "platform/ui/text.hpp"
+#include "platform/ui/ui_system.hpp"
+
+namespace hud {
+
+int patch_at(const std::vector<glm::vec3>& centres, float patch_size, const glm::vec3& point)
+{
+    const float half = patch_size * 0.5f;
+    for (size_t i = 0; i < centres.size(); ++i) {
+        if (std::fabs(point.x - centres[i].x) <= half &&
+            std::fabs(point.z - centres[i].z) <= half) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void OverlapCounter::reset(std::vector<glm::vec3> centres, float patch_size)
+{
+    centres_ = std::move(centres);
+    worked_at_.assign(centres_.size(), -1.0f);
+    patch_size_ = patch_size;
+    current_ = -1;
+    passes_ = 0;
+    overlaps_ = 0;
+}
+
+void OverlapCounter::step(const std::vector<bool>& worked, float distance, bool working,
+                          const glm::vec3& implement)
+{
+    const size_t n = std::min(worked.size(), worked_at_.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (worked[i] && worked_at_[i] < 0.0f) {
+            worked_at_[i] = distance;
+        }
+    }
+    if (!working) {
+        current_ = -1;
+        return;
+    }
+    const int cell = patch_at(centres_, patch_size_, implement);
+    if (cell == current_) {
+        return;
+    }
+    current_ = cell;
+    if (cell < 0) {
+        return;
+    }
+    ++passes_;
+    const float at = worked_at_[static_cast<size_t>(cell)];
+    if (at >= 0.0f && distance - at > fresh_distance) {
+        ++overlaps_;
+    }
+}
+
+int OverlapCounter::percent() const
+{
+    if (passes_ <= 0) {
+        return 0;
+    }
+    return static_cast<int>(std::lround(100.0 * overlaps_ / passes_));
+}
+
+std::string RunRecord::summary() const
+{
+    const int minutes = static_cast<int>(seconds) / 60;
+    const int secs = static_cast<int>(seconds) % 60;
+    std::string s = fmt::format("Time {}:{:02d}   Distance {:.0f} m", minutes, secs, distance);
+    if (!patches.empty()) {
+        s += fmt::format("   Overlap {}%", overlap.percent());
+    }
+    return s;
+}
+
+void RunRecord::on_start()
+{
+    std::vector<glm::vec3> centres;
+    centres.reserve(patches.size());
+    for (hm::GameObject* p : patches) {
+        centres.push_back(p->position());
+    }
+    overlap.reset(std::move(centres), patch_size);
+    worked_.assign(patches.size(), false);
+}
+
+void RunRecord::show_picture()
+{
+    const size_t n = std::min(picture.size(), patches.size());
+    for (size_t i = 0; i < n; ++i) {
+        hm::Image& cell = *picture[i];
+        if (worked(*patches[i])) {
+            cell.sprite = art::filled_square();
+            cell.color = worked_color;
+        } else {
+            cell.sprite = art::todo_texture();
+            cell.color = todo_color;
+        }
+    }
+}
+
+void RunRecord::on_update()
+{
+    const int index = active_index(tractors);
+    if (index < 0) {
+        return;
+    }
+    hm::GameObject* t = tractors[static_cast<size_t>(index)];
+    if (speed_text) {
+        if (auto* v = t->get<hm::VehicleController>()) {
+            speed_text->text = fmt::format("{:.0f}", std::fabs(v->speed_kmh()));
+        }
+    }
+    const glm::vec3 at = t->position();
+    const bool running = hm::time().time_scale() > 0.0f;
+    if (running) {
+        seconds += hm::time().delta_time();
+        if (has_last_) {
+            const glm::vec2 step{at.x - last_.x, at.z - last_.z};
+            distance += glm::length(step);
+        }
+    }
+    last_ = at;
+    has_last_ = true;
+
+    if (running && !patches.empty()) {
+        for (size_t i = 0; i < patches.size(); ++i) {
+            worked_[i] = worked(*patches[i]);
+        }
+        hm::GameObject* implement = static_cast<size_t>(index) < implements.size()
+                                        ? implements[static_cast<size_t>(index)]
+                                        : nullptr;
+        const bool attached = implement && implement->active_in_hierarchy();
+        const bool lowered = !updown || updown->machineDownStatus;
+        overlap.step(worked_, distance, attached && lowered,
+                     implement ? implement->position() : at);
+    }
+
+    if (success_dialog && summary_text) {
+        if (success_dialog->active_in_hierarchy() && !reported_) {
+            reported_ = true;
+            summary_text->text = summary();
+            show_picture();
+        } else if (!success_dialog->active_in_hierarchy()) {
+            reported_ = false;
+        }
+    }
+}
+
+} // namespace hud

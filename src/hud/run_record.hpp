@@ -1,0 +1,98 @@
+#pragma once
+// The record of the run the success dialog reports: a picture of the field, the time, the
+// distance driven and the share of passes over ground already worked; and the speedometer.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/core/color.hpp"
+#include "platform/core/component.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/input/input.hpp"
+
+class BtnsController;
+
+namespace hm {
+class Button;
+class Image;
+class Text;
+class RectTransform;
+class ChaseCamera;
+} // namespace hm
+
+namespace hud {
+
+/// Which patch of a field grid a point lies on: the patches' positions in world space, all of
+/// one size. -1 when the point is on none.
+int patch_at(const std::vector<glm::vec3>& centres, float patch_size, const glm::vec3& point);
+
+/// Counts the patches an implement's centre enters while working, and how many of them had
+/// been worked on an earlier pass. A patch the implement's front works on the way in is
+/// worked only a few metres before the centre reaches it, so a patch counts as overlapped
+/// when it was worked more than `fresh_distance` of driving before the visit began.
+class OverlapCounter {
+  public:
+    void reset(std::vector<glm::vec3> centres, float patch_size);
+    /// One frame: the worked state of every patch (same order), the distance driven so far,
+    /// whether the implement works now, and where its centre is.
+    void step(const std::vector<bool>& worked, float distance, bool working,
+              const glm::vec3& implement);
+    int passes() const { return passes_; }
+    int overlaps() const { return overlaps_; }
+    /// Share of passes over ground already worked, 0..100 (0 with no passes).
+    int percent() const;
+
+    float fresh_distance = 4.0f;
+
+  private:
+    std::vector<glm::vec3> centres_;
+    std::vector<float> worked_at_; ///< distance when first seen worked; < 0 while to do
+    float patch_size_ = 4.0f;
+    int current_ = -1;
+    int passes_ = 0;
+    int overlaps_ = 0;
+};
+
+/// Speed in km/h of the active tractor, and the time, distance and overlap record of the run,
+/// shown with a picture of the field when the success dialog opens.
+class RunRecord : public hm::Behaviour {
+  public:
+    std::vector<hm::GameObject*> tractors;
+    /// The level's implement as mounted on each tractor (same order); null in bale levels.
+    std::vector<hm::GameObject*> implements;
+    /// The implement's raise and lower control (lowered = working); may be null.
+    BtnsController* updown = nullptr;
+    std::vector<hm::GameObject*> patches;
+    float patch_size = 4.0f;
+    hm::Text* speed_text = nullptr;
+    hm::Text* summary_text = nullptr; ///< filled when its dialog is shown
+    hm::GameObject* success_dialog = nullptr;
+    /// One picture cell per patch (same order), coloured when the dialog is shown.
+    std::vector<hm::Image*> picture;
+    hm::Color worked_color = hm::Color(0.9f, 0.8f, 0.3f);
+    hm::Color todo_color = hm::Color(0.6f, 0.5f, 0.4f);
+    float seconds = 0.0f;
+    float distance = 0.0f;
+    OverlapCounter overlap;
+
+    /// "Time 1:05   Distance 420 m   Overlap 7%" (no overlap in bale levels).
+    std::string summary() const;
+
+  protected:
+    void on_start() override;
+    void on_update() override;
+
+  private:
+    void show_picture();
+    glm::vec3 last_{0.0f};
+    bool has_last_ = false;
+    bool reported_ = false;
+    std::vector<bool> worked_;
+};
+
+} // namespace hud
