@@ -12,7 +12,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "app/autopilot.hpp"
+#include "autopilot/autopilot.hpp"
 #include "app/game.hpp"
 #include "missions/UIScript.hpp"
 #include "progress/General.hpp"

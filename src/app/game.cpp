@@ -9,9 +9,9 @@
 
 #include <SDL.h>
 
-#include "app/autopilot.hpp"
 #include "app/input_config.hpp"
 #include "app/scenario_runner.hpp"
+#include "autopilot/autopilot.hpp"
 #include "platform/audio/audio_listener.hpp"
 #include "platform/audio/audio_system.hpp"
 #include "platform/physics/physics_system.hpp"
@@ -37,7 +37,7 @@ bool fresh_requested()
 Game::Game(const Options& options) : options_(options)
 {
     engine_ = std::make_unique<hm::Engine>();
-    autopilot_ = std::make_unique<Autopilot>();
+    autopilot_ = std::make_unique<autopilot::Autopilot>();
     if (options_.seed) {
         engine_->random().seed(*options_.seed);
     }

@@ -11,10 +11,13 @@
 #include "app/options.hpp"
 #include "platform/core/engine.hpp"
 
+namespace autopilot {
+class Autopilot;
+} // namespace autopilot
+
 namespace app {
 
 class ScenarioRunner;
-class Autopilot;
 
 class Game {
   public:
@@ -35,7 +38,7 @@ class Game {
     /// Orderly end: scenes unloaded, the store flushed and closed, files closed.
     void shutdown();
 
-    Autopilot& autopilot() { return *autopilot_; }
+    ::autopilot::Autopilot& autopilot() { return *autopilot_; }
     /// The scenario being played, or nullptr.
     ScenarioRunner* scenario();
     /// Moves the store's log lines (written on its own thread) into the engine log.
@@ -48,7 +51,7 @@ class Game {
 
     Options options_;
     std::unique_ptr<hm::Engine> engine_;
-    std::unique_ptr<Autopilot> autopilot_;
+    std::unique_ptr<::autopilot::Autopilot> autopilot_;
     std::unique_ptr<ScenarioRunner> scenario_;
     std::mutex store_log_mutex_;
     std::vector<std::string> store_log_;

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "app/autopilot.hpp"
+#include "autopilot/autopilot.hpp"
 #include "app/game.hpp"
 #include "platform/prefs/pref_store.hpp"
 #include "platform/ui/text.hpp"

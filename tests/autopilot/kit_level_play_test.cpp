@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/KitAutopilot.hpp"
+#include "autopilot/kit_autopilot.hpp"
 #include "kit/KitLevelTask.hpp"
-#include "kit_rig.hpp"
+#include "kit/kit_rig.hpp"
 #include "platform/core/data_files.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_system.hpp"
@@ -66,7 +66,7 @@ void add_button(TestWorld& world, hm::GameObject& panel, std::function<void()> o
 }
 
 /// Runs the autopilot until a result shows; returns the seconds it took (-1: never).
-float play(TestWorld& world, kit::KitAutopilot& pilot, float limit)
+float play(TestWorld& world, autopilot::KitAutopilot& pilot, float limit)
 {
     for (float t = 0.0f; t < limit; t += world.frame_time()) {
         pilot.update(world.engine());
@@ -109,7 +109,7 @@ TEST(KitLevelPlay, EveryKindOfLevelIsPlayedToCompletion)
         EXPECT_FALSE(task.points[1 % task.points.size()]->active_self() && task.points.size() > 1)
             << "only the current marker shows";
 
-        kit::KitAutopilot pilot;
+        autopilot::KitAutopilot pilot;
         const float took = play(world, pilot, 110.0f);
         ASSERT_GT(took, 0.0f) << static_cast<int>(c.kind) << ": reached " << task.points_reached();
         EXPECT_TRUE(pilot.completed());
@@ -138,7 +138,7 @@ TEST(KitLevelPlay, ALevelLeftStandingTakesTheOfferOnceThenLapses)
     add_button(world, *rig.offer, [&rig] { rig.gsh->VideoRewarded(); });
     rig.start();
 
-    kit::KitAutopilot pilot;
+    autopilot::KitAutopilot pilot;
     pilot.drive = false;
     pilot.take_offer = true;
     const float took = play(world, pilot, 60.0f);
@@ -204,7 +204,7 @@ TEST(KitLevelPlay, EveryLevelOfTheKitTablesCanBeWonInItsTime)
         add_button(world, *rig.skip, [&rig] { rig.models[0]->skipCutSceneHandler(); });
         rig.start();
 
-        kit::KitAutopilot pilot;
+        autopilot::KitAutopilot pilot;
         const float took = play(world, pilot, limit + 10.0f);
         const std::string name = def.at("name").get<std::string>();
         ASSERT_GT(took, 0.0f) << name << ": reached " << task.points_reached();

@@ -1,9 +1,10 @@
-#include "app/autopilot.hpp"
+#include "autopilot/autopilot.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
+#include "autopilot/steering.hpp"
 #include "missions/BtnsController.hpp"
 #include "missions/DirectionArrow.hpp"
 #include "missions/EnableRespectiveMachine.hpp"
@@ -16,7 +17,7 @@
 #include "platform/ui/ui_system.hpp"
 #include "progress/General.hpp"
 
-namespace app {
+namespace autopilot {
 
 namespace {
 
@@ -216,15 +217,8 @@ bool Autopilot::follow(hm::Engine& engine, hm::GameObject& tractor, float speed)
     if (next_ + 1 < route_.size() && flat_distance(target, p) < 5.0f) {
         target = route_[next_ + 1];
     }
-    const glm::vec3 f = tractor.forward();
-    const glm::vec2 fwd = glm::normalize(glm::vec2(f.x, f.z) + glm::vec2(1e-6f, 0.0f));
-    const glm::vec2 to = glm::vec2(target.x - p.x, target.z - p.z);
-    const float dist = glm::length(to);
-    const glm::vec2 dir = to / std::max(dist, 1e-4f);
     // Positive steer turns right (+x when facing +z).
-    const float cross = fwd.y * dir.x - fwd.x * dir.y;
-    const float dot = glm::dot(fwd, dir);
-    const float angle = std::atan2(cross, dot);
+    const float angle = bearing_to(tractor, target).angle;
     float steer = std::clamp(angle * 2.2f, -1.0f, 1.0f);
     const float kmh = vehicle ? vehicle->speed_kmh() : 0.0f;
     float throttle = speed;
@@ -395,4 +389,4 @@ void Autopilot::update(hm::Engine& engine)
     }
 }
 
-} // namespace app
+} // namespace autopilot

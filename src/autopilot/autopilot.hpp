@@ -10,14 +10,14 @@
 
 #include <glm/vec3.hpp>
 
-#include "kit/KitAutopilot.hpp"
+#include "autopilot/kit_autopilot.hpp"
 
 namespace hm {
 class Engine;
 class GameObject;
 } // namespace hm
 
-namespace app {
+namespace autopilot {
 
 class Autopilot {
   public:
@@ -62,7 +62,7 @@ class Autopilot {
     float reverse_steer_ = 0.0f;
     glm::vec3 last_position_{0.0f};
     const void* level_ = nullptr; ///< the level controller the plan was made for
-    kit::KitAutopilot kit_;       ///< plays the level kit's timed levels
+    KitAutopilot kit_;            ///< plays the level kit's timed levels
 };
 
-} // namespace app
+} // namespace autopilot

@@ -12,7 +12,7 @@ class Engine;
 class GameObject;
 } // namespace hm
 
-namespace kit {
+namespace autopilot {
 
 class KitAutopilot {
   public:
@@ -36,4 +36,4 @@ class KitAutopilot {
     int offers_taken_ = 0;
 };
 
-} // namespace kit
+} // namespace autopilot

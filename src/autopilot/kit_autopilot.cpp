@@ -1,10 +1,11 @@
-#include "kit/KitAutopilot.hpp"
+#include "autopilot/kit_autopilot.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include <glm/geometric.hpp>
 
+#include "autopilot/steering.hpp"
 #include "kit/GameplayScript_Handler.hpp"
 #include "kit/KitLevelTask.hpp"
 #include "kit/LevelModel_Handler.hpp"
@@ -12,7 +13,7 @@
 #include "platform/physics/vehicle.hpp"
 #include "platform/ui/button.hpp"
 
-namespace kit {
+namespace autopilot {
 
 namespace {
 
@@ -77,14 +78,7 @@ bool KitAutopilot::update(hm::Engine& engine)
 void KitAutopilot::steer_to(hm::Engine& engine, hm::GameObject& tractor, const glm::vec3& target,
                             bool stop)
 {
-    const glm::vec3 f = tractor.forward();
-    const glm::vec2 ahead = glm::normalize(glm::vec2(f.x, f.z) + glm::vec2(1e-6f));
-    const glm::vec2 to =
-        glm::vec2(target.x, target.z) - glm::vec2(tractor.position().x, tractor.position().z);
-    const float distance = glm::length(to);
-    const glm::vec2 dir = distance > 1e-4f ? to / distance : ahead;
-    // Positive to the right (+X is right of +Z).
-    const float angle = std::atan2(ahead.y * dir.x - ahead.x * dir.y, glm::dot(ahead, dir));
+    const auto [angle, distance] = bearing_to(tractor, target);
     const float steer = std::clamp(angle / glm::radians(30.0f), -1.0f, 1.0f);
 
     const auto* vehicle = tractor.get<hm::VehicleController>();
@@ -105,4 +99,4 @@ void KitAutopilot::steer_to(hm::Engine& engine, hm::GameObject& tractor, const g
     engine.input().set_drive_override({throttle, steer, brake});
 }
 
-} // namespace kit
+} // namespace autopilot
