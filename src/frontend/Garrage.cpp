@@ -39,7 +39,7 @@ int32_t Garrage::PriceOf(int32_t n) const
 
 void Garrage::on_update()
 {
-    if (hm::input().back_pressed()) {
+    if (hm::input().take_back()) {
         frontend::PlayClickSound();
         set_enabled(false);
         HideAllVehicles();

@@ -33,6 +33,7 @@ std::vector<Main_Menu::DefaultWrite> Main_Menu::FirstRunDefaults()
 
 void Main_Menu::on_enable()
 {
+    leaving = false;
     // Read in this order, stopping at the first that fails; nothing shows the button again.
     if (kUnlockedLevels.get() == 24 && kTractorPrice01.get() == 0 && kTractorPrice02.get() == 0 &&
         kTractorPrice03.get() == 0) {
@@ -70,8 +71,9 @@ hm::Sequence Main_Menu::StartSequence()
 
 void Main_Menu::on_update()
 {
-    // The back key opens the quit dialog at once, over the settings dialog if that was open.
-    if (hm::input().back_pressed()) {
+    // The back key opens the quit dialog at once, over the settings dialog if that was open;
+    // while PLAY fades to the garage the menu is on its way out and leaves the press alone.
+    if (!leaving && hm::input().take_back()) {
         frontend::PlayClickSound();
         frontend::SetActive(settingsPanel, false);
         frontend::SetActive(quitPanel, true);
@@ -85,13 +87,18 @@ void Main_Menu::on_update()
 void Main_Menu::Play()
 {
     frontend::PlayClickSound();
+    leaving = true;
     start_sequence(_PlayFade());
 }
 
 hm::Sequence Main_Menu::_PlayFade()
 {
     co_await Fade::Transition();
+    leaving = false;
     EnableRespectivePanel::menuPanelNum = 2;
+    // The menu's dialogs go with it: none stays over the garage.
+    frontend::SetActive(settingsPanel, false);
+    frontend::SetActive(quitPanel, false);
     // Deactivating our own object ends this sequence after this step, so the whole move
     // happens here at once.
     go().set_active(false);

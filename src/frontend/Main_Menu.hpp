@@ -73,4 +73,7 @@ class Main_Menu : public hm::Behaviour {
     hm::Sequence _PlayFade();
     hm::Sequence _SettingFade();
     hm::Sequence _ExitFade();
+
+    /// Set from PLAY until the garage opens.
+    bool leaving = false;
 };

@@ -81,7 +81,7 @@ void MissionSelection::Unlocking(int num)
 
 void MissionSelection::on_update()
 {
-    if (hm::input().back_pressed()) {
+    if (hm::input().take_back()) {
         frontend::PlayClickSound();
         set_enabled(false);
         go().set_active(false);

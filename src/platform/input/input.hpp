@@ -73,6 +73,17 @@ class Input {
     bool key_up(Key k) const { return up_at_[index(k)] == frame_; }
     /// Pressed the back key this frame (Escape or the controller's back button).
     bool back_pressed() const { return key_down(Key::Escape); }
+    /// The back key for a screen that acts on it: true for the first caller in the frame of a
+    /// press, false for every later one, so a screen that the first caller switches on in this
+    /// frame waits for the next press instead of moving on again.
+    bool take_back()
+    {
+        if (!back_pressed() || back_taken_at_ == frame_) {
+            return false;
+        }
+        back_taken_at_ = frame_;
+        return true;
+    }
 
     /// Where the pointer is, in window pixels.
     glm::vec2 pointer_position() const { return pointer_; }
@@ -131,6 +142,7 @@ class Input {
     bool pointer_held_ = false;
     uint64_t pointer_down_at_ = kNever;
     uint64_t pointer_up_at_ = kNever;
+    uint64_t back_taken_at_ = kNever;
     uint64_t frame_ = 0;
     bool in_frame_ = false;
     DriveInput override_{};

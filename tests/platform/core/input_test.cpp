@@ -132,6 +132,22 @@ TEST(InputTest, BackKeyAndPointer)
     EXPECT_FALSE(in.pointer_up());
 }
 
+TEST(InputTest, TheFirstScreenToTakeTheBackKeyUsesThePressUp)
+{
+    TestWorld w;
+    Input& in = w.engine().input();
+    in.tap(Key::Escape);
+    w.frame();
+    EXPECT_TRUE(in.take_back());
+    EXPECT_FALSE(in.take_back()) << "a second screen in the same frame";
+    EXPECT_TRUE(in.back_pressed()) << "the press itself still shows";
+    w.frame();
+    EXPECT_FALSE(in.take_back());
+    in.tap(Key::Escape);
+    w.frame();
+    EXPECT_TRUE(in.take_back()) << "the next press is new";
+}
+
 TEST(InputTest, DriveFromKeysAndAnOverride)
 {
     TestWorld w;
