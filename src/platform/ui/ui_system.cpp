@@ -10,6 +10,7 @@
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/graphic.hpp"
+#include "platform/ui/modal.hpp"
 #include "platform/ui/scroll_rect.hpp"
 #include "platform/ui/scrollbar.hpp"
 #include "platform/ui/slider.hpp"
@@ -81,8 +82,11 @@ void UiSystem::render()
     const bool dragging = pressed_.get() != nullptr;
     handle_pointer();
     handle_keys();
+    // A back press no screen took (the screen under a dialog may be switched off) still
+    // closes the topmost dialog that has a back action.
+    const bool back = input().take_back() && back_to_dialog();
     const Input& in = input();
-    const bool acted = in.pointer_down() || in.pointer_up() || dragging ||
+    const bool acted = back || in.pointer_down() || in.pointer_up() || dragging ||
                        hovered_.get() != hovered_before || selected_.get() != selected_before ||
                        in.key_down(Key::Enter) || in.key_down(Key::Tab) || in.key_down(Key::Left) ||
                        in.key_down(Key::Right) || in.key_down(Key::Up) || in.key_down(Key::Down);
@@ -124,17 +128,71 @@ void UiSystem::layout()
     });
     const Screen& screen = eng->screen();
     const glm::vec2 window{static_cast<float>(screen.width), static_cast<float>(screen.height)};
-    for (Canvas* c : canvases) {
+    size_t group_begin = 0;
+    for (size_t i = 0; i < canvases.size(); ++i) {
+        Canvas* c = canvases[i];
+        if (i > 0 && c->sorting_order != canvases[i - 1]->sorting_order) {
+            order_by_layer(group_begin, items_.size());
+            group_begin = items_.size();
+        }
         const float scale = c->scale_factor(window);
         const glm::vec2 size = c->size(window);
         layout_tree(c->go(), {{0.0f, 0.0f, size.x, size.y}, {1.0f, 1.0f}}, scale, window.y, 1.0f,
-                    true, true, glm::vec4(0.0f, 0.0f, -1.0f, -1.0f));
+                    true, true, glm::vec4(0.0f, 0.0f, -1.0f, -1.0f), 0);
     }
+    order_by_layer(group_begin, items_.size());
+}
+
+void UiSystem::order_by_layer(size_t begin, size_t end)
+{
+    bool mixed = false;
+    for (size_t i = begin + 1; i < end && !mixed; ++i) {
+        mixed = items_[i].layer != items_[begin].layer;
+    }
+    if (!mixed) {
+        return; // the usual case: no dialog open, nothing moves
+    }
+    // A pass per layer keeps the hierarchy order inside each; the buffer is kept, so a
+    // steady frame allocates nothing.
+    reorder_.clear();
+    for (uint8_t layer = 0; layer < kModalLayers; ++layer) {
+        for (size_t i = begin; i < end; ++i) {
+            if (items_[i].layer == layer) {
+                reorder_.push_back(items_[i]);
+            }
+        }
+    }
+    std::copy(reorder_.begin(), reorder_.end(),
+              items_.begin() + static_cast<std::ptrdiff_t>(begin));
+}
+
+bool take_screen_back()
+{
+    if (!input().take_back()) {
+        return false;
+    }
+    UiSystem* ui = UiSystem::current();
+    return !(ui && ui->back_to_dialog());
+}
+
+bool UiSystem::back_to_dialog()
+{
+    layout();
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+        Modal* modal = it->obj->get<Modal>();
+        if (modal && modal->on_back) {
+            // Copied first: the action may close the dialog and rebuild the layout.
+            const std::function<void()> back = modal->on_back;
+            back();
+            return true;
+        }
+    }
+    return false;
 }
 
 void UiSystem::layout_tree(GameObject& obj, const ui_layout::Placed& parent_units, float scale,
                            float screen_h, float alpha, bool interactable, bool blocks,
-                           glm::vec4 clip)
+                           glm::vec4 clip, uint8_t layer)
 {
     if (!obj.active_in_hierarchy() || obj.destroy_pending()) {
         return;
@@ -163,8 +221,12 @@ void UiSystem::layout_tree(GameObject& obj, const ui_layout::Placed& parent_unit
             blocks = blocks && g->blocks_raycasts;
         }
     }
+    if (const Modal* modal = obj.get<Modal>()) {
+        layer = static_cast<uint8_t>(modal->layer);
+    }
     Item item;
     item.obj = &obj;
+    item.layer = layer;
     item.graphic = obj.get<Graphic>();
     if (item.graphic && !item.graphic->enabled()) {
         item.graphic = nullptr;
@@ -200,7 +262,8 @@ void UiSystem::layout_tree(GameObject& obj, const ui_layout::Placed& parent_unit
         clip = clip.z < 0.0f ? item.rect : intersect(clip, item.rect);
     }
     for (size_t i = 0; i < obj.child_count(); ++i) {
-        layout_tree(*obj.child(i), units, scale, screen_h, alpha, interactable, blocks, clip);
+        layout_tree(*obj.child(i), units, scale, screen_h, alpha, interactable, blocks, clip,
+                    layer);
     }
 }
 

@@ -8,6 +8,8 @@
 // The hit bubbles up to the nearest widget in that element's parents; a covered, inactive,
 // disabled or non-interactable widget is not pressed, and what lies behind stays untouched.
 // A click is a press and a release on the same interactable widget.
+// Modal layers (platform/ui/modal.hpp) come first among canvases of one sorting order: a
+// subtree in a higher layer draws above and is hit before one in a lower layer.
 
 #include <optional>
 #include <string>
@@ -66,6 +68,10 @@ class UiSystem : public EngineSystem {
     /// Every active widget and text, in draw order.
     std::vector<UiEntry> list_active();
 
+    /// Runs the back action of the topmost open dialog that has one; false when none is open,
+    /// so the screen below may use the key for its own move.
+    bool back_to_dialog();
+
     // --- keyboard and controller ---
     Selectable* selected() const { return selected_.get(); }
     void select(Selectable* s);
@@ -91,9 +97,13 @@ class UiSystem : public EngineSystem {
         bool interactable = true;                 ///< no group above it switched off
         bool blocks = true;                       ///< no group above it stops raycasts
         glm::vec4 clip{0.0f, 0.0f, -1.0f, -1.0f}; ///< from masks above it; w < 0: none
+        uint8_t layer = 0;                        ///< modal layer of the nearest Modal above
     };
     void layout_tree(GameObject& obj, const ui_layout::Placed& parent_units, float scale,
-                     float screen_h, float alpha, bool interactable, bool blocks, glm::vec4 clip);
+                     float screen_h, float alpha, bool interactable, bool blocks, glm::vec4 clip,
+                     uint8_t layer);
+    /// Stable reorder of items_[begin, end) by modal layer.
+    void order_by_layer(size_t begin, size_t end);
     const Item* top_item(glm::vec2 px) const;
     Selectable* widget_for(const Item& item) const;
     void handle_pointer();
@@ -103,6 +113,7 @@ class UiSystem : public EngineSystem {
     std::vector<Selectable*> navigable() const;
 
     std::vector<Item> items_;
+    std::vector<Item> reorder_;     ///< reused by order_by_layer
     std::vector<Canvas*> canvases_; ///< reused each layout
     Handle<Selectable> pressed_;
     Handle<Selectable> hovered_;
