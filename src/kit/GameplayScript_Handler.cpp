@@ -193,6 +193,15 @@ void GameplayScript_Handler::home()
 
 void GameplayScript_Handler::levelFail_CompleteStatusEvent(bool temp)
 {
+    // The first result stands: a won level stays won while the player reads its dialog, so
+    // the countdown stops here and a later time-out reports nothing.
+    if (resultReported) {
+        return;
+    }
+    resultReported = true;
+    if (currentLevelModel && currentLevelModel->timerScript) {
+        currentLevelModel->timerScript->go().set_active(false);
+    }
     start_sequence(levelFail_CompleteStatus(temp));
 }
 

@@ -84,6 +84,8 @@ class GameplayScript_Handler : public hm::Behaviour {
     void click();
 
     bool primaryObjectives = false;
+    /// Set by the first outcome the level reports; later reports are ignored.
+    bool resultReported = false;
     LevelModel_Handler* currentLevelModel = nullptr;
     int32_t totalCoins = 0;
 };

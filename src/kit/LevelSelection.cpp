@@ -8,6 +8,7 @@
 #include "audio/SoundManager.hpp"
 #include "kit/PercentLoader.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/ui/modal.hpp"
 #include "platform/ui/text.hpp"
 #include "progress/StoreScriptHandler.hpp"
 #include "progress/keys.hpp"
@@ -24,6 +25,12 @@ void LevelSelection::on_start()
 void LevelSelection::initLevelSelection()
 {
     totalLevelsUnlocked = kTotalLevelsUnlocked.get();
+    if (totalLevelsUnlocked < 0) {
+        // Level 0 is always open; a negative value (a hand-edited store) would lock it too.
+        hm::log_line(fmt::format("kit: saved TotalLevelsUnlocked {} is below 0; reading 0",
+                                 totalLevelsUnlocked));
+        totalLevelsUnlocked = 0;
+    }
     const auto count = static_cast<int32_t>(Levels.size());
     if (totalLevelsUnlocked >= count) {
         // A saved value past the list (an older save with more levels): open what exists
@@ -69,6 +76,15 @@ void LevelSelection::updateCoins()
     StoreScriptHandler* ledger = StoreScriptHandler::storeScript.get();
     if (UserCoinsText && ledger) {
         UserCoinsText->text = std::to_string(ledger->getTotalEarnedCoins());
+    }
+}
+
+void LevelSelection::on_update()
+{
+    const bool loading = loadingPanel && loadingPanel->active_in_hierarchy();
+    if (!loading && hm::take_screen_back()) {
+        PlayButtonClickSound();
+        BackBtn();
     }
 }
 

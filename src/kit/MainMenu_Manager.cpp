@@ -7,6 +7,7 @@
 #include "platform/audio/audio_listener.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/modal.hpp"
 #include "platform/ui/text.hpp"
 #include "progress/StoreScriptHandler.hpp"
 #include "progress/keys.hpp"
@@ -112,8 +113,22 @@ void MainMenu_Manager::rateUsApp()
     hm::platform().open_url(kKitLink);
 }
 
+void MainMenu_Manager::BackToFarm()
+{
+    if (SoundManager* sound = SoundManager::_SoundManager.get(); sound && sound->musicSource) {
+        sound->musicSource->stop();
+    }
+    hm::scenes().load(std::string(kFarmMenuScene));
+}
+
 void MainMenu_Manager::on_late_update()
 {
+    // The back key closes the open dialog first; with none open it leaves for the farm.
+    const bool loading = loadingPanel && loadingPanel->active_in_hierarchy();
+    if (!loading && hm::take_screen_back()) {
+        PlayButtonClickSound();
+        BackToFarm();
+    }
     if (!isLoading || !LoadingBar) {
         return;
     }

@@ -45,12 +45,16 @@ class MainMenu_Manager : public hm::Behaviour {
     void OpenPrivacyLink();
     void OpenMoreapps();
     void rateUsApp();
+    /// Leaves the kit for the farm game's main menu; the kit's music stops on the way.
+    void BackToFarm();
 
     /// The sound switch: true means on.
     bool sound_state() const { return soundState; }
 
     /// What the kit's three outside links open.
     static constexpr const char* kKitLink = "#";
+    /// The farm game's menu scene.
+    static constexpr const char* kFarmMenuScene = "Menu";
 
   protected:
     void on_start() override;

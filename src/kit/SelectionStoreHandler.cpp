@@ -8,6 +8,7 @@
 #include "audio/SoundManager.hpp"
 #include "kit/PercentLoader.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/ui/modal.hpp"
 #include "platform/ui/text.hpp"
 #include "progress/StoreScriptHandler.hpp"
 #include "progress/keys.hpp"
@@ -124,6 +125,15 @@ void SelectionStoreHandler::PlayButtonClickSound()
 {
     if (SoundManager* sound = SoundManager::_SoundManager.get()) {
         sound->playButtonClickSound();
+    }
+}
+
+void SelectionStoreHandler::on_update()
+{
+    const bool loading = loadingPanel && loadingPanel->active_in_hierarchy();
+    if (!loading && hm::take_screen_back()) {
+        PlayButtonClickSound();
+        BackBtn();
     }
 }
 

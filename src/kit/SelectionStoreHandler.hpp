@@ -45,6 +45,8 @@ class SelectionStoreHandler : public hm::Behaviour {
 
   protected:
     void on_start() override;
+    /// The back key: closes an open dialog, otherwise the same move as BackBtn.
+    void on_update() override;
 
   private:
     void delayedLeftRightState();

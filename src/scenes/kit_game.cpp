@@ -77,10 +77,12 @@ hm::GameObject& bay(hm::Scene& scene, hm::GameObject& level, glm::vec3 at)
     return b;
 }
 
-hm::GameObject& hud_dialog(hm::GameObject& canvas, const char* name, const char* title)
+/// A dialog of the level screen; the back key never closes one (it pauses the level).
+hm::GameObject& hud_dialog(hm::GameObject& canvas, const char* name, const char* title,
+                           hm::ModalLayer layer)
 {
     hm::GameObject* root = nullptr;
-    dialog(canvas, name, title, 1100, 640, &root);
+    dialog(canvas, name, title, 1100, 640, &root, layer, false);
     root->set_active(false);
     return *root;
 }
@@ -155,7 +157,8 @@ void build_game(hm::Scene& scene)
         hud, "Restart", "RESTART", hm::ui::top_left(170, -30, 260, 120),
         [&gsh] { gsh.restartGame(); }, kGrey, 34.0f));
 
-    hm::GameObject& objective = hud_dialog(canvas, "ObjectiveDialog", "OBJECTIVE");
+    hm::GameObject& objective =
+        hud_dialog(canvas, "ObjectiveDialog", "OBJECTIVE", hm::ModalLayer::Hud);
     hm::GameObject& objective_card = *objective.child(0);
     gsh.objText =
         &hm::ui::text(objective_card, "ObjectiveText", "", 42.0f, hm::ui::center(0, 20, 980, 260));
@@ -180,7 +183,8 @@ void build_game(hm::Scene& scene)
     gsh.skipCutScene = &skip;
 
     // The offer stays up when its spinner runs out; the failure dialog draws over it.
-    hm::GameObject& offer = hud_dialog(canvas, "ExtraTimeOffer", "TIME IS UP!");
+    hm::GameObject& offer =
+        hud_dialog(canvas, "ExtraTimeOffer", "TIME IS UP!", hm::ModalLayer::Hud);
     gsh.spinnerImage =
         &hm::ui::fill_bar(*offer.child(0), "Spinner", hm::ui::center(0, 40, 200, 200), kGold, 0.0f,
                           hm::FillMethod::Radial360);
@@ -194,7 +198,8 @@ void build_game(hm::Scene& scene)
         kBlue);
     gsh.rewardedAd = &offer;
 
-    hm::GameObject& failed = hud_dialog(canvas, "FailedDialog", "LEVEL FAILED");
+    hm::GameObject& failed =
+        hud_dialog(canvas, "FailedDialog", "LEVEL FAILED", hm::ModalLayer::Result);
     hm::ui::text(*failed.child(0), "Text", "The time ran out.", 42.0f,
                  hm::ui::center(0, 60, 900, 100));
     kit_button(
@@ -205,7 +210,8 @@ void build_game(hm::Scene& scene)
         [&gsh] { gsh.home(); }, kGrey);
     gsh.failedScreen = &failed;
 
-    hm::GameObject& complete = hud_dialog(canvas, "CompleteDialog", "LEVEL COMPLETE");
+    hm::GameObject& complete =
+        hud_dialog(canvas, "CompleteDialog", "LEVEL COMPLETE", hm::ModalLayer::Result);
     hm::ui::text(*complete.child(0), "CoinsLabel", "COINS", 36.0f, hm::ui::center(0, 110, 600, 60));
     gsh.totalCoinsEarned =
         &hm::ui::text(*complete.child(0), "TotalCoins", "0", 72.0f, hm::ui::center(0, 30, 600, 100),
@@ -217,8 +223,9 @@ void build_game(hm::Scene& scene)
         [&gsh] { gsh.home(); }, kGrey);
     gsh.completeScreen = &complete;
 
-    // The pause dialog draws over every other dialog: the back key opens it on top of them.
-    hm::GameObject& pause = hud_dialog(canvas, "PauseDialog", "PAUSED");
+    // The pause dialog stands over every other dialog and the loading screen: the back key
+    // opens it on top of them.
+    hm::GameObject& pause = hud_dialog(canvas, "PauseDialog", "PAUSED", hm::ModalLayer::Pause);
     kit_button(*pause.child(0), "Resume", "RESUME", hm::ui::center(0, 60, 420, 110),
                [&gsh] { gsh.resumeGameplay(); });
     kit_button(

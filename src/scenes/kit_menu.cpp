@@ -46,6 +46,11 @@ RewardBox& reward_box(hm::Scene& scene, hm::GameObject& canvas, hm::GameObject& 
     auto& box = root->add<RewardBox>();
     box.rewardBoxUICanvas = root;
     box.mainMenuUIPanel = &main_panel;
+    // The back key leaves the box the way its CLOSE does, bringing the menu back.
+    root->get<hm::Modal>()->on_back = [&box] {
+        click();
+        box.CloseUI();
+    };
     box.waitTimeToActivateRewards = tables.box_wait_minutes;
     const auto coin = disc(kGold, hm::Color::rgb8(200, 140, 20));
     const auto gem = disc(hm::Color::rgb8(120, 220, 255), hm::Color::rgb8(40, 120, 200));
@@ -319,6 +324,13 @@ void build_menu(hm::Scene& scene)
             menu.Exitbtn();
         },
         kRed);
+    kit_button(
+        main_panel, "Farm", "FARM", hm::ui::center(-560, row - 140, 340, 110),
+        [&menu] {
+            menu.PlayButtonClickSound();
+            menu.BackToFarm();
+        },
+        kGrey, 34.0f);
     kit_button(
         main_panel, "Privacy", "PRIVACY", hm::ui::bottom_left(40, 40, 300, 90),
         [&menu] { menu.OpenPrivacyLink(); }, kGrey, 30.0f);

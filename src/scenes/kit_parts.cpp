@@ -189,10 +189,18 @@ hm::GameObject& kit_button(hm::GameObject& parent, std::string name, std::string
 }
 
 hm::GameObject& dialog(hm::GameObject& parent, std::string name, std::string title, float width,
-                       float height, hm::GameObject** root_out)
+                       float height, hm::GameObject** root_out, hm::ModalLayer layer, bool closable)
 {
     hm::GameObject& root =
         hm::ui::panel(parent, name, hm::ui::fill(), hm::Color(0.0f, 0.0f, 0.0f, 0.55f));
+    std::function<void()> close;
+    if (closable) {
+        close = [&root] {
+            click();
+            root.set_active(false);
+        };
+    }
+    root.add<hm::Modal>(layer, std::move(close));
     hm::GameObject& card = hm::ui::panel(root, "Card", hm::ui::center(0, 0, width, height), kCard);
     hm::ui::text(card, "Title", std::move(title), 54.0f, hm::ui::top(0, -20, width - 40, 80),
                  hm::TextAnchor::MiddleCenter, kGold);
@@ -273,6 +281,7 @@ LoadingPanel loading_panel(hm::GameObject& canvas, std::string title)
     LoadingPanel p;
     p.panel =
         &hm::ui::panel(canvas, "LoadingPanel", hm::ui::fill(), hm::Color(0.05f, 0.1f, 0.05f, 1.0f));
+    p.panel->add<hm::Modal>(hm::ModalLayer::Loading);
     hm::ui::text(*p.panel, "Title", std::move(title), 72.0f, hm::ui::center(0, 120, 1200, 120),
                  hm::TextAnchor::MiddleCenter, kGold);
     hm::ui::image(*p.panel, "BarBack", hm::ui::center(0, -40, 1000, 40), kGrey);

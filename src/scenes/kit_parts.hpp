@@ -12,6 +12,7 @@
 #include "platform/core/color.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/services/timed_rewards.hpp"
+#include "platform/ui/modal.hpp"
 #include "platform/ui/ui_builder.hpp"
 
 namespace scenes::kit {
@@ -71,8 +72,10 @@ hm::GameObject& kit_button(hm::GameObject& parent, std::string name, std::string
                            float label_size = 38.0f);
 
 /// A dimmed full-screen dialog with a card of the given size and a title; returns the card.
+/// It stands in the given modal layer; a closable one is closed by the back key.
 hm::GameObject& dialog(hm::GameObject& parent, std::string name, std::string title, float width,
-                       float height, hm::GameObject** root_out = nullptr);
+                       float height, hm::GameObject** root_out = nullptr,
+                       hm::ModalLayer layer = hm::ModalLayer::Pause, bool closable = true);
 
 /// A kit tractor model (body, cab, wheels, exhaust) under `parent`, scaled by the player's size.
 hm::GameObject& tractor_model(hm::Scene& scene, std::string name, const PlayerDef& player,

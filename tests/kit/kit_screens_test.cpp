@@ -227,6 +227,15 @@ TEST(KitLevelList, UnlockAllOpensEveryButtonAtOnce)
     EXPECT_EQ(rig.open(), 12);
 }
 
+TEST(KitLevelList, ANegativeSavedUnlockStillOpensLevelZero)
+{
+    TestWorld world;
+    world.prefs().set_int("TotalLevelsUnlocked", -4);
+    LevelListRig rig(world, 8);
+    EXPECT_EQ(rig.open(), 1);
+    EXPECT_TRUE(kit_test::logged(world, "TotalLevelsUnlocked -4"));
+}
+
 TEST(KitLevelList, SavedUnlockPastTheButtonsOpensWhatExists)
 {
     TestWorld world;

@@ -130,3 +130,23 @@ TEST(KitTimer, LapsedOfferFailsOnceAfter248FramesEvenWhilePaused)
     world.frames(20);
     EXPECT_FLOAT_EQ(rig.spinner->fill_amount, spinner) << "the timer's check ended with it";
 }
+
+TEST(KitTimer, AWinStopsTheCountdownAndStaysWonWhileThePlayerWaits)
+{
+    // Waiting on LEVEL COMPLETE used to let the countdown run out behind it and open the
+    // failure dialog too.
+    TestWorld world;
+    KitLevelRig rig(world, 2, LevelSpec{.loading = 0.1f, .timed = true, .time = 5.0f});
+    rig.start();
+    world.frames(2);
+    rig.gsh->levelFail_CompleteStatusEvent(true);
+    const float left = rig.timer().time;
+    world.seconds(120.0f);
+    EXPECT_TRUE(rig.complete->active_self());
+    EXPECT_FALSE(rig.failed->active_self());
+    EXPECT_FALSE(rig.offer->active_self());
+    EXPECT_FLOAT_EQ(rig.timer().time, left);
+    rig.gsh->levelFail_CompleteStatusEvent(false); // a late report changes nothing
+    world.seconds(3.0f);
+    EXPECT_FALSE(rig.failed->active_self());
+}
