@@ -1,0 +1,150 @@
+// A campaign level drawn in a window of 1280 x 720 while the autopilot plays it: the game at its
+// fixed frame time of 1/60 s (so every run shows the same picture), as fast as the GL driver
+// lets it. 2 s of warm-up after the objective's OK, then 10 s measured.
+//
+//   render level=N frames=F seconds=S fps=X triangles=T
+//   render level=N draw_calls=D rss_mb=M renderer=NAME
+//
+// Triangles and draw calls are the means per frame of the measured run. Starts its own Xvfb
+// when DISPLAY is unset. Usage: bench_render_level_bench N [--seconds S] [--warmup S]
+// [--screenshot FILE].
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "app/autopilot.hpp"
+#include "app/game.hpp"
+#include "missions/UIScript.hpp"
+#include "platform/render/render_system.hpp"
+#include "platform/render/virtual_display.hpp"
+#include "platform/ui/button.hpp"
+#include "progress/General.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool objective_ready(const UIScript& level)
+{
+    if (!level.objective || !level.objective->active_in_hierarchy() || !level.btn_okay) {
+        return false;
+    }
+    const auto* ok = level.btn_okay->get<hm::Button>();
+    return ok && ok->interactable && level.btn_okay->active_in_hierarchy();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int level = 0;
+    double warmup = 2.0;
+    double measured = 10.0;
+    std::string screenshot;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--seconds" && i + 1 < argc) {
+            measured = std::atof(argv[++i]);
+        } else if (a == "--warmup" && i + 1 < argc) {
+            warmup = std::atof(argv[++i]);
+        } else if (a == "--screenshot" && i + 1 < argc) {
+            screenshot = argv[++i];
+        } else {
+            level = std::atoi(a.c_str());
+        }
+    }
+    if (level < 1 || level > 25) {
+        std::fprintf(stderr,
+                     "usage: %s LEVEL(1..25) [--seconds S] [--warmup S] "
+                     "[--screenshot FILE]\n",
+                     argv[0]);
+        return 2;
+    }
+    std::string error;
+    auto display = hm::VirtualDisplay::start_if_needed(&error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "render level: %s\n", error.c_str());
+        return 1;
+    }
+
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("hm-render-level-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    int status = 0;
+    {
+        app::Options o;
+        o.headless = false;
+        o.fixed_dt = 1.0f / 60.0f;
+        o.data_dir = dir;
+        o.scene = "Menu";
+        o.width = 1280;
+        o.height = 720;
+        General::CurrentLevel = level - 1;
+        app::Game game(o);
+        auto* render = game.engine().system<hm::RenderSystem>();
+        if (!render || !render->window_open()) {
+            std::fprintf(stderr, "render level: no OpenGL window\n");
+            return 1;
+        }
+        game.frame();
+        game.engine().scenes().load("GamePlay");
+        game.frame();
+        for (int i = 0; i < 60 * 30; ++i) {
+            if (UIScript* l = UIScript::instance.get(); l && objective_ready(*l)) {
+                break;
+            }
+            game.frame();
+        }
+        game.autopilot().set_enabled(true);
+
+        const auto start = Clock::now();
+        long frames = 0;
+        double triangles = 0.0;
+        double draw_calls = 0.0;
+        double measured_start = -1.0;
+        for (;;) {
+            const double t = std::chrono::duration<double>(Clock::now() - start).count();
+            if (measured_start < 0.0 && t >= warmup) {
+                measured_start = t;
+                frames = 0;
+                triangles = 0.0;
+                draw_calls = 0.0;
+            }
+            if (measured_start >= 0.0 && t - measured_start >= measured) {
+                const double seconds = t - measured_start;
+                std::printf("render level=%d frames=%ld seconds=%.2f fps=%.1f triangles=%.0f\n",
+                            level, frames, seconds, static_cast<double>(frames) / seconds,
+                            triangles / static_cast<double>(frames));
+                rusage u{};
+                getrusage(RUSAGE_SELF, &u);
+                std::printf("render level=%d draw_calls=%.0f rss_mb=%.1f renderer=%s\n", level,
+                            draw_calls / static_cast<double>(frames),
+                            static_cast<double>(u.ru_maxrss) / 1024.0,
+                            render->gl_renderer().c_str());
+                std::fflush(stdout);
+                if (!screenshot.empty() && !render->screenshot(screenshot)) {
+                    std::fprintf(stderr, "render level: cannot write %s\n", screenshot.c_str());
+                    status = 1;
+                }
+                break;
+            }
+            game.frame();
+            ++frames;
+            const hm::RenderStats& s = render->stats_last_frame();
+            triangles += s.triangles;
+            draw_calls += s.draw_calls;
+            if (game.engine().platform().quit_requested()) {
+                break;
+            }
+        }
+        game.shutdown();
+    }
+    std::filesystem::remove_all(dir);
+    return status;
+}
