@@ -1,6 +1,7 @@
 #include "platform/audio/audio_clip.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <numbers>
@@ -11,7 +12,12 @@
 namespace hm {
 
 AudioClip::AudioClip(std::string name, std::vector<float> samples)
-    : name_(std::move(name)), samples_(std::move(samples))
+    : name_(std::move(name)), samples_(std::move(samples)), sample_count_(samples_.size())
+{
+}
+
+AudioClip::AudioClip(std::string name, size_t sample_count)
+    : name_(std::move(name)), sample_count_(sample_count)
 {
 }
 
@@ -151,11 +157,20 @@ struct Tune {
     float drums;                            ///< drum level
 };
 
+/// Seconds of a tune of `bars` bars of four beats: what its track holds.
+float tune_seconds(float bpm, size_t bars)
+{
+    return static_cast<float>(bars) * 4.0f * (60.0f / bpm);
+}
+
+constexpr float kMenuBpm = 120.0f;
+constexpr float kLevelBpm = 132.0f;
+constexpr size_t kTuneBars = 8;
+
 std::vector<float> render_tune(const Tune& tune)
 {
     const float beat = 60.0f / tune.bpm;
-    const float bars = static_cast<float>(tune.chords.size());
-    Track t(bars * 4.0f * beat, true);
+    Track t(tune_seconds(tune.bpm, tune.chords.size()), true);
 
     for (const Note& n : tune.melody) {
         const float start = n.beat * beat;
@@ -209,7 +224,7 @@ std::vector<float> render_tune(const Tune& tune)
 std::vector<float> make_menu_music()
 {
     Tune tune;
-    tune.bpm = 120.0f;
+    tune.bpm = kMenuBpm;
     tune.bouncy = false;
     tune.drums = 0.7f;
     tune.chords = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62},
@@ -229,7 +244,7 @@ std::vector<float> make_menu_music()
 std::vector<float> make_level_music()
 {
     Tune tune;
-    tune.bpm = 132.0f;
+    tune.bpm = kLevelBpm;
     tune.bouncy = true;
     tune.drums = 1.0f;
     tune.chords = {{67, 71, 74}, {60, 64, 67}, {67, 71, 74}, {62, 66, 69},
@@ -327,26 +342,37 @@ std::vector<float> make_countdown()
 struct Recipe {
     std::string_view name;
     std::vector<float> (*make)();
+    float (*seconds)(); ///< the length make() gives, known without making it
 };
 
-constexpr Recipe kRecipes[] = {
-    {"click", make_click},
-    {"type", make_type},
-    {"clunk", make_clunk},
-    {"success", make_success},
-    {"failure", make_failure},
-    {"menu_music", make_menu_music},
-    {"level_music", make_level_music},
-    {"engine", make_engine},
-    {"coin", make_coin},
-    {"whoosh", make_whoosh},
-    {"countdown", make_countdown},
+template <int Millis> float ms()
+{
+    return static_cast<float>(Millis) / 1000.0f;
+}
+
+const Recipe kRecipes[] = {
+    {"click", make_click, ms<40>},
+    {"type", make_type, ms<25>},
+    {"clunk", make_clunk, ms<400>},
+    {"success", make_success, ms<1600>},
+    {"failure", make_failure, ms<1300>},
+    {"menu_music", make_menu_music, [] { return tune_seconds(kMenuBpm, kTuneBars); }},
+    {"level_music", make_level_music, [] { return tune_seconds(kLevelBpm, kTuneBars); }},
+    {"engine", make_engine, ms<1000>},
+    {"coin", make_coin, ms<500>},
+    {"whoosh", make_whoosh, ms<600>},
+    {"countdown", make_countdown, ms<160>},
 };
 
 struct Slot {
     std::once_flag once;
     std::shared_ptr<AudioClip> clip;
+    std::atomic<bool> made{false}; ///< clip is set
+    std::once_flag silent_once;
+    std::shared_ptr<AudioClip> silent;
 };
+
+std::atomic<bool> g_synthesis{true};
 
 /// One slot per recipe; each clip is made once, by whichever thread asks first.
 Slot* slots()
@@ -364,8 +390,21 @@ std::shared_ptr<AudioClip> get(std::string_view name)
     for (size_t i = 0; i < std::size(kRecipes); ++i) {
         if (kRecipes[i].name == name) {
             Slot& slot = slots()[i];
+            if (!g_synthesis.load(std::memory_order_relaxed)) {
+                if (slot.made.load(std::memory_order_acquire)) {
+                    return slot.clip;
+                }
+                std::call_once(slot.silent_once, [&] {
+                    // The same sample count a Track of that length holds.
+                    const float seconds = std::max(0.0f, kRecipes[i].seconds());
+                    slot.silent = std::make_shared<AudioClip>(
+                        std::string(name), static_cast<size_t>(seconds * synth::kRate));
+                });
+                return slot.silent;
+            }
             std::call_once(slot.once, [&] {
                 slot.clip = std::make_shared<AudioClip>(std::string(name), kRecipes[i].make());
+                slot.made.store(true, std::memory_order_release);
             });
             return slot.clip;
         }
@@ -383,6 +422,11 @@ void make_all()
     for (const Recipe& r : kRecipes) {
         get(r.name);
     }
+}
+
+void set_synthesis(bool on)
+{
+    g_synthesis.store(on, std::memory_order_relaxed);
 }
 
 const std::vector<std::string_view>& names()

@@ -1,6 +1,7 @@
 #pragma once
 // Audio clips: mono float samples at 44100 Hz. The game carries no sound files; every clip
-// it uses is synthesised in code the first time it is asked for (clips::get).
+// it uses is synthesised in code the first time it is asked for (clips::get). Runs without a
+// sound device ask for silent clips instead: the same lengths, no samples, no synthesis.
 
 #include <cstddef>
 #include <memory>
@@ -15,14 +16,17 @@ class AudioClip {
     static constexpr int kSampleRate = 44100;
 
     AudioClip(std::string name, std::vector<float> samples);
+    /// A clip of `sample_count` samples of silence that stores none: it plays, ends and loops
+    /// like the real one, for runs where nobody can hear it.
+    AudioClip(std::string name, size_t sample_count);
 
     const std::string& name() const { return name_; }
-    /// Mono samples in -1..1.
+    /// Mono samples in -1..1; empty for a silent clip.
     const std::vector<float>& samples() const { return samples_; }
-    size_t sample_count() const { return samples_.size(); }
+    size_t sample_count() const { return sample_count_; }
     int frequency() const { return kSampleRate; }
     /// Length in seconds.
-    float length() const { return static_cast<float>(samples_.size()) / kSampleRate; }
+    float length() const { return static_cast<float>(sample_count_) / kSampleRate; }
     /// Largest absolute sample.
     float peak() const;
     /// Root mean square of the samples (0 for an empty clip).
@@ -31,6 +35,7 @@ class AudioClip {
   private:
     std::string name_;
     std::vector<float> samples_;
+    size_t sample_count_ = 0;
 };
 
 namespace clips {
@@ -41,6 +46,10 @@ std::shared_ptr<AudioClip> get(std::string_view name);
 /// Makes every built-in clip now (the audio system does it on a thread of its own at start,
 /// so the first play of the music does not stall a frame). Safe from any thread.
 void make_all();
+/// Off: get() hands out silent clips of the same lengths instead of synthesising (headless
+/// runs, where the music alone would cost a tenth of a second of every start). A clip already
+/// made is handed out as it is. On by default.
+void set_synthesis(bool on);
 /// The names get() knows, in the order above.
 const std::vector<std::string_view>& names();
 } // namespace clips

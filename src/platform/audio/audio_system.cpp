@@ -8,8 +8,12 @@ namespace hm {
 
 AudioSystem::AudioSystem(Options options) : options_(options)
 {
-    warm_up_ = std::jthread([] { clips::make_all(); });
+    // Headless nobody hears a note: clips come silent, at their lengths, and nothing is made.
+    // In a window the clips are made on a thread of their own, so the first play of the music
+    // does not stall a frame.
+    clips::set_synthesis(!options_.headless);
     if (!options_.headless) {
+        warm_up_ = std::jthread([] { clips::make_all(); });
         mixer_ = detail::MixerBackend::open(options_.channels);
     }
 }

@@ -2,7 +2,8 @@
 // The audio system: keeps every source's mixer channel in step with the source (volume x
 // global volume, pitch, pause) each frame. Headless, it is a null backend: sources keep their
 // playing state and play position so clips end and tests can check. With a device it opens
-// SDL_mixer; when that fails it logs one line and carries on as the null backend.
+// SDL_mixer; when that fails it logs one line and carries on as the null backend. Headless, no
+// clip is synthesised: they come silent, at their real lengths.
 
 #include <memory>
 #include <thread>
@@ -38,7 +39,7 @@ class AudioSystem : public EngineSystem {
   private:
     Options options_;
     std::unique_ptr<detail::MixerBackend> mixer_;
-    std::jthread warm_up_; ///< synthesises the built-in clips ahead of their first use
+    std::jthread warm_up_; ///< in a window: synthesises the built-in clips ahead of first use
 };
 
 } // namespace hm

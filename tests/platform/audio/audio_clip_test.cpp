@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "support/test_world.hpp"
 
@@ -83,6 +85,31 @@ TEST(AudioClip, MusicHasMoreThanOneVoice)
         EXPECT_GT(high / s.size(), 1e-3) << name << ": no melody";
         const auto [lo, hi] = std::minmax_element(window_rms.begin(), window_rms.end());
         EXPECT_GT(*hi, *lo * 1.5) << name << ": no rhythm";
+    }
+}
+
+TEST(AudioClip, SilentClipsKeepTheRealLengthsAndAMadeClipStays)
+{
+    // Silent first, for every clip but the click, which is made before synthesis goes off.
+    const auto click = clips::get("click");
+    clips::set_synthesis(false);
+    std::vector<std::shared_ptr<AudioClip>> silent;
+    for (std::string_view name : clips::names()) {
+        silent.push_back(clips::get(name));
+    }
+    clips::set_synthesis(true);
+    for (size_t i = 0; i < silent.size(); ++i) {
+        const std::string_view name = clips::names()[i];
+        const auto real = clips::get(name);
+        ASSERT_TRUE(silent[i] && real) << name;
+        EXPECT_EQ(silent[i]->sample_count(), real->sample_count()) << name;
+        EXPECT_FLOAT_EQ(silent[i]->length(), real->length()) << name;
+        if (name == "click") {
+            EXPECT_EQ(silent[i], click) << "a clip already made is handed out as it is";
+        } else {
+            EXPECT_TRUE(silent[i]->samples().empty()) << name << " was synthesised";
+            EXPECT_EQ(silent[i]->peak(), 0.0f) << name;
+        }
     }
 }
 
