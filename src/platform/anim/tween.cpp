@@ -54,6 +54,11 @@ void Tweener::on_update()
 
 void Tweener::advance(float dt)
 {
+    // A paused game (time scale 0) holds the tween where it is: nothing moves, so nothing is
+    // applied again.
+    if (dt <= 0.0f) {
+        return;
+    }
     elapsed_ += dt;
     const float running = elapsed_ - delay;
     if (running < 0.0f) {

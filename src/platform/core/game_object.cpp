@@ -237,14 +237,22 @@ void GameObject::mark_transform_dirty()
     }
 }
 
+// Setting the value a transform already has changes nothing, so it marks nothing: what watches
+// the version (static batches) is not woken by code that writes the same place every frame.
 void GameObject::set_local_position(const glm::vec3& p)
 {
+    if (p == local_position_) {
+        return;
+    }
     local_position_ = p;
     mark_transform_dirty();
 }
 
 void GameObject::set_local_rotation(const glm::quat& q)
 {
+    if (q == local_rotation_) {
+        return;
+    }
     local_rotation_ = glm::normalize(q);
     mark_transform_dirty();
 }
@@ -261,6 +269,9 @@ void GameObject::set_local_euler_angles(const glm::vec3& degrees)
 
 void GameObject::set_local_scale(const glm::vec3& s)
 {
+    if (s == local_scale_) {
+        return;
+    }
     local_scale_ = s;
     mark_transform_dirty();
 }

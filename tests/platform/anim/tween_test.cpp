@@ -40,6 +40,33 @@ TEST(TweenPosition, WaitsDelayPlaysOnceInScaledTimeAndSwitchesOff)
     EXPECT_NEAR(obj.local_position().x, 5.0f, 1e-3);
 }
 
+TEST(Tweener, APausedGameAppliesNothingUntilTimeMovesAgain)
+{
+    struct Counting : Tweener {
+        int applied = 0;
+        void apply(float) override { ++applied; }
+    };
+    TestWorld world(0.1f);
+    Counting& tw = world.create("Plant").add<Counting>();
+    tw.duration = 1.0f;
+    world.settle();
+    world.frames(4);
+    const float half_way = tw.factor();
+    ASSERT_GT(half_way, 0.0f);
+    ASSERT_LT(half_way, 1.0f);
+
+    world.time().set_time_scale(0.0f);
+    const int before = tw.applied;
+    world.frames(30);
+    EXPECT_EQ(tw.applied, before) << "a held tween is applied again every frame";
+    EXPECT_TRUE(tw.enabled());
+
+    world.time().set_time_scale(1.0f);
+    world.frames(10);
+    EXPECT_FLOAT_EQ(tw.factor(), 1.0f);
+    EXPECT_FALSE(tw.enabled());
+}
+
 TEST(TweenScale, LoopAndPingPong)
 {
     struct Case {

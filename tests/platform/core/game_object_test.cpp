@@ -139,6 +139,14 @@ TEST(GameObjectTest, WorldAndLocalPositionUnderARotatedScaledParent)
     const uint64_t before = child.transform_version();
     parent.translate({1, 0, 0});
     EXPECT_NE(child.transform_version(), before) << "a parent's move changes the child";
+
+    // Writing the values a transform already has is no change.
+    const uint64_t same = child.transform_version();
+    parent.set_local_position(parent.local_position());
+    parent.set_local_rotation(parent.local_rotation());
+    parent.set_local_scale(parent.local_scale());
+    child.set_local_position(child.local_position());
+    EXPECT_EQ(child.transform_version(), same);
 }
 
 // Euler angles in degrees, applied Z, then X, then Y, read back in 0..360.
