@@ -30,8 +30,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "autopilot/autopilot.hpp"
 #include "app/game.hpp"
+#include "autopilot/autopilot.hpp"
 #include "missions/Manager.hpp"
 #include "missions/TransportManager.hpp"
 #include "missions/UIScript.hpp"

@@ -18,8 +18,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "app/autopilot.hpp"
 #include "app/game.hpp"
+#include "autopilot/autopilot.hpp"
 #include "missions/UIScript.hpp"
 #include "platform/render/render_system.hpp"
 #include "platform/render/virtual_display.hpp"
