@@ -183,6 +183,7 @@ void Engine::frame(float unscaled_dt)
         s->end_frame();
     }
     input_.end_frame();
+    prefs_->tick(); // a store without a writer thread saves here, between frames
 }
 
 void Engine::call_hook(Component& c, void (Component::*hook)())

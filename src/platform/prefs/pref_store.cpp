@@ -104,17 +104,23 @@ fs::path with_suffix(const fs::path& p, std::string_view suffix)
 
 } // namespace
 
-std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file, LogSink sink)
+std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file, LogSink sink, SaveThread where)
 {
     std::unique_ptr<PrefStore> store(new PrefStore());
     store->file_ = file;
     store->sink_ = sink ? std::move(sink) : LogSink(write_to_stderr);
     store->open_file(true);
-    try {
-        store->writer_ = std::thread(&PrefStore::writer_main, store.get());
-    } catch (const std::system_error& e) {
-        store->log(std::string("prefs: cannot start the save thread (") + e.what() +
-                   "); preferences are saved only by flush()");
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    where = SaveThread::Caller; // a build without threads
+#endif
+    if (where == SaveThread::Writer) {
+        try {
+            store->writer_ = std::thread(&PrefStore::writer_main, store.get());
+            store->threaded_ = true;
+        } catch (const std::system_error& e) {
+            store->log(std::string("prefs: cannot start the save thread (") + e.what() +
+                       "); saving between frames instead");
+        }
     }
     return store;
 }
@@ -226,6 +232,9 @@ void PrefStore::mark_dirty(Slot& slot)
     bool was_clean = dirty_.empty();
     dirty_.push_back(&slot);
     if (was_clean) {
+        if (!due_) {
+            due_ = std::chrono::steady_clock::now() + kAutosaveDelay;
+        }
         wake_.notify_one(); // the writer starts its autosave clock
     }
 }
@@ -239,15 +248,23 @@ bool PrefStore::has_changes() const
 bool PrefStore::flush()
 {
     std::unique_lock lock(mutex_);
-    if (!writer_.joinable()) {
-        // in_memory(), or closed: there is no file to write to.
-        if (state_ == FileState::None) {
-            for (Slot* slot : dirty_) {
-                slot->second.dirty = false;
-            }
-            dirty_.clear();
+    if (state_ == FileState::None) {
+        // in_memory(): there is no file to write to.
+        for (Slot* slot : dirty_) {
+            slot->second.dirty = false;
         }
-        return dirty_.empty();
+        dirty_.clear();
+        return true;
+    }
+    if (!threaded_) {
+        if (closed_) {
+            return dirty_.empty();
+        }
+        save_pending(lock);
+        return last_save_ok_ && dirty_.empty();
+    }
+    if (!writer_.joinable()) {
+        return dirty_.empty(); // closed: later writes stay in memory
     }
     uint64_t mine = ++flush_requested_;
     wake_.notify_one();
@@ -257,13 +274,30 @@ bool PrefStore::flush()
 
 void PrefStore::request_save()
 {
-    if (!writer_.joinable()) {
+    if (!threaded_) {
         flush();
         return;
     }
     std::lock_guard lock(mutex_);
     save_now_ = true;
     wake_.notify_one();
+}
+
+void PrefStore::tick()
+{
+    if (threaded_ || state_ == FileState::None) {
+        return;
+    }
+    std::unique_lock lock(mutex_);
+    if (!closed_ && save_due(std::chrono::steady_clock::now())) {
+        save_pending(lock);
+    }
+}
+
+void PrefStore::set_saved_hook(SavedHook hook)
+{
+    std::lock_guard lock(mutex_);
+    saved_hook_ = std::move(hook);
 }
 
 void PrefStore::on_focus_lost()
@@ -275,6 +309,9 @@ void PrefStore::close()
 {
     if (closed_) {
         return;
+    }
+    if (!threaded_) {
+        flush();
     }
     closed_ = true;
     if (writer_.joinable()) {
@@ -307,111 +344,124 @@ void PrefStore::log(std::string_view line) const
 
 // ---- Writer thread --------------------------------------------------------------------------
 
+bool PrefStore::save_due(std::chrono::steady_clock::time_point now) const
+{
+    return !dirty_.empty() && due_ && now >= *due_;
+}
+
 void PrefStore::writer_main()
 {
-    using clock = std::chrono::steady_clock;
-    std::optional<clock::time_point> due; // when the pending changes must be written
     std::unique_lock lock(mutex_);
     for (;;) {
         bool asked = flush_requested_ > flush_done_ || save_now_ || stop_;
         if (!asked) {
             if (dirty_.empty()) {
-                due.reset();
                 wake_.wait(lock);
                 continue;
             }
-            if (!due) {
-                due = clock::now() + kAutosaveDelay;
-            }
-            if (clock::now() < *due) {
-                wake_.wait_until(lock, *due);
+            if (!save_due(std::chrono::steady_clock::now())) {
+                if (due_) {
+                    wake_.wait_until(lock, *due_);
+                } else {
+                    wake_.wait(lock);
+                }
                 continue; // woken early: look again at what is asked
             }
         }
-
-        uint64_t covers = flush_requested_;
-        save_now_ = false;
-        std::vector<Row> rows;
-        rows.reserve(dirty_.size());
-        for (Slot* slot : dirty_) {
-            Entry& e = slot->second;
-            e.dirty = false;
-            rows.push_back(Row{slot->first, e.type, e.ivalue, e.fvalue, {}});
-            if (e.type == PrefType::String) {
-                rows.back().svalue = e.svalue;
-            }
-        }
-        dirty_.clear();
-        writing_ = !rows.empty();
-        lock.unlock();
-
-        std::string why;
-        bool ok = true;
-        if (!rows.empty()) {
-            if (state_ == FileState::Missing) {
-                open_file(false);
-            }
-            if (state_ == FileState::Open) {
-                bool damaged = false;
-                ok = write_rows(rows, why, damaged);
-                if (!ok && damaged && set_aside(file_, why, true)) {
-                    // The file read well but cannot take a write (damage that the check on
-                    // opening does not see): it is set aside like an unreadable one, and every
-                    // value goes into a fresh file.
-                    std::string fresh_why;
-                    if (create_fresh(fresh_why)) {
-                        state_ = FileState::Open;
-                        lock.lock();
-                        rows = all_rows();
-                        writing_ = true;
-                        lock.unlock();
-                        ok = write_rows(rows, why, damaged);
-                    } else {
-                        state_ = FileState::Missing;
-                        why = fresh_why;
-                    }
-                }
-            } else {
-                ok = false;
-                why = "the store file is not available";
-            }
-        }
-
-        // Told before the save counts as finished, so a flush() that returns has its line out.
-        if (!ok && !failure_logged_) {
-            failure_logged_ = true;
-            log("prefs: saving to " + path_text(file_) + " failed (" + why +
-                "); the values stay in memory and are saved again later");
-        } else if (ok && !rows.empty() && failure_logged_) {
-            failure_logged_ = false;
-            log("prefs: saving to " + path_text(file_) + " works again");
-        }
-
-        lock.lock();
-        writing_ = false;
-        if (!ok) {
-            // Keep the values for the next save; a key changed meanwhile is dirty already and
-            // its newer value wins.
-            for (const Row& row : rows) {
-                auto it = values_.find(row.key);
-                if (it != values_.end() && !it->second.dirty) {
-                    it->second.dirty = true;
-                    dirty_.push_back(&*it);
-                }
-            }
-            due = clock::now() + kRetryDelay;
-        } else {
-            due.reset();
-        }
-        last_save_ok_ = ok;
-        flush_done_ = covers;
-        saved_.notify_all();
-        bool stopping = stop_;
-        if (stopping) {
+        save_pending(lock);
+        if (stop_) {
             return;
         }
     }
 }
+
+void PrefStore::save_pending(std::unique_lock<std::mutex>& lock)
+{
+    uint64_t covers = flush_requested_;
+    save_now_ = false;
+    std::vector<Row> rows;
+    rows.reserve(dirty_.size());
+    for (Slot* slot : dirty_) {
+        Entry& e = slot->second;
+        e.dirty = false;
+        rows.push_back(Row{slot->first, e.type, e.ivalue, e.fvalue, {}});
+        if (e.type == PrefType::String) {
+            rows.back().svalue = e.svalue;
+        }
+    }
+    dirty_.clear();
+    writing_ = !rows.empty();
+    SavedHook hook = rows.empty() ? SavedHook{} : saved_hook_;
+    lock.unlock();
+
+    std::string why;
+    bool ok = true;
+    if (!rows.empty()) {
+        if (state_ == FileState::Missing) {
+            open_file(false);
+        }
+        if (state_ == FileState::Open) {
+            bool damaged = false;
+            ok = write_rows(rows, why, damaged);
+            if (!ok && damaged && set_aside(file_, why, true)) {
+                // The file read well but cannot take a write (damage that the check on
+                // opening does not see): it is set aside like an unreadable one, and every
+                // value goes into a fresh file.
+                std::string fresh_why;
+                if (create_fresh(fresh_why)) {
+                    state_ = FileState::Open;
+                    lock.lock();
+                    rows = all_rows();
+                    writing_ = true;
+                    lock.unlock();
+                    ok = write_rows(rows, why, damaged);
+                } else {
+                    state_ = FileState::Missing;
+                    why = fresh_why;
+                }
+            }
+        } else {
+            ok = false;
+            why = "the store file is not available";
+        }
+    }
+
+    // Told before the save counts as finished, so a flush() that returns has its line out.
+    if (!ok && !failure_logged_) {
+        failure_logged_ = true;
+        log("prefs: saving to " + path_text(file_) + " failed (" + why +
+            "); the values stay in memory and are saved again later");
+    } else if (ok && !rows.empty() && failure_logged_) {
+        failure_logged_ = false;
+        log("prefs: saving to " + path_text(file_) + " works again");
+    }
+    if (ok && hook) {
+        hook();
+    }
+
+    lock.lock();
+    writing_ = false;
+    if (!ok) {
+        // Keep the values for the next save; a key changed meanwhile is dirty already and
+        // its newer value wins.
+        for (const Row& row : rows) {
+            auto it = values_.find(row.key);
+            if (it != values_.end() && !it->second.dirty) {
+                it->second.dirty = true;
+                dirty_.push_back(&*it);
+            }
+        }
+        due_ = std::chrono::steady_clock::now() + kRetryDelay;
+    } else if (dirty_.empty()) {
+        due_.reset();
+    } else {
+        due_ = std::chrono::steady_clock::now() + kAutosaveDelay; // changed while saving
+    }
+    last_save_ok_ = ok;
+    flush_done_ = covers;
+    saved_.notify_all();
+}
+
 // ---- The file (open() before the writer starts, then the writer thread only) ---------------
 
 void PrefStore::open_file(bool load_values)

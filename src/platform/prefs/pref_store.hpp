@@ -8,6 +8,12 @@
 // lock; a write takes a short mutex that the writer thread holds only while it copies the
 // changed keys out. The disk is only ever touched by the writer thread.
 //
+// Without a writer thread (SaveThread::Caller, a build without threads, or a thread that could
+// not start) the same saves run on the main thread instead: flush() and close() write at once,
+// and tick(), called between frames, makes the periodic save when it is due. Each save writes
+// only the keys changed since the last one, so a save never puts back a value the game did not
+// change.
+//
 // Keys: the game's keys are plain names ("TotalScore", "lvl_lockstate10"). Keys that the engine
 // and its services keep in the same store start with kEngineKeyPrefix ("hm.") so they can never
 // collide with a game key.
@@ -25,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -45,6 +52,17 @@ inline constexpr std::string_view kEngineKeyPrefix = "hm.";
 
 enum class PrefType : int32_t { Int = 0, Float = 1, String = 2 };
 
+/// Where the store's saves run.
+enum class SaveThread {
+    Writer, ///< a thread of the store's own (falls back to Caller when none can start)
+    Caller  ///< the thread that calls flush(), tick() and close(): for builds without threads
+};
+
+/// Called after each save that committed at least one value, on the thread that made it (the
+/// writer thread, or the caller of flush()/tick()/close()), before flush() returns. Must not
+/// call back into the store.
+using SavedHook = std::function<void()>;
+
 class PrefStore {
   public:
     /// Opens (or creates) the store file; never throws. A file that cannot be read (corrupt,
@@ -52,7 +70,8 @@ class PrefStore {
     /// unique name "<name>.corrupt-<timestamp>[-n]", one log line says so and where it went,
     /// and the store starts empty. A file that exists but cannot be opened for another reason
     /// (locked by another program, I/O error) is left untouched and this run saves nothing.
-    static std::unique_ptr<PrefStore> open(const std::filesystem::path& file, LogSink sink = {});
+    static std::unique_ptr<PrefStore> open(const std::filesystem::path& file, LogSink sink = {},
+                                           SaveThread where = SaveThread::Writer);
     /// A store without a file, for tests of game code; flush() only marks it clean.
     static std::unique_ptr<PrefStore> in_memory();
 
@@ -79,8 +98,17 @@ class PrefStore {
     /// Writes every changed key in one SQLite transaction and waits for it; true when all
     /// values are in the file. On failure the values stay in memory for the next save.
     bool flush();
-    /// Hands the changed keys to the writer thread; returns at once.
+    /// Hands the changed keys to the writer thread and returns at once; without a writer
+    /// thread it saves at once, as flush() does.
     void request_save();
+    /// Between frames, on the main thread: without a writer thread, makes the periodic save
+    /// (kAutosaveDelay after a change, kRetryDelay after a failed save). Cheap when nothing is
+    /// due; does nothing while a writer thread saves.
+    void tick();
+    /// True when the saves run on the caller's thread (see SaveThread).
+    bool saves_on_caller() const { return !threaded_; }
+    /// Sets the hook run after each committed save (empty: none). Safe at any time.
+    void set_saved_hook(SavedHook hook);
     /// Saves now, off the main thread (the game may be killed while in the background).
     void on_focus_lost();
     /// Orderly exit: final flush, writer thread joined, file closed. Later reads still answer
@@ -148,6 +176,10 @@ class PrefStore {
     /// Every value, dirty or not (under the mutex), for a fresh file.
     std::vector<Row> all_rows();
     void writer_main();
+    /// Saves the changed keys (unlocks `lock` while it writes) and records the result.
+    void save_pending(std::unique_lock<std::mutex>& lock);
+    /// True when a save is due at `now` without being asked for.
+    bool save_due(std::chrono::steady_clock::time_point now) const;
 
     std::filesystem::path file_;
     LogSink sink_;
@@ -163,10 +195,13 @@ class PrefStore {
     uint64_t flush_requested_ = 0;  // flush() calls so far
     uint64_t flush_done_ = 0;       // highest flush request that a finished save covered
     bool last_save_ok_ = true;      // result of the latest finished save
+    std::optional<std::chrono::steady_clock::time_point> due_; // when the changes must be saved
+    SavedHook saved_hook_;
     std::thread writer_;
+    bool threaded_ = false; // a writer thread runs the saves; set once in open()
     bool closed_ = false;
 
-    // Writer thread only.
+    // The saving thread only (the writer, or the caller without one).
     FileState state_ = FileState::None;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <csignal>
@@ -36,12 +37,16 @@ class PrefStoreTest : public ::testing::Test {
         fs::remove_all(dir, ec);
     }
 
-    std::unique_ptr<PrefStore> open_store(const fs::path& at)
+    std::unique_ptr<PrefStore> open_store(const fs::path& at,
+                                          hm::SaveThread where = hm::SaveThread::Writer)
     {
-        return PrefStore::open(at, [this](std::string_view line) {
-            std::lock_guard lock(log_mutex);
-            log_lines.emplace_back(line);
-        });
+        return PrefStore::open(
+            at,
+            [this](std::string_view line) {
+                std::lock_guard lock(log_mutex);
+                log_lines.emplace_back(line);
+            },
+            where);
     }
     std::unique_ptr<PrefStore> open_store() { return open_store(file); }
 
@@ -482,6 +487,79 @@ TEST_F(PrefStoreTest, KilledProcessLeavesExactlyTheLastFlush)
     EXPECT_EQ(store->get_float("Volume"), 0.8f);
     EXPECT_EQ(store->get_int("MY_REWARD_KEY", -1), -1);
     EXPECT_TRUE(log_lines.empty());
+}
+
+// Without a writer thread (a build without threads, or one that cannot start) every save runs
+// on the caller's thread: flush() and close() write at once, tick() makes the periodic save and
+// the retry after a failure, and the saved hook runs on that thread after each commit.
+TEST_F(PrefStoreTest, WithoutAWriterThreadSavesRunOnTheCallersThread)
+{
+    auto store = open_store(file, hm::SaveThread::Caller);
+    ASSERT_TRUE(store->saves_on_caller());
+    int hook_calls = 0;
+    std::thread::id hook_thread;
+    store->set_saved_hook([&] {
+        ++hook_calls;
+        hook_thread = std::this_thread::get_id();
+    });
+
+    store->set_int("TotalScore", 10);
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(int_in_file("TotalScore"), 10) << "flush() must write, not only mark clean";
+    EXPECT_EQ(hook_calls, 1);
+    EXPECT_EQ(hook_thread, std::this_thread::get_id());
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(hook_calls, 1) << "a save with nothing to commit is no save";
+
+    // The periodic save: nothing before the autosave delay, the value soon after it.
+    store->set_int("TotalScore", 20);
+    store->tick();
+    EXPECT_EQ(int_in_file("TotalScore"), 10);
+    std::this_thread::sleep_for(PrefStore::kAutosaveDelay + std::chrono::milliseconds(50));
+    store->tick();
+    EXPECT_EQ(int_in_file("TotalScore"), 20);
+    EXPECT_EQ(hook_calls, 2);
+
+    // A failed save keeps the values; a later tick saves them and tells so.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store->set_int("TotalScore", 30);
+    EXPECT_FALSE(store->flush());
+    EXPECT_EQ(hook_calls, 2) << "no hook for a save that did not commit";
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (store->has_changes() && std::chrono::steady_clock::now() < until) {
+        store->tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(int_in_file("TotalScore"), 30);
+    EXPECT_EQ(logged("works again"), 1u);
+
+    store->set_string("SelectedVehicleName", "big tractor");
+    store->close();
+    EXPECT_EQ(hook_calls, 4);
+    EXPECT_EQ(open_store()->get_string("SelectedVehicleName"), "big tractor");
+}
+
+TEST_F(PrefStoreTest, TheSavedHookRunsAfterEachCommitOnTheWriterThread)
+{
+    auto store = open_store();
+    std::atomic<int> hook_calls = 0;
+    std::atomic<bool> in_file_when_called = false;
+    store->set_saved_hook([&] {
+        ++hook_calls;
+        in_file_when_called = int_in_file("FirstTime") == 1;
+    });
+    store->set_int("FirstTime", 1);
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(hook_calls, 1) << "flush() returns after the hook";
+    EXPECT_TRUE(in_file_when_called) << "the hook sees the committed save";
+    store->set_int("FirstTime", 2);
+    store->request_save();
+    store->close();
+    EXPECT_EQ(hook_calls, 2);
 }
 
 } // namespace
