@@ -7,7 +7,7 @@
 //                                      getStringExtra; statics ACTION_SEND, ACTION_VIEW,
 //                                      ACTION_CHOOSER, EXTRA_SUBJECT, EXTRA_TEXT, EXTRA_INTENT,
 //                                      EXTRA_TITLE; static createChooser(intent, title)
-//   "com.unity3d.player.UnityPlayer"   static currentActivity: the running activity
+//   "com.harrowmere.platform.GamePlayer" static currentActivity: the running activity
 //   the activity                       startActivity(intent)
 // An intent started through the activity (directly or wrapped in a chooser) is recorded; a
 // send intent becomes a desktop share: subject and text go to the clipboard when a window
@@ -121,8 +121,8 @@ struct SentIntent {
 };
 
 struct JavaBridge {
-    static constexpr const char* kPlayerClass = "com.unity3d.player.UnityPlayer";
-    static constexpr const char* kActivityClass = "com.unity3d.player.UnityPlayerActivity";
+    static constexpr const char* kPlayerClass = "com.harrowmere.platform.GamePlayer";
+    static constexpr const char* kActivityClass = "com.harrowmere.platform.GameActivity";
     static constexpr const char* kIntentClass = "android.content.Intent";
 
     /// Every intent started so far, oldest first.
