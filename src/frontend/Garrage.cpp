@@ -1,12 +1,16 @@
 #include "frontend/Garrage.hpp"
 
+#include <fmt/format.h>
+
 #include "frontend/EnableRespectivePanel.hpp"
 #include "frontend/Fade.hpp"
 #include "frontend/Main_Menu.hpp"
 #include "frontend/MissionSelection.hpp"
+#include "frontend/UnlockAll.hpp"
 #include "frontend/screen_helpers.hpp"
 #include "platform/anim/tween.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/ui/modal.hpp"
 #include "progress/keys.hpp"
 
 bool Garrage::IsOwned(int32_t n, int32_t price)
@@ -39,7 +43,7 @@ int32_t Garrage::PriceOf(int32_t n) const
 
 void Garrage::on_update()
 {
-    if (hm::input().take_back()) {
+    if (hm::take_screen_back()) {
         frontend::PlayClickSound();
         set_enabled(false);
         HideAllVehicles();
@@ -136,8 +140,37 @@ void Garrage::Buy()
         frontend::SetActive(cashDialog, true);
         return;
     }
+    if (!confirmDialog) {
+        Purchase();
+        return;
+    }
+    confirmDialog->Ask("BUY THIS TRACTOR?",
+                       fmt::format("It costs {} of your {} coins.", currCarPrice, coins),
+                       [this] { Purchase(); });
+}
+
+void Garrage::Purchase()
+{
+    const int32_t coins = kTotalScore.get();
+    if (coins < currCarPrice) {
+        return; // the coins went elsewhere while the question was open
+    }
     kTotalScore.set(coins - currCarPrice);
     kUnlocked.set(count, count);
+}
+
+void Garrage::UnlockAll()
+{
+    frontend::PlayClickSound();
+    auto unlock = [this] {
+        frontend::UnlockEverything();
+        frontend::SetActive(unlockallBtn, false);
+    };
+    if (!confirmDialog) {
+        unlock();
+        return;
+    }
+    confirmDialog->Ask(frontend::kUnlockAllQuestion, frontend::kUnlockAllDetail, unlock);
 }
 
 void Garrage::Ok()

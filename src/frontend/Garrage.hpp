@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "frontend/ConfirmDialog.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/sequence.hpp"
@@ -46,12 +47,17 @@ class Garrage : public hm::Behaviour {
     hm::Text* TotalEarning = nullptr;
     /// The not-enough-coins dialog.
     hm::GameObject* cashDialog = nullptr;
+    /// Asks before a purchase and before UNLOCK ALL; without one, both happen at once.
+    ConfirmDialog* confirmDialog = nullptr;
 
     void LeftArrow();
     void RightArrow();
     /// Shows tractor c directly (a button per tractor).
     void Select_Sniper(int c);
+    /// Not enough coins: the cash dialog. Enough: asks, then pays and owns the tractor.
     void Buy();
+    /// Asks, then opens every level and tractor and hides the button.
+    void UnlockAll();
     void Ok();
     void Next();
     void Back();
@@ -69,6 +75,7 @@ class Garrage : public hm::Behaviour {
   private:
     void ActiveVehicles(int j);
     void HideAllVehicles();
+    void Purchase();
     int32_t PriceOf(int32_t n) const;
     hm::Sequence NextFade();
     hm::Sequence BackFade();

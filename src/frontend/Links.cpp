@@ -43,6 +43,7 @@ LinkSettings DefaultLinks()
         "https://harrowmere.example.com/privacy-policy",
         "https://play.google.com/store/apps/details?id=com.harrowmere.farming",
         "https://play.google.com/store/apps/details?id=com.harrowmere.farming",
+        "https://harrowmere.example.com/more-games",
     };
 }
 
@@ -57,6 +58,7 @@ LinkSettings LinksFrom(const nlohmann::json& doc, std::string& problem)
     Take(doc, "privacy", links.privacy, problem);
     Take(doc, "rating", links.rating, problem);
     Take(doc, "share", links.share, problem);
+    Take(doc, "more", links.more, problem);
     return links;
 }
 

@@ -17,6 +17,7 @@ struct LinkSettings {
     std::string privacy;
     std::string rating;
     std::string share;
+    std::string more; ///< MORE GAMES: the page of the studio's other games
 };
 
 /// The addresses the game ships with (the same values as data/links.json).

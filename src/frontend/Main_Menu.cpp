@@ -4,15 +4,19 @@
 #include "frontend/Fade.hpp"
 #include "frontend/Garrage.hpp"
 #include "frontend/Links.hpp"
+#include "frontend/UnlockAll.hpp"
 #include "frontend/screen_helpers.hpp"
 #include "frontend/volume_bars.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/services/java_bridge.hpp"
+#include "platform/ui/modal.hpp"
 #include "progress/keys.hpp"
 
 namespace {
 /// Campaign levels 0..24.
 constexpr int32_t kLevelCount = 25;
+constexpr const char* kCopiedNotice = "Copied to the clipboard";
 } // namespace
 
 std::vector<Main_Menu::DefaultWrite> Main_Menu::FirstRunDefaults()
@@ -73,10 +77,10 @@ void Main_Menu::on_update()
 {
     // The back key opens the quit dialog at once, over the settings dialog if that was open;
     // while PLAY fades to the garage the menu is on its way out and leaves the press alone.
-    if (!leaving && hm::input().take_back()) {
+    if (!leaving && hm::take_screen_back()) {
         frontend::PlayClickSound();
         frontend::SetActive(settingsPanel, false);
-        frontend::SetActive(quitPanel, true);
+        OpenQuit();
     }
     frontend::ApplyAndSaveLevels(soundB, musicB, music);
     if (TotalEarning) {
@@ -160,7 +164,14 @@ void Main_Menu::Exit()
 hm::Sequence Main_Menu::_ExitFade()
 {
     co_await Fade::Transition();
+    OpenQuit();
+}
+
+void Main_Menu::OpenQuit()
+{
     frontend::SetActive(quitPanel, true);
+    // NO is the default answer: a stray Enter keeps the player in the game.
+    frontend::Focus(quitNoBtn);
 }
 
 void Main_Menu::Quit_Yes()
@@ -190,9 +201,30 @@ void Main_Menu::RateUs()
 void Main_Menu::More()
 {
     frontend::PlayClickSound();
+    frontend::OpenLink(frontend::Links().more);
 }
 
 void Main_Menu::Share()
 {
     frontend::PlayClickSound();
+}
+
+void Main_Menu::Shared()
+{
+    // The desktop share leaves its text here; a phone's share sheet needs no notice.
+    if (notice && !hm::JavaBridge::last_share_text().empty()) {
+        notice->Show(kCopiedNotice);
+    }
+}
+
+void Main_Menu::UnlockAll()
+{
+    frontend::PlayClickSound();
+    if (!confirmDialog) {
+        return;
+    }
+    confirmDialog->Ask(frontend::kUnlockAllQuestion, frontend::kUnlockAllDetail, [this] {
+        frontend::UnlockEverything();
+        frontend::SetActive(unlockallBtn, false);
+    });
 }

@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "frontend/ConfirmDialog.hpp"
+#include "frontend/Notice.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/game_object.hpp"
@@ -28,6 +30,12 @@ class Main_Menu : public hm::Behaviour {
     hm::GameObject* settingsPanel = nullptr;
     /// The unlock-all button; hidden once every level and tractor is free.
     hm::GameObject* unlockallBtn = nullptr;
+    /// The quit dialog's NO, its default answer.
+    hm::GameObject* quitNoBtn = nullptr;
+    /// Asks before UNLOCK ALL.
+    ConfirmDialog* confirmDialog = nullptr;
+    /// Shows a short line ("Copied to the clipboard") after SHARE.
+    Notice* notice = nullptr;
     /// Shows "TotalScore".
     hm::Text* TotalEarning = nullptr;
     /// The game's logo; its Animator has the trigger "Transition".
@@ -60,8 +68,14 @@ class Main_Menu : public hm::Behaviour {
     void Quit_No();
     void Privacy();
     void RateUs();
+    /// Opens the "more" address of data/links.json (the studio's other games).
     void More();
     void Share();
+    /// After the share message went out: on the desktop it went to the clipboard, and a short
+    /// notice says so.
+    void Shared();
+    /// Asks, then opens every level and tractor and hides the button.
+    void UnlockAll();
 
   protected:
     void on_enable() override;
@@ -73,6 +87,7 @@ class Main_Menu : public hm::Behaviour {
     hm::Sequence _PlayFade();
     hm::Sequence _SettingFade();
     hm::Sequence _ExitFade();
+    void OpenQuit();
 
     /// Set from PLAY until the garage opens.
     bool leaving = false;

@@ -7,9 +7,12 @@
 #include "frontend/EnableRespectivePanel.hpp"
 #include "frontend/Fade.hpp"
 #include "frontend/Garrage.hpp"
+#include "frontend/ModeLockUnlock.hpp"
+#include "frontend/UnlockAll.hpp"
 #include "frontend/screen_helpers.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/ui/button.hpp"
+#include "platform/ui/modal.hpp"
 #include "progress/General.hpp"
 #include "progress/keys.hpp"
 
@@ -81,7 +84,7 @@ void MissionSelection::Unlocking(int num)
 
 void MissionSelection::on_update()
 {
-    if (hm::input().take_back()) {
+    if (hm::take_screen_back()) {
         frontend::PlayClickSound();
         set_enabled(false);
         go().set_active(false);
@@ -197,4 +200,25 @@ void MissionSelection::CloseDialogue()
     if (rewardedDialogueText) {
         rewardedDialogueText->text.clear();
     }
+}
+
+void MissionSelection::UnlockAll()
+{
+    frontend::PlayClickSound();
+    auto unlock = [this] {
+        frontend::UnlockEverything();
+        frontend::SetActive(unlockallBtn, false);
+        for (size_t i = 0; i < Buttons.size(); ++i) {
+            Unlocking(static_cast<int>(i));
+        }
+        // The modes are drawn once per load; show them open now.
+        if (auto* modes = go().get_in_children<ModeLockUnlock>(true)) {
+            modes->Refresh();
+        }
+    };
+    if (!confirmDialog) {
+        unlock();
+        return;
+    }
+    confirmDialog->Ask(frontend::kUnlockAllQuestion, frontend::kUnlockAllDetail, unlock);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/ConfirmDialog.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/handle.hpp"
@@ -60,6 +61,11 @@ class MissionSelection : public hm::Behaviour {
     /// Back to the garage, with a fade.
     void Back();
     void CloseDialogue();
+    /// Asks, then opens every level and tractor, shows the modes and levels open and hides
+    /// the button.
+    void UnlockAll();
+    /// Asks before UNLOCK ALL; without one, it happens at once.
+    ConfirmDialog* confirmDialog = nullptr;
 
   protected:
     void on_enable() override;

@@ -33,6 +33,11 @@ void ModeLockUnlock::SetMode(size_t mode, bool open)
 
 void ModeLockUnlock::on_start()
 {
+    Refresh();
+}
+
+void ModeLockUnlock::Refresh()
+{
     totalLevelOfMode = kUnlockedLevels.get();
     hm::log_line("totalLevelOfMode" + std::to_string(totalLevelOfMode));
     for (size_t i = 0; i < Modes.size(); ++i) {

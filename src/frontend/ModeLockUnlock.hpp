@@ -22,6 +22,9 @@ class ModeLockUnlock : public hm::Behaviour {
     /// because the lock flag of the mode's first level, 5m, holds 0 (a won level opens it).
     static bool ModeOpen(int32_t mode, int32_t unlocked_levels);
 
+    /// Reads "UnlockedLevels" and the lock flags again and shows each mode open or locked.
+    void Refresh();
+
   protected:
     void on_start() override;
 

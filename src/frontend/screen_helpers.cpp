@@ -1,6 +1,8 @@
 #include "frontend/screen_helpers.hpp"
 
 #include "platform/audio/audio_source.hpp"
+#include "platform/ui/selectable.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "rewards/AdsScript.hpp"
 
 namespace frontend {
@@ -34,6 +36,14 @@ void ShowVideoAd()
 {
     if (AdsScript* ads = AdsScript::instance.get()) {
         ads->ShowVideoAd();
+    }
+}
+
+void Focus(hm::GameObject* button)
+{
+    hm::UiSystem* ui = hm::UiSystem::current();
+    if (ui && button) {
+        ui->select(button->get<hm::Selectable>());
     }
 }
 

@@ -47,6 +47,9 @@ inline hm::GameObject* ChildOf(const hm::GameObject* obj, size_t i)
     return obj ? obj->child(i) : nullptr;
 }
 
+/// Gives `button` the keyboard focus (the default answer of a dialog); nothing when missing.
+void Focus(hm::GameObject* button);
+
 /// Asks the advertising facade for an interstitial (nothing when no facade lives).
 void ShowInterstitial();
 /// Asks the advertising facade for a video advert (nothing when no facade lives).

@@ -4,12 +4,14 @@
 #include <fmt/format.h>
 
 #include "art/art.hpp"
+#include "frontend/ConfirmDialog.hpp"
 #include "frontend/EnableRespectivePanel.hpp"
 #include "frontend/Garrage.hpp"
 #include "frontend/LevelsScrollbar.hpp"
 #include "frontend/Main_Menu.hpp"
 #include "frontend/MissionSelection.hpp"
 #include "frontend/ModeLockUnlock.hpp"
+#include "frontend/Notice.hpp"
 #include "frontend/ShareApp.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/anim/tween.hpp"
@@ -31,6 +33,7 @@ namespace {
 using glm::vec3;
 using hm::Color;
 using hm::GameObject;
+using hm::ModalLayer;
 namespace ui = hm::ui;
 
 const std::array<const char*, 5> kModeTitles = {"WHEAT", "SUNFLOWER", "CORN", "RICE", "COTTON"};
@@ -127,14 +130,15 @@ void build_main_menu(hm::Scene& scene, GameObject& canvas, GameObject& panel, Ma
         [&menu, &share] {
             menu.Share();
             share.shareText();
+            menu.Shared();
         },
         palette::kGrey, 32);
     game_button(
         panel, "BtnMore", "MORE GAMES", ui::bottom_right(-40, 40, 300, 90),
         [&menu] { menu.More(); }, palette::kGrey, 30);
     menu.unlockallBtn = &game_button(
-        panel, "BtnUnlockAll", "UNLOCK ALL", ui::top_left(30, -30, 330, 90), [] {},
-        palette::kOrange, 32);
+        panel, "BtnUnlockAll", "UNLOCK ALL", ui::top_left(30, -30, 330, 90),
+        [&menu] { menu.UnlockAll(); }, palette::kOrange, 32);
 
     GameObject& settings = dialog(canvas, "SettingsPanel", "SETTINGS", 1000, 560);
     GameObject& sc = *settings.child(0);
@@ -147,14 +151,47 @@ void build_main_menu(hm::Scene& scene, GameObject& canvas, GameObject& panel, Ma
     settings.set_active(false);
     menu.settingsPanel = &settings;
 
-    GameObject& quit = dialog(canvas, "QuitPanel", "LEAVE THE FARM?", 1000, 460);
+    GameObject& quit = dialog(canvas, "QuitPanel", "LEAVE THE FARM?", 1000, 460, palette::kPanel,
+                              ModalLayer::Quit);
     GameObject& qc = *quit.child(0);
     game_button(
         qc, "BtnYes", "YES", ui::bottom(-200, 60, 300, 110), [&menu] { menu.Quit_Yes(); },
         palette::kRed);
-    game_button(qc, "BtnNo", "NO", ui::bottom(200, 60, 300, 110), [&menu] { menu.Quit_No(); });
+    menu.quitNoBtn =
+        &game_button(qc, "BtnNo", "NO", ui::bottom(200, 60, 300, 110), [&menu] { menu.Quit_No(); });
     quit.set_active(false);
     menu.quitPanel = &quit;
+}
+
+/// The menu scene's one yes/no question, over everything; the back key answers no.
+ConfirmDialog& confirm_dialog(GameObject& canvas)
+{
+    GameObject& d =
+        dialog(canvas, "ConfirmDialog", "", 1100, 500, palette::kPanel, ModalLayer::Quit);
+    auto& confirm = d.add<ConfirmDialog>();
+    d.get<hm::Modal>()->on_back = [&confirm] { confirm.No(); };
+    GameObject& card = *d.child(0);
+    confirm.title = card.child(0)->get<hm::Text>();
+    confirm.message = &ui::text(card, "Text", "", 40, ui::center(0, 20, 1000, 120));
+    confirm.yesBtn = &game_button(
+        card, "BtnYes", "YES", ui::bottom(-200, 50, 300, 110), [&confirm] { confirm.Yes(); },
+        palette::kOrange);
+    confirm.noBtn = &game_button(card, "BtnNo", "NO", ui::bottom(200, 50, 300, 110),
+                                 [&confirm] { confirm.No(); });
+    d.set_active(false);
+    return confirm;
+}
+
+/// A short line near the bottom edge that goes by itself; it takes no clicks.
+Notice& notice(GameObject& canvas)
+{
+    GameObject& n = ui::panel(canvas, "Notice", ui::bottom(0, 180, 760, 90), palette::kPanel);
+    n.get<hm::Image>()->raycast_target = false;
+    n.add<hm::Modal>(ModalLayer::Quit);
+    auto& note = n.add<Notice>();
+    note.label = &ui::text(n, "Text", "", 40, ui::fill(), hm::TextAnchor::MiddleCenter);
+    n.set_active(false);
+    return note;
 }
 
 void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
@@ -233,8 +270,8 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
         panel, "BtnBack", "BACK", ui::bottom_left(60, 60, 300, 120), [&garage] { garage.Back(); },
         palette::kGrey);
     garage.unlockallBtn = &game_button(
-        panel, "BtnUnlockAll", "UNLOCK ALL", ui::top_left(30, -30, 330, 90), [] {},
-        palette::kOrange, 32);
+        panel, "BtnUnlockAll", "UNLOCK ALL", ui::top_left(30, -30, 330, 90),
+        [&garage] { garage.UnlockAll(); }, palette::kOrange, 32);
     for (int v = 0; v < 4; ++v) {
         game_button(
             panel, "Pick" + std::to_string(v + 1), std::to_string(v + 1),
@@ -263,8 +300,8 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
         panel, "BtnBack", "BACK", ui::bottom_left(60, 60, 300, 120), [&ms] { ms.Back(); },
         palette::kGrey);
     ms.unlockallBtn = &game_button(
-        panel, "BtnUnlockAll", "UNLOCK ALL", ui::top_left(30, -30, 330, 90), [] {},
-        palette::kOrange, 32);
+        panel, "BtnUnlockAll", "UNLOCK ALL", ui::top_left(30, -30, 330, 90),
+        [&ms] { ms.UnlockAll(); }, palette::kOrange, 32);
 
     // The mode buttons; child 1 of each is its lock overlay.
     GameObject& modes = ui::panel(panel, "Modes", ui::center(0, -20, 1700, 520));
@@ -333,6 +370,7 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
 
     GameObject& loading =
         ui::panel(canvas, "LoadingUI", ui::fill(), Color(0.1f, 0.16f, 0.1f, 1.0f));
+    loading.add<hm::Modal>(ModalLayer::Loading);
     ui::text(loading, "Title", "LOADING THE FARM", 72, ui::center(0, 80, 1200, 120)).style =
         hm::FontStyle::Bold;
     ms.loadingBar = &ui::slider(loading, "LoadingBar", ui::center(0, -60, 1000, 40));
@@ -384,6 +422,12 @@ void build_menu(hm::Scene& scene)
     garage.MainMenuPanel = &main_panel;
     garage.MissionSelectionPanel = &mission_panel;
     ms.SelectionPanel = &garage_panel;
+
+    ConfirmDialog& confirm = confirm_dialog(canvas);
+    menu.confirmDialog = &confirm;
+    garage.confirmDialog = &confirm;
+    ms.confirmDialog = &confirm;
+    menu.notice = &notice(canvas);
 
     // The panels start closed; the chooser opens the one the panel number names.
     main_panel.set_active(false);

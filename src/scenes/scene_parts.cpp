@@ -60,10 +60,11 @@ hm::GameObject& game_button(hm::GameObject& parent, std::string name, std::strin
 }
 
 hm::GameObject& dialog(hm::GameObject& parent, std::string name, std::string title, float width,
-                       float height, hm::Color card)
+                       float height, hm::Color card, hm::ModalLayer layer)
 {
     hm::GameObject& d =
         hm::ui::panel(parent, std::move(name), hm::ui::fill(), hm::Color(0.0f, 0.0f, 0.0f, 0.55f));
+    d.add<hm::Modal>(layer);
     hm::GameObject& c = hm::ui::panel(d, "Card", hm::ui::center(0, 0, width, height), card);
     hm::ui::text(c, "Title", std::move(title), 64, hm::ui::top(0, -30, width - 40, 90),
                  hm::TextAnchor::MiddleCenter, palette::kGold)

@@ -13,6 +13,7 @@
 #include "platform/core/scene.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/mesh.hpp"
+#include "platform/ui/modal.hpp"
 #include "platform/ui/ui_builder.hpp"
 
 namespace hm {
@@ -42,8 +43,10 @@ hm::GameObject& game_button(hm::GameObject& parent, std::string name, std::strin
                             const hm::ui::Place& place, std::function<void()> on_click,
                             hm::Color background = palette::kGreen, float label_size = 40.0f);
 
-/// A dialog: a dimmed full-screen backdrop with a centred card and a title.
+/// A dialog: a dimmed full-screen backdrop with a centred card and a title, standing in the
+/// given modal layer.
 hm::GameObject& dialog(hm::GameObject& parent, std::string name, std::string title, float width,
-                       float height, hm::Color card = palette::kPanel);
+                       float height, hm::Color card = palette::kPanel,
+                       hm::ModalLayer layer = hm::ModalLayer::Pause);
 
 } // namespace scenes

@@ -23,7 +23,7 @@ using hm::test::TestWorld;
 
 bool SameLinks(const frontend::LinkSettings& a, const frontend::LinkSettings& b)
 {
-    return a.privacy == b.privacy && a.rating == b.rating && a.share == b.share;
+    return a.privacy == b.privacy && a.rating == b.rating && a.share == b.share && a.more == b.more;
 }
 
 TEST(Links, BuiltInAddressesEqualTheShippedFile)

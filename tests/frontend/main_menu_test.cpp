@@ -276,21 +276,22 @@ TEST(Main_Menu, PlayMovesToTheGarageUnderTheFade)
     EXPECT_TRUE(w.fade->FadeImage->active_self()) << "the change happens under the overlay";
 }
 
-TEST(Main_Menu, LinksOpenTheirAddressesAndTheRestOnlyClick)
+TEST(Main_Menu, LinksOpenTheirAddressesAndShareOnlyClicks)
 {
     MenuWorld w;
     w.Open();
     const auto& urls = w.world.engine().platform().opened_urls();
     const uint64_t clicks = fixtures::Clicks();
-    w.menu().More();
     w.menu().Share();
-    EXPECT_TRUE(urls.empty());
-    EXPECT_EQ(fixtures::Clicks(), clicks + 2);
+    EXPECT_TRUE(urls.empty()) << "the message goes out through ShareApp";
+    EXPECT_EQ(fixtures::Clicks(), clicks + 1);
     w.menu().Privacy();
     w.menu().RateUs();
-    ASSERT_EQ(urls.size(), 2u);
+    w.menu().More();
+    ASSERT_EQ(urls.size(), 3u);
     EXPECT_EQ(urls[0], frontend::Links().privacy);
     EXPECT_EQ(urls[1], frontend::Links().rating);
+    EXPECT_EQ(urls[2], frontend::Links().more);
     EXPECT_EQ(fixtures::Clicks(), clicks + 4);
 }
 

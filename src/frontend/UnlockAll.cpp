@@ -1,0 +1,23 @@
+#include "frontend/UnlockAll.hpp"
+
+#include "progress/keys.hpp"
+
+namespace frontend {
+
+namespace {
+/// Campaign levels 0..24.
+constexpr int32_t kLevelCount = 25;
+} // namespace
+
+void UnlockEverything()
+{
+    for (int32_t level = 0; level < kLevelCount; ++level) {
+        kLevelLockState.set(level, 0);
+    }
+    kUnlockedLevels.set(kLevelCount - 1);
+    kTractorPrice01.set(0);
+    kTractorPrice02.set(0);
+    kTractorPrice03.set(0);
+}
+
+} // namespace frontend
