@@ -15,8 +15,8 @@ void ShareApp::shareText()
     intentObject.call("setType", "text/plain");
     intentObject.call("putExtra", intentClass.get_static_string("EXTRA_SUBJECT"), subject);
     intentObject.call("putExtra", intentClass.get_static_string("EXTRA_TEXT"), body);
-    hm::JavaClass player(hm::JavaBridge::kPlayerClass);
-    hm::JavaObject currentActivity = player.get_static_object("currentActivity");
+    hm::JavaClass activityClass(hm::JavaBridge::kActivityClass);
+    hm::JavaObject currentActivity = activityClass.get_static_object("currentActivity");
     // Started as it is: no chooser around it.
     currentActivity.call("startActivity", intentObject);
 }

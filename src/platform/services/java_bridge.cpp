@@ -294,7 +294,7 @@ JavaValue JavaClass::get_static(std::string_view field) const
             return int32_t{0x10000000};
         }
     }
-    if (name_ == JavaBridge::kPlayerClass && field == "currentActivity") {
+    if (name_ == JavaBridge::kActivityClass && field == "currentActivity") {
         return JavaBridge::current_activity();
     }
     note("no static field " + std::string(field) + " on " + name_);

@@ -1,14 +1,14 @@
 #pragma once
 // A small Java bridge in the shape of the phone build's: objects of named Java classes,
-// static fields, method calls with argument lists, and the player's current activity.
+// static fields, method calls with argument lists, and the game's current activity.
 //
 // On the desktop the few Android classes the game touches are simulated:
 //   "android.content.Intent"           new, setAction, setType, putExtra, getAction, getType,
 //                                      getStringExtra; statics ACTION_SEND, ACTION_VIEW,
 //                                      ACTION_CHOOSER, EXTRA_SUBJECT, EXTRA_TEXT, EXTRA_INTENT,
 //                                      EXTRA_TITLE; static createChooser(intent, title)
-//   "com.harrowmere.platform.GamePlayer" static currentActivity: the running activity
-//   the activity                       startActivity(intent)
+//   "org.harrowmere.GameActivity"      static currentActivity: the running activity, itself
+//                                      of this class; startActivity(intent)
 // An intent started through the activity (directly or wrapped in a chooser) is recorded; a
 // send intent becomes a desktop share: subject and text go to the clipboard when a window
 // (SDL video) is up, and one log line says what happened. Unknown classes, fields and
@@ -121,8 +121,8 @@ struct SentIntent {
 };
 
 struct JavaBridge {
-    static constexpr const char* kPlayerClass = "com.harrowmere.platform.GamePlayer";
-    static constexpr const char* kActivityClass = "com.harrowmere.platform.GameActivity";
+    /// The game's activity class: its static "currentActivity" is the running activity.
+    static constexpr const char* kActivityClass = "org.harrowmere.GameActivity";
     static constexpr const char* kIntentClass = "android.content.Intent";
 
     /// Every intent started so far, oldest first.

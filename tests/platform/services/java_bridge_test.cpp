@@ -25,7 +25,7 @@ TEST_F(JavaBridgeTest, RecordsASendIntentWithItsActionTypeAndTwoExtras)
     intent.call("putExtra", intent_class.get_static_string("EXTRA_TEXT"),
                 "https://play.google.com/store/apps/details?id=com.harrowmere.farm");
     JavaObject activity =
-        JavaClass("com.harrowmere.platform.GamePlayer").get_static_object("currentActivity");
+        JavaClass("org.harrowmere.GameActivity").get_static_object("currentActivity");
     ASSERT_FALSE(activity.is_null());
     activity.call("startActivity", intent);
 
