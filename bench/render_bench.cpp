@@ -123,17 +123,17 @@ void build_scene(Scene& scene)
     GameObject& sun = scene.create("Directional Light");
     sun.set_euler_angles({50.0f, -30.0f, 0.0f});
     sun.add<Light>();
-    RenderSettings::fog = true;
-    RenderSettings::fog_color = Color::rgb8(170, 195, 215);
-    RenderSettings::fog_start = 40.0f;
-    RenderSettings::fog_end = 220.0f;
+    Atmosphere::fog = true;
+    Atmosphere::fog_color = Color::rgb8(170, 195, 215);
+    Atmosphere::fog_start = 40.0f;
+    Atmosphere::fog_end = 220.0f;
 
-    GameObject& cam = scene.create("Main Camera");
-    cam.set_tag("MainCamera");
+    GameObject& cam = scene.create("Camera");
+    cam.set_tag("Camera");
     Camera& c = cam.add<Camera>();
     c.field_of_view = 60.0f;
     c.far_clip = 400.0f;
-    c.background = RenderSettings::fog_color;
+    c.background = Atmosphere::fog_color;
 }
 
 void place_camera(double t)

@@ -12,7 +12,7 @@ void SoundManager::on_create()
         // The first manager stays in charge and keeps playing; this copy goes at once.
         go().destroy();
     }
-    go().dont_destroy_on_load();
+    go().keep_across_loads();
     verifyAudioSources();
 }
 
@@ -20,7 +20,7 @@ void SoundManager::verifyAudioSources()
 {
     for (hm::AudioSource* source : {musicSource, sfxSource, levelFail_CompleteSource}) {
         if (source) {
-            source->play_on_awake = false;
+            source->play_on_enable = false;
             source->loop = false;
         }
     }

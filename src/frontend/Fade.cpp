@@ -12,7 +12,7 @@ void Fade::on_create()
 
 void Fade::on_start()
 {
-    go().dont_destroy_on_load();
+    go().keep_across_loads();
 }
 
 void Fade::FadeIn()

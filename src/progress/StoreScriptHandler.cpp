@@ -27,7 +27,7 @@ void StoreScriptHandler::on_create()
     } else {
         go().destroy();
     }
-    go().dont_destroy_on_load();
+    go().keep_across_loads();
 }
 
 void StoreScriptHandler::firstTimeComing(int32_t temp)

@@ -42,7 +42,7 @@ void build_fade(hm::Scene& scene)
 
 void build_boot(hm::Scene& scene)
 {
-    GameObject& cam = scene.create("Main Camera");
+    GameObject& cam = scene.create("Camera");
     cam.add<hm::Camera>().background = Color::rgb8(30, 60, 35);
     sound(scene, "ClickSound", "click");
     build_fade(scene);

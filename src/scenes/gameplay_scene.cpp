@@ -66,8 +66,8 @@ void build_gameplay(hm::Scene& scene)
     ads.add<AdsScript>();
 
     // The camera follows the saved tractor.
-    GameObject& cam = scene.create("Main Camera");
-    cam.set_tag("MainCamera");
+    GameObject& cam = scene.create("Camera");
+    cam.set_tag("Camera");
     cam.set_position({0.0f, 8.0f, -14.0f});
     auto& camera = cam.add<hm::Camera>();
     camera.field_of_view = 55.0f;
@@ -95,7 +95,7 @@ void build_gameplay(hm::Scene& scene)
     GameObject& controller_obj = scene.create("UIScript");
     auto& tick = controller_obj.add<hm::AudioSource>();
     tick.clip = hm::clips::get("type");
-    tick.play_on_awake = false;
+    tick.play_on_enable = false;
     tick.volume = 0.5f;
     auto& ctl = controller_obj.add<UIScript>();
     ctl.letterPause = p.data->letter_pause;

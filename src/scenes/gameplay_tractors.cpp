@@ -81,7 +81,7 @@ void build_tractors(hm::Scene& scene, Parts& p)
         engine.clip = hm::clips::get("engine");
         engine.loop = true;
         engine.volume = 0.35f;
-        engine.play_on_awake = true;
+        engine.play_on_enable = true;
         drive.engine_sound = &engine;
 
         prop(scene, "Body", art::tractor_body(v), art::painted(), {0.0f, -0.75f * s, 0.0f}, 0, &t,

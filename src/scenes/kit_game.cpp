@@ -128,8 +128,8 @@ void build_game(hm::Scene& scene)
     engine_sound.volume = 0.35f;
     vehicle.engine_sound = &engine_sound;
 
-    hm::GameObject& cam_obj = scene.create("Main Camera");
-    cam_obj.set_tag("MainCamera");
+    hm::GameObject& cam_obj = scene.create("Camera");
+    cam_obj.set_tag("Camera");
     cam_obj.set_position({0.0f, 4.0f, -48.0f});
     auto& camera = cam_obj.add<hm::Camera>();
     camera.background = kSky;

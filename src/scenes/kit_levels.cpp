@@ -35,7 +35,7 @@ class OnStartCall : public hm::Behaviour {
 void build_levels(hm::Scene& scene)
 {
     const KitData& tables = data();
-    auto& camera = scene.create("Main Camera").add<hm::Camera>();
+    auto& camera = scene.create("Camera").add<hm::Camera>();
     camera.background = hm::Color(0.2f, 0.34f, 0.22f, 1.0f);
     hm::GameObject& canvas = hm::ui::canvas(scene, "Canvas");
     hm::GameObject& root = hm::ui::panel(canvas, "LevelSelection", hm::ui::fill());

@@ -108,10 +108,10 @@ RewardBox& reward_box(hm::Scene& scene, hm::GameObject& canvas, hm::GameObject& 
     box.rewardsCheckMarksParent = &checks;
     auto& coin_fx = scene.create("CoinsFx").add<hm::ParticleSystem>();
     coin_fx.preset = hm::ParticlePreset::Coins;
-    coin_fx.play_on_awake = false;
+    coin_fx.play_on_enable = false;
     auto& gem_fx = scene.create("GemsFx").add<hm::ParticleSystem>();
     gem_fx.preset = hm::ParticlePreset::Gems;
-    gem_fx.play_on_awake = false;
+    gem_fx.play_on_enable = false;
     box.coinsRewardFx = &coin_fx;
     box.gemssRewardFx = &gem_fx;
     root->set_active(false);
@@ -188,7 +188,7 @@ void claim_screens(hm::GameObject& canvas, hm::GameObject*& daily_out, hm::GameO
 
 void build_menu(hm::Scene& scene)
 {
-    auto& camera = scene.create("Main Camera").add<hm::Camera>();
+    auto& camera = scene.create("Camera").add<hm::Camera>();
     camera.background = hm::Color(0.22f, 0.38f, 0.2f, 1.0f);
     hm::GameObject& canvas = hm::ui::canvas(scene, "Canvas");
     hm::GameObject& main_panel = hm::ui::panel(canvas, "MainMenu", hm::ui::fill());

@@ -239,10 +239,10 @@ void farm(hm::Scene& scene, float half_size)
     sun.set_euler_angles({50.0f, -30.0f, 0.0f});
     auto& light = sun.add<hm::Light>();
     light.intensity = 1.1f;
-    hm::RenderSettings::fog = true;
-    hm::RenderSettings::fog_color = kSky;
-    hm::RenderSettings::fog_start = 80.0f;
-    hm::RenderSettings::fog_end = 260.0f;
+    hm::Atmosphere::fog = true;
+    hm::Atmosphere::fog_color = kSky;
+    hm::Atmosphere::fog_start = 80.0f;
+    hm::Atmosphere::fog_end = 260.0f;
 
     const float size = half_size * 2.0f;
     hm::GameObject& ground = scene.create("Ground");

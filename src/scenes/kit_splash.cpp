@@ -36,7 +36,7 @@ std::shared_ptr<hm::Texture> splash_picture()
 hm::AudioSource& source(hm::Scene& scene, hm::GameObject& parent, const char* name)
 {
     auto& s = scene.create(name, &parent).add<hm::AudioSource>();
-    s.play_on_awake = false;
+    s.play_on_enable = false;
     return s;
 }
 
@@ -68,7 +68,7 @@ void build_splash(hm::Scene& scene)
     sound.sfxSource = &source(scene, sound_obj, "Sfx");
     sound.levelFail_CompleteSource = &source(scene, sound_obj, "Jingles");
 
-    auto& camera = scene.create("Main Camera").add<hm::Camera>();
+    auto& camera = scene.create("Camera").add<hm::Camera>();
     camera.background = kSky;
     hm::GameObject& canvas = hm::ui::canvas(scene, "Canvas");
     auto& image = hm::ui::image(canvas, "SplashImage", hm::ui::fill(), hm::Color::white());

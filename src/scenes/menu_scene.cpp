@@ -383,8 +383,8 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
 void build_menu(hm::Scene& scene)
 {
     farm_lighting(scene);
-    GameObject& cam = scene.create("Main Camera");
-    cam.set_tag("MainCamera");
+    GameObject& cam = scene.create("Camera");
+    cam.set_tag("Camera");
     cam.set_position({0.0f, 4.2f, -11.0f});
     cam.look_at({0.0f, 1.4f, 0.0f});
     auto& camera = cam.add<hm::Camera>();

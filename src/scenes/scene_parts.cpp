@@ -21,13 +21,13 @@ hm::GameObject& prop(hm::Scene& scene, std::string name, std::shared_ptr<hm::Mes
 }
 
 hm::AudioSource& sound(hm::Scene& scene, std::string name, std::string_view clip, bool loop,
-                       bool play_on_awake, float volume)
+                       bool play_on_enable, float volume)
 {
     hm::GameObject& o = scene.create(std::move(name));
     auto& s = o.add<hm::AudioSource>();
     s.clip = hm::clips::get(clip);
     s.loop = loop;
-    s.play_on_awake = play_on_awake;
+    s.play_on_enable = play_on_enable;
     s.volume = volume;
     return s;
 }
@@ -40,10 +40,10 @@ void farm_lighting(hm::Scene& scene)
     light.color = hm::Color(1.0f, 0.96f, 0.88f);
     light.intensity = 1.05f;
     light.ambient = hm::Color(0.45f, 0.48f, 0.55f);
-    hm::RenderSettings::fog = true;
-    hm::RenderSettings::fog_color = hm::Color(0.72f, 0.8f, 0.88f);
-    hm::RenderSettings::fog_start = 90.0f;
-    hm::RenderSettings::fog_end = 420.0f;
+    hm::Atmosphere::fog = true;
+    hm::Atmosphere::fog_color = hm::Color(0.72f, 0.8f, 0.88f);
+    hm::Atmosphere::fog_start = 90.0f;
+    hm::Atmosphere::fog_end = 420.0f;
 }
 
 hm::GameObject& game_button(hm::GameObject& parent, std::string name, std::string label,

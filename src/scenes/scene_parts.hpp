@@ -30,7 +30,7 @@ hm::GameObject& prop(hm::Scene& scene, std::string name, std::shared_ptr<hm::Mes
 
 /// An object named `name` with an audio source playing a synthesised clip.
 hm::AudioSource& sound(hm::Scene& scene, std::string name, std::string_view clip, bool loop = false,
-                       bool play_on_awake = false, float volume = 1.0f);
+                       bool play_on_enable = false, float volume = 1.0f);
 
 /// The sun, the sky colour and fog of the farm.
 void farm_lighting(hm::Scene& scene);

@@ -55,7 +55,7 @@ TEST(KitSoundManager, SetsUpItsSourcesWithoutPlayingAnything)
     EXPECT_FALSE(rig.sfx->loop);
     EXPECT_FALSE(rig.jingle->loop);
     for (auto* s : {rig.music, rig.sfx, rig.jingle}) {
-        EXPECT_FALSE(s->play_on_awake);
+        EXPECT_FALSE(s->play_on_enable);
         EXPECT_FALSE(s->is_playing());
     }
 }

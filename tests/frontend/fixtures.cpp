@@ -22,7 +22,7 @@ Shared AddShared(hm::Scene& scene)
     s.canvas = &scene.create("Canvas").add<hm::Canvas>();
     auto& click = scene.create("ClickSound").add<hm::AudioSource>();
     click.clip = hm::clips::get("click");
-    click.play_on_awake = false;
+    click.play_on_enable = false;
     s.click = &click;
     auto& music = scene.create("AudioSource").add<hm::AudioSource>();
     music.clip = hm::clips::get("menu_music");

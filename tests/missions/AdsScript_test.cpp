@@ -43,7 +43,7 @@ TEST(AdsScript, ALaterFacadeReplacesTheInstanceAndTheStaticOutlivesItsScene)
     auto& second = world.spawn<AdsScript>("Ads 2");
     EXPECT_EQ(AdsScript::instance.get(), &second);
 
-    first.go().dont_destroy_on_load();
+    first.go().keep_across_loads();
     AdsScript::instance = &first;
     world.engine().scenes().add({"Other", -1, {}, [](hm::Scene&, const hm::PreparedScene&) {}});
     world.load_now("Other");

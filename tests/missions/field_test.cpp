@@ -98,7 +98,7 @@ TEST(PatchTrigger, TheImplementsTagChoosesTheWorkedLook)
     };
     const Case cases[] = {{"Plougher", true, false, false}, {"Seeder", true, true, false},
                           {"Sprayer", true, false, true},   {"Harvester", true, false, true},
-                          {"Machine", false, false, false}, {"Untagged", false, false, false}};
+                          {"Machine", false, false, false}, {"", false, false, false}};
     for (const Case& c : cases) {
         TestWorld world;
         hm::GameObject& field = world.create("Field");

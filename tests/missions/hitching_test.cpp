@@ -147,7 +147,7 @@ TEST(EnableRespectiveMachine, ButtonsShowWhileInAMachineVolumeAndHideOnAnyExit)
     General::CurrentLevel = 0;
     scene.start();
     hm::Collider& area = contact_object(world, "Area volume", "Machine");
-    hm::Collider& bush = contact_object(world, "Bush", "Untagged");
+    hm::Collider& bush = contact_object(world, "Bush", "");
     world.frame();
     EnableRespectiveMachine& hitch = hitch_of(scene, 0);
 

@@ -29,7 +29,7 @@ hm::AudioSource& sound_object(hm::test::TestWorld& world, const std::string& nam
     GameObject& obj = world.create(name, parent);
     auto& source = obj.add<hm::AudioSource>();
     source.clip = quiet_clip();
-    source.play_on_awake = false;
+    source.play_on_enable = false;
     return source;
 }
 
@@ -165,7 +165,7 @@ UIScript& MissionScene::start()
     GameObject& obj = world.create("UI");
     tictic = &obj.add<hm::AudioSource>();
     tictic->clip = quiet_clip();
-    tictic->play_on_awake = false;
+    tictic->play_on_enable = false;
     ui = &obj.add<UIScript>();
     ui->letterPause = letter_pause;
     ui->btn_pause = btn_pause;

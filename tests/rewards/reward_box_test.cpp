@@ -76,8 +76,8 @@ struct BoxRig {
         bar->fill_amount = 0.0f;
         coin_fx = &world.create("CoinFx").add<hm::ParticleSystem>();
         gem_fx = &world.create("GemFx").add<hm::ParticleSystem>();
-        coin_fx->play_on_awake = false;
-        gem_fx->play_on_awake = false;
+        coin_fx->play_on_enable = false;
+        gem_fx->play_on_enable = false;
 
         auto& b = world.create("RewardBox").add<RewardBox>();
         b.rewardsParent = slots;

@@ -173,7 +173,7 @@ void ParticleSystem::simulate(float dt)
 
 void ParticleSystem::on_enable()
 {
-    if (play_on_awake) {
+    if (play_on_enable) {
         play();
     }
 }

@@ -28,7 +28,7 @@ class ParticleSystem : public Behaviour {
     /// hand from the old preset's values are kept.
     ParticlePreset preset;
     /// Starts when enabled.
-    bool play_on_awake = true;
+    bool play_on_enable = true;
     /// Emits until stopped; otherwise one cycle of `duration` seconds (plus the burst).
     bool loop = true;
     /// Particles per second while playing.

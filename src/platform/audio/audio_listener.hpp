@@ -1,7 +1,8 @@
 #pragma once
 // The listener's two global switches: a volume that scales every sound (music included) and
 // a pause that holds every source where it is. Sources started while paused wait for the
-// pause to end. Process-wide, like the engine the game was designed for.
+// pause to end. Process-wide: there is one pair of speakers, so one volume and one pause
+// hold for every engine and scene.
 
 namespace hm {
 

@@ -230,7 +230,7 @@ int AudioSource::one_shots_playing() const
 void AudioSource::on_enable()
 {
     synced_at_ = detail::audio_clock();
-    if (play_on_awake && clip) {
+    if (play_on_enable && clip) {
         play();
     }
 }

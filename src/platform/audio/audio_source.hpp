@@ -19,11 +19,11 @@ class AudioSource : public Behaviour {
     ~AudioSource() override;
 
     std::shared_ptr<AudioClip> clip;
-    float volume = 1.0f;       ///< 0..1, scaled by AudioListener::volume()
-    float pitch = 1.0f;        ///< playback rate (0..4); 2 is an octave up and twice as fast
-    bool loop = false;         ///< loops the clip until stopped
-    bool play_on_awake = true; ///< plays the clip each time the source is enabled
-    bool mute = false;         ///< silences without stopping
+    float volume = 1.0f;        ///< 0..1, scaled by AudioListener::volume()
+    float pitch = 1.0f;         ///< playback rate (0..4); 2 is an octave up and twice as fast
+    bool loop = false;          ///< loops the clip until stopped
+    bool play_on_enable = true; ///< plays the clip each time the source is enabled
+    bool mute = false;          ///< silences without stopping
 
     /// Starts the clip from its beginning, cutting what this source played (without a clip it
     /// only cuts). Does nothing while the source is disabled or its object inactive.

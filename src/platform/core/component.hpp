@@ -55,7 +55,7 @@ class Component : public Object {
     /// disabling calls on_disable. Sequences go on either way.
     void set_enabled(bool value);
     /// Enabled, and its object active in the hierarchy.
-    bool is_active_and_enabled() const;
+    bool is_live() const;
 
     /// First component of type T on the same object, or nullptr.
     template <class T> T* get() const;

@@ -133,7 +133,7 @@ void GameObject::move_to_scene(Scene& to)
     }
 }
 
-void GameObject::dont_destroy_on_load()
+void GameObject::keep_across_loads()
 {
     GameObject& top = root();
     top.move_to_scene(top.scene_->engine().scenes().persistent());
@@ -160,7 +160,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world)
     }
     const glm::vec3 world_pos = position();
     const glm::quat world_rot = rotation();
-    const glm::vec3 world_scale = lossy_scale();
+    const glm::vec3 world_size = world_scale();
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -175,10 +175,10 @@ void GameObject::set_parent(GameObject* parent, bool keep_world)
     if (keep_world) {
         set_position(world_pos);
         set_rotation(world_rot);
-        const glm::vec3 ps = parent_ ? parent_->lossy_scale() : glm::vec3(1.0f);
-        set_local_scale({ps.x != 0 ? world_scale.x / ps.x : world_scale.x,
-                         ps.y != 0 ? world_scale.y / ps.y : world_scale.y,
-                         ps.z != 0 ? world_scale.z / ps.z : world_scale.z});
+        const glm::vec3 ps = parent_ ? parent_->world_scale() : glm::vec3(1.0f);
+        set_local_scale({ps.x != 0 ? world_size.x / ps.x : world_size.x,
+                         ps.y != 0 ? world_size.y / ps.y : world_size.y,
+                         ps.z != 0 ? world_size.z / ps.z : world_size.z});
     }
     const bool was = active_in_hierarchy_;
     refresh_active_in_hierarchy(parent_ ? parent_->active_in_hierarchy_ : true);
@@ -327,9 +327,9 @@ void GameObject::set_euler_angles(const glm::vec3& degrees)
     set_rotation(quat_from_euler(degrees));
 }
 
-glm::vec3 GameObject::lossy_scale() const
+glm::vec3 GameObject::world_scale() const
 {
-    return parent_ ? parent_->lossy_scale() * local_scale_ : local_scale_;
+    return parent_ ? parent_->world_scale() * local_scale_ : local_scale_;
 }
 
 void GameObject::look_at(const glm::vec3& target, const glm::vec3& up_dir)
@@ -429,7 +429,7 @@ void Component::set_enabled(bool value)
     }
 }
 
-bool Component::is_active_and_enabled() const
+bool Component::is_live() const
 {
     return enabled_ && owner_ && owner_->active_in_hierarchy_;
 }

@@ -41,7 +41,7 @@ class GameObject : public Object {
 
     Scene& scene() const { return *scene_; }
     /// Keeps this object (a root object; a child takes its root along) across scene loads.
-    void dont_destroy_on_load();
+    void keep_across_loads();
     /// Destroys this object and its children at the end of the frame.
     void destroy();
     bool destroy_pending() const { return destroy_pending_; }
@@ -78,7 +78,8 @@ class GameObject : public Object {
     void set_rotation(const glm::quat& q);
     glm::vec3 euler_angles() const;
     void set_euler_angles(const glm::vec3& degrees);
-    glm::vec3 lossy_scale() const;
+    /// The scale in the world: its own local scale times those of its parents.
+    glm::vec3 world_scale() const;
     /// Turns so that forward (+Z) points at the target, with world up as up.
     void look_at(const glm::vec3& target, const glm::vec3& up = {0.0f, 1.0f, 0.0f});
     glm::vec3 forward() const;
@@ -117,7 +118,7 @@ class GameObject : public Object {
 
     std::string name_;
     uint64_t serial_; ///< order of creation, for finding the first object of a name
-    std::string tag_ = "Untagged";
+    std::string tag_; ///< empty: untagged
     Scene* scene_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;

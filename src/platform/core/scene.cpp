@@ -110,7 +110,7 @@ AsyncLoad::~AsyncLoad()
 }
 
 SceneManager::SceneManager(Engine& engine)
-    : engine_(engine), persistent_(std::make_unique<Scene>(engine, "DontDestroyOnLoad", -1))
+    : engine_(engine), persistent_(std::make_unique<Scene>(engine, "Persistent", -1))
 {
 }
 

@@ -32,7 +32,7 @@ class Camera : public Behaviour {
     /// Cameras draw in rising depth order; main() is the highest.
     int depth = 0;
 
-    /// The enabled camera on an active object tagged "MainCamera", else the enabled camera
+    /// The enabled camera on an active object tagged "Camera", else the enabled camera
     /// with the highest depth; nullptr when there is none.
     static Camera* main();
     /// Every enabled camera on an active object, sorted by depth.

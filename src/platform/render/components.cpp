@@ -63,7 +63,7 @@ void MeshRenderer::set_material(std::shared_ptr<Material> m)
 
 bool MeshRenderer::visible() const
 {
-    return mesh && material && is_active_and_enabled();
+    return mesh && material && is_live();
 }
 
 Bounds MeshRenderer::world_bounds() const
@@ -130,7 +130,7 @@ void Camera::active_cameras(std::vector<Camera*>& out)
 {
     out.clear();
     for (Camera* c : cameras()) {
-        if (c->is_active_and_enabled()) {
+        if (c->is_live()) {
             out.push_back(c);
         }
     }
@@ -147,10 +147,10 @@ Camera* Camera::main()
 {
     Camera* best = nullptr;
     for (Camera* c : cameras()) {
-        if (!c->is_active_and_enabled()) {
+        if (!c->is_live()) {
             continue;
         }
-        if (c->go().compare_tag("MainCamera")) {
+        if (c->go().compare_tag("Camera")) {
             return c;
         }
         if (!best || c->depth > best->depth) {
@@ -235,14 +235,14 @@ void Light::on_destroy()
 Light* Light::main()
 {
     for (Light* l : lights()) {
-        if (l->is_active_and_enabled()) {
+        if (l->is_live()) {
             return l;
         }
     }
     return nullptr;
 }
 
-void RenderSettings::reset()
+void Atmosphere::reset()
 {
     fog = false;
     fog_mode = FogMode::Linear;

@@ -27,7 +27,7 @@ class Light : public Behaviour {
 
 enum class FogMode { Linear, Exponential };
 
-struct RenderSettings {
+struct Atmosphere {
     static inline bool fog = false;
     static inline FogMode fog_mode = FogMode::Linear;
     static inline Color fog_color = Color(0.7f, 0.78f, 0.86f);

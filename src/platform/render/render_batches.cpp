@@ -398,15 +398,14 @@ void RenderSystem::Impl::draw_camera(const Camera& cam, bool first)
     } else {
         light_dir = {0.0f, 1.0f, 0.0f};
         light_color = glm::vec3(0.0f);
-        ambient = {RenderSettings::ambient_light.r, RenderSettings::ambient_light.g,
-                   RenderSettings::ambient_light.b};
+        ambient = {Atmosphere::ambient_light.r, Atmosphere::ambient_light.g,
+                   Atmosphere::ambient_light.b};
     }
-    const float mode = !RenderSettings::fog                          ? 0.0f
-                       : RenderSettings::fog_mode == FogMode::Linear ? 1.0f
-                                                                     : 2.0f;
-    fog = {RenderSettings::fog_start, RenderSettings::fog_end, RenderSettings::fog_density, mode};
-    fog_color = {RenderSettings::fog_color.r, RenderSettings::fog_color.g,
-                 RenderSettings::fog_color.b};
+    const float mode = !Atmosphere::fog                          ? 0.0f
+                       : Atmosphere::fog_mode == FogMode::Linear ? 1.0f
+                                                                 : 2.0f;
+    fog = {Atmosphere::fog_start, Atmosphere::fog_end, Atmosphere::fog_density, mode};
+    fog_color = {Atmosphere::fog_color.r, Atmosphere::fog_color.g, Atmosphere::fog_color.b};
     ++camera_stamp;
 
     collect(cam, frustum_planes(view_proj));

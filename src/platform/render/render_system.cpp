@@ -167,7 +167,7 @@ void RenderSystem::end_frame() {}
 
 void RenderSystem::scene_unloading(Scene&)
 {
-    RenderSettings::reset();
+    Atmosphere::reset();
     // Batches and groups are keyed by mesh and material; a new scene brings new ones, so what
     // the old scene left would pile up and be walked every frame. Survivors are re-tracked on
     // the next frame.

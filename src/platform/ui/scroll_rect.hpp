@@ -35,6 +35,6 @@ class ScrollRect : public Behaviour {
 };
 
 /// Clips every graphic below it to its own rectangle; hits outside it miss those children.
-class RectMask2D : public Behaviour {};
+class RectClip : public Behaviour {};
 
 } // namespace hm

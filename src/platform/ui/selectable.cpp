@@ -9,7 +9,7 @@ namespace hm {
 
 bool Selectable::is_interactable() const
 {
-    if (!interactable || !is_active_and_enabled()) {
+    if (!interactable || !is_live()) {
         return false;
     }
     for (const GameObject* o = &go(); o; o = o->parent()) {

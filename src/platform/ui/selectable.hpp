@@ -17,7 +17,7 @@ namespace hm {
 class Graphic;
 
 /// Multiplied into the target graphic's colour by state.
-struct ColorBlock {
+struct StateColors {
     Color normal = Color::white();
     Color highlighted = Color::rgb8(245, 245, 245);
     Color pressed = Color::rgb8(200, 200, 200);
@@ -52,7 +52,7 @@ class Selectable : public Behaviour {
     bool interactable = true;
     /// The graphic tinted by state; the first Graphic on the object when left empty.
     Graphic* target_graphic = nullptr;
-    ColorBlock colors;
+    StateColors colors;
 
     /// Active, enabled, interactable, and no CanvasGroup above it switched off.
     bool is_interactable() const;

@@ -219,7 +219,7 @@ ScrollRect& scroll_view(GameObject& parent, std::string name, const Place& p,
         obj.add<Image>(background);
     }
     GameObject& viewport = child(obj, "Viewport", fill());
-    viewport.add<RectMask2D>();
+    viewport.add<RectClip>();
     GameObject& content =
         child(viewport, "Content", at({0.0f, 1.0f}, 0, 0, content_size.x, content_size.y));
     ScrollRect& sr = obj.add<ScrollRect>();

@@ -113,8 +113,7 @@ void UiSystem::layout()
     Engine* eng = &engine();
     for (const Handle<Canvas>& h : Canvas::all()) {
         Canvas* c = h.get();
-        if (!c || !c->is_active_and_enabled() || &c->go().scene().engine() != eng ||
-            !c->is_root()) {
+        if (!c || !c->is_live() || &c->go().scene().engine() != eng || !c->is_root()) {
             continue;
         }
         canvases.push_back(c);
@@ -258,7 +257,7 @@ void UiSystem::layout_tree(GameObject& obj, const ui_layout::Placed& parent_unit
         text->scale = item.scale;
     }
     items_.push_back(item);
-    if (auto* mask = obj.get<RectMask2D>(); mask && mask->enabled()) {
+    if (auto* mask = obj.get<RectClip>(); mask && mask->enabled()) {
         clip = clip.z < 0.0f ? item.rect : intersect(clip, item.rect);
     }
     for (size_t i = 0; i < obj.child_count(); ++i) {
@@ -308,7 +307,7 @@ Selectable* UiSystem::widget_for(const Item& item) const
     for (GameObject* o = item.obj; o; o = o->parent()) {
         for (const auto& c : o->components()) {
             auto* s = dynamic_cast<Selectable*>(c.get());
-            if (s && s->is_active_and_enabled()) {
+            if (s && s->is_live()) {
                 if (!s->is_interactable()) {
                     return nullptr;
                 }
@@ -387,7 +386,7 @@ std::vector<UiEntry> UiSystem::list_active()
     std::vector<UiEntry> out;
     for (const Item& i : items_) {
         UiEntry e;
-        if (i.selectable && i.selectable->is_active_and_enabled()) {
+        if (i.selectable && i.selectable->is_live()) {
             e.kind = kind_of(*i.selectable);
             const Text* label = i.obj->get_in_children<Text>();
             e.label = label ? label->text : "";
@@ -581,7 +580,7 @@ bool UiSystem::submit()
 void UiSystem::handle_keys()
 {
     Input& in = input();
-    if (Selectable* s = selected_.get(); s && !s->is_active_and_enabled()) {
+    if (Selectable* s = selected_.get(); s && !s->is_live()) {
         // Its panel was closed: the keys go back to the game until Tab or Enter again.
         select(nullptr);
     }

@@ -13,7 +13,7 @@ TEST(ParticleSystem, BurstPresetPlaysOnceAndEnds)
     TestWorld world(0.1f);
     GameObject& obj = world.create("coinsRewardFx");
     ParticleSystem& ps = obj.add<ParticleSystem>(ParticlePreset::Coins);
-    ps.play_on_awake = false;
+    ps.play_on_enable = false;
     world.settle();
     EXPECT_FALSE(ps.is_playing());
     ps.play();
@@ -38,7 +38,7 @@ TEST(ParticleSystem, AssignedPresetTakesEffectAndKeepsHandSetNumbers)
     TestWorld world(0.1f);
     ParticleSystem& ps = world.create("CoinsFx").add<ParticleSystem>();
     ps.preset = ParticlePreset::Coins;
-    ps.play_on_awake = false;
+    ps.play_on_enable = false;
     ps.start_speed = 7.0f; // set by hand: kept
     world.settle();
     ps.play();
@@ -54,7 +54,7 @@ TEST(ParticleSystem, LoopingEffectKeepsItsStoreAndStopsOnDeactivation)
     TestWorld world(0.02f);
     GameObject& obj = world.create("SprayFx");
     ParticleSystem& ps = obj.add<ParticleSystem>(ParticlePreset::Spray);
-    world.settle(); // plays on awake
+    world.settle(); // plays on enable
     world.seconds(2.0f);
     ASSERT_TRUE(ps.is_emitting());
     const size_t steady = ps.particle_count();

@@ -32,12 +32,12 @@ class AudioSourceTest : public ::testing::Test {
     }
 
     /// A source on its own object, its lifecycle started.
-    AudioSource& source(std::string_view clip_name, bool awake = false, bool loop = false)
+    AudioSource& source(std::string_view clip_name, bool on_enable = false, bool loop = false)
     {
         GameObject& go = world.create("src");
         auto& s = go.add<AudioSource>();
         s.clip = clips::get(clip_name);
-        s.play_on_awake = awake;
+        s.play_on_enable = on_enable;
         s.loop = loop;
         world.settle();
         return s;
@@ -102,20 +102,20 @@ TEST_F(AudioSourceTest, ClipEndsUnlessItLoops)
     }
 }
 
-TEST_F(AudioSourceTest, PlayOnAwakePlaysEachTimeItIsEnabled)
+TEST_F(AudioSourceTest, PlayOnEnablePlaysEachTimeItIsEnabled)
 {
-    auto& awake = source("menu_music", true, true);
+    auto& music = source("menu_music", true, true);
     auto& quiet = source("menu_music", false, true);
-    EXPECT_TRUE(awake.is_playing());
+    EXPECT_TRUE(music.is_playing());
     EXPECT_FALSE(quiet.is_playing());
-    EXPECT_EQ(awake.play_count(), 1u);
+    EXPECT_EQ(music.play_count(), 1u);
 
-    awake.set_enabled(false);
-    EXPECT_FALSE(awake.is_playing());
-    awake.set_enabled(true);
-    EXPECT_TRUE(awake.is_playing());
-    EXPECT_EQ(awake.play_count(), 2u);
-    EXPECT_FLOAT_EQ(awake.time(), 0.0f);
+    music.set_enabled(false);
+    EXPECT_FALSE(music.is_playing());
+    music.set_enabled(true);
+    EXPECT_TRUE(music.is_playing());
+    EXPECT_EQ(music.play_count(), 2u);
+    EXPECT_FLOAT_EQ(music.time(), 0.0f);
 
     // Objects that start inactive play when first activated.
     GameObject& later = world.create("later");
@@ -247,7 +247,7 @@ TEST_F(AudioSourceTest, NoClipMeansNothingPlays)
     s.play(); // still cuts what it played
     EXPECT_FALSE(s.is_playing());
     s.go().set_active(false);
-    s.go().set_active(true); // play on awake without a clip
+    s.go().set_active(true); // plays on enable without a clip
     EXPECT_FALSE(s.is_playing());
     EXPECT_FLOAT_EQ(s.time(), 0.0f);
 }

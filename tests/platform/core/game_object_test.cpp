@@ -132,7 +132,7 @@ TEST(GameObjectTest, WorldAndLocalPositionUnderARotatedScaledParent)
     child.set_parent(&other);
     expect_near(child.position(), {0, 4, 0});
     expect_near(child.forward(), {1, 0, 0});
-    expect_near(child.lossy_scale(), {2, 2, 2});
+    expect_near(child.world_scale(), {2, 2, 2});
     child.set_parent(&parent, false);
     expect_near(child.local_position(), {0, -96, 0});
 

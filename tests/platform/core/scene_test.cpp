@@ -218,7 +218,7 @@ TEST_F(SceneTest, HandlesReadEmptyOnceTheirSceneIsUnloaded)
     Handle<GameObject> deep_h = root->find_child("Panel/Button");
     Handle<Probe> comp_h = root->get<Probe>();
     GameObject& kept = create_object("Kept");
-    kept.dont_destroy_on_load();
+    kept.keep_across_loads();
     Handle<GameObject> kept_h = kept;
     ASSERT_TRUE(deep_h);
     ASSERT_TRUE(comp_h);
@@ -237,7 +237,7 @@ TEST_F(SceneTest, ObjectsMarkedToSurviveKeepRunningAcrossLoads)
 {
     Probe& fade = world.spawn<Probe>("Fade");
     GameObject& overlay = world.create("Overlay", &fade.go());
-    overlay.dont_destroy_on_load(); // a child takes its root along
+    overlay.keep_across_loads(); // a child takes its root along
     world.settle();
     world.frame();
     take_trace();
@@ -265,7 +265,7 @@ TEST_F(SceneTest, MarkedToSurviveWhileTheSceneIsBuilt)
                                      GameObject& fade = s.create("Fade");
                                      fade.add<Probe>();
                                      s.create("Image", &fade).add<Probe>();
-                                     fade.dont_destroy_on_load();
+                                     fade.keep_across_loads();
                                      s.create("Splash").add<Probe>();
                                  }});
     world.load_now("Boot");
@@ -281,7 +281,7 @@ TEST_F(SceneTest, MarkedToSurviveWhileTheSceneIsBuilt)
 TEST_F(SceneTest, MovingUnderAnObjectOfAnotherSceneMovesIntoThatScene)
 {
     GameObject& keeper = create_object("Keeper");
-    keeper.dont_destroy_on_load();
+    keeper.keep_across_loads();
     GameObject& item = create_object("Item");
     world.create("Part", &item);
     item.set_parent(&keeper);
@@ -321,7 +321,7 @@ TEST_F(SceneTest, FindByNameOrPath)
     create_object("Hidden", panel).set_active(false);
     GameObject& persistent = create_object("Persistent");
     create_object("Inner", &persistent);
-    persistent.dont_destroy_on_load();
+    persistent.keep_across_loads();
     create_object("Gone").destroy();
     for (const FindCase& c : kFinds) {
         SCOPED_TRACE(c.query);
@@ -367,7 +367,7 @@ TEST_F(SceneTest, FindWithTagListsActiveObjectsOnly)
     EXPECT_EQ(GameObject::find_with_tag("Water"), (std::vector<GameObject*>{&a, &b}));
     EXPECT_TRUE(a.compare_tag("Water"));
     EXPECT_FALSE(a.compare_tag("water"));
-    EXPECT_TRUE(create_object("D").compare_tag("Untagged"));
+    EXPECT_TRUE(create_object("D").compare_tag(""));
 }
 
 } // namespace

@@ -139,7 +139,7 @@ TEST(Vehicle, EngineSoundPitchRisesWithSpeed)
     tractor.set_position({0, spec.ride_height, 0});
     auto& v = tractor.add<VehicleController>(spec);
     auto& sound = tractor.add<AudioSource>();
-    sound.play_on_awake = false;
+    sound.play_on_enable = false;
     v.engine_sound = &sound;
     v.player_control = false;
     w.settle();

@@ -297,12 +297,12 @@ TEST_F(RenderWorld, GetMaterialMakesAPrivateCopy)
 
 TEST_F(RenderWorld, RenderSettingsGoBackToDefaultsWhenTheSceneUnloads)
 {
-    RenderSettings::fog = true;
-    RenderSettings::fog_end = 12.0f;
+    Atmosphere::fog = true;
+    Atmosphere::fog_end = 12.0f;
     world.engine().scenes().add({"Other", -1, {}, [](Scene&, const PreparedScene&) {}});
     world.load_now("Other");
-    EXPECT_FALSE(RenderSettings::fog);
-    EXPECT_EQ(RenderSettings::fog_end, 250.0f);
+    EXPECT_FALSE(Atmosphere::fog);
+    EXPECT_EQ(Atmosphere::fog_end, 250.0f);
 }
 
 TEST(Camera, MainPrefersTheTaggedCameraThenTheDeepest)
@@ -316,7 +316,7 @@ TEST(Camera, MainPrefersTheTaggedCameraThenTheDeepest)
     high.set_enabled(false);
     EXPECT_EQ(Camera::main(), &low);
     high.set_enabled(true);
-    low.go().set_tag("MainCamera");
+    low.go().set_tag("Camera");
     EXPECT_EQ(Camera::main(), &low);
     low.go().set_active(false);
     EXPECT_EQ(Camera::main(), &high);

@@ -84,9 +84,9 @@ TEST_F(WindowTest, SceneAndUiShowInTheScreenshot)
     EXPECT_EQ(world_.engine().screen().width, rs_->drawable_size().x);
     EXPECT_EQ(world_.engine().screen().height, rs_->drawable_size().y);
     const Color sky = Color::rgb8(40, 60, 160);
-    GameObject& cam = world_.create("Main Camera");
+    GameObject& cam = world_.create("Camera");
     cam.set_position({3, 0, -6});
-    cam.set_tag("MainCamera");
+    cam.set_tag("Camera");
     cam.add<Camera>().background = sky;
     GameObject& sun = world_.create("Sun");
     sun.set_euler_angles({50, -30, 0});
