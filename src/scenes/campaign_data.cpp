@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/data_files.hpp"
@@ -97,6 +98,46 @@ const json& list(const json& obj, const std::string& place, const char* key, siz
     return v;
 }
 
+/// A number that must lie in lo..hi (a tractor's mass or wheel size).
+float bounded(const json& obj, const std::string& place, const char* key, float lo, float hi)
+{
+    const float v = number(obj, place, key);
+    if (v < lo || v > hi) {
+        throw BadEntry(child(place, key) + ": " + fmt::format("{:g}", v) + " is outside " +
+                       fmt::format("{:g}..{:g}", lo, hi));
+    }
+    return v;
+}
+
+hm::VehicleSpec vehicle_physics(const json& obj, const std::string& place, const std::string& name)
+{
+    hm::VehicleSpec s;
+    s.name = name;
+    s.mass = bounded(obj, place, "mass_kg", 100.0f, 100000.0f);
+    s.engine_force = bounded(obj, place, "engine_force_n", 100.0f, 1.0e6f);
+    s.top_speed_kmh = bounded(obj, place, "top_speed_kmh", 1.0f, 200.0f);
+    s.reverse_speed_kmh = bounded(obj, place, "reverse_speed_kmh", 1.0f, 100.0f);
+    s.max_steer_deg = bounded(obj, place, "max_steer_deg", 5.0f, 60.0f);
+    s.steer_speed_deg = bounded(obj, place, "steer_speed_deg", 1.0f, 1000.0f);
+    s.brake_force = bounded(obj, place, "brake_force", 0.0f, 10000.0f);
+    s.rolling_brake = bounded(obj, place, "rolling_brake", 0.0f, 10000.0f);
+    s.wheel_radius = bounded(obj, place, "wheel_radius", 0.1f, 3.0f);
+    s.front_wheel_radius = bounded(obj, place, "front_wheel_radius", 0.1f, 3.0f);
+    const json& body = member(obj, place, "body_size");
+    if (!body.is_array() || body.size() != 3 || !body[0].is_number() || !body[1].is_number() ||
+        !body[2].is_number() || body[0].get<float>() < 0.5f || body[1].get<float>() < 0.5f ||
+        body[2].get<float>() < 0.5f || body[0].get<float>() > 10.0f ||
+        body[1].get<float>() > 10.0f || body[2].get<float>() > 20.0f) {
+        throw BadEntry(child(place, "body_size") +
+                       ": expected three numbers [width, height, length] in metres");
+    }
+    s.body_size = {body[0].get<float>(), body[1].get<float>(), body[2].get<float>()};
+    s.wheel_base = bounded(obj, place, "wheel_base", 0.5f, 10.0f);
+    s.track_width = bounded(obj, place, "track_width", 0.5f, 5.0f);
+    s.ride_height = bounded(obj, place, "ride_height", 0.2f, 5.0f);
+    return s;
+}
+
 std::string at(const char* key, size_t i)
 {
     return std::string(key) + "[" + std::to_string(i) + "]";
@@ -109,6 +150,30 @@ std::optional<CampaignData>& cache()
 }
 
 } // namespace
+
+int TractorSpec::shown_top_speed_kmh() const
+{
+    // The drive eases off to no pull at its top speed, so a straight run settles there.
+    return static_cast<int>(std::lround(physics.top_speed_kmh));
+}
+
+int TractorSpec::shown_power_hp() const
+{
+    constexpr float kWattsPerHp = 745.7f;
+    return static_cast<int>(
+        std::lround(physics.engine_force * (physics.top_speed_kmh / 3.6f) / kWattsPerHp));
+}
+
+float TractorSpec::shown_mass_t() const
+{
+    return physics.mass / 1000.0f;
+}
+
+std::string TractorSpec::stats_text() const
+{
+    return fmt::format("Power      {} hp\nTop speed  {} km/h\nWeight     {:.1f} t\nClass      {}",
+                       shown_power_hp(), shown_top_speed_kmh(), shown_mass_t(), kind);
+}
 
 std::optional<CampaignData> parse_campaign(const json& doc, std::string& error)
 {
@@ -140,11 +205,13 @@ std::optional<CampaignData> parse_campaign(const json& doc, std::string& error)
         const json& tractors = list(doc, "", "tractors", 4);
         for (size_t i = 0; i < tractors.size(); ++i) {
             const std::string p = at("tractors", i);
-            d.tractors.push_back({text(tractors[i], p, "name"),
-                                  integer(tractors[i], p, "power_hp", 1, 2000),
-                                  integer(tractors[i], p, "top_speed_kmh", 1, 200),
-                                  integer(tractors[i], p, "mass_kg", 100, 100000),
-                                  integer(tractors[i], p, "price", 0, 100000000)});
+            TractorSpec t;
+            t.name = text(tractors[i], p, "name");
+            t.kind = text(tractors[i], p, "class");
+            t.price = integer(tractors[i], p, "price", 0, 100000000);
+            t.physics =
+                vehicle_physics(member(tractors[i], p, "physics"), child(p, "physics"), t.name);
+            d.tractors.push_back(std::move(t));
         }
         const json& levels = list(doc, "", "levels", 25);
         for (size_t i = 0; i < levels.size(); ++i) {
@@ -216,6 +283,13 @@ const CampaignData& campaign()
         }
     }
     return *cache();
+}
+
+const hm::VehicleSpec& tractor_physics(int vehicle)
+{
+    const auto& list = campaign().tractors;
+    const bool known = vehicle >= 0 && static_cast<size_t>(vehicle) < list.size();
+    return list[known ? static_cast<size_t>(vehicle) : 0].physics;
 }
 
 } // namespace scenes

@@ -1,7 +1,7 @@
 #pragma once
-// The campaign's tables from data/campaign.json: the field layout, water, the garage's tractor
-// specs and, per level, the objective, the coins, the start point, the implement area and the
-// field size or the bales.
+// The campaign's tables from data/campaign.json: the field layout, water, the tractors (what
+// they drive with and so what the garage shows) and, per level, the objective, the coins, the start
+// point, the implement area and the field size or the bales.
 
 #include <optional>
 #include <string>
@@ -9,6 +9,8 @@
 
 #include <glm/vec2.hpp>
 #include <nlohmann/json_fwd.hpp>
+
+#include "platform/physics/vehicle.hpp"
 
 namespace scenes {
 
@@ -26,12 +28,22 @@ struct WaterLayout {
     glm::vec2 size{0.0f};
 };
 
+/// One tractor: its physics is what the level drives with, and the garage's figures are
+/// worked out from it, so the two cannot disagree.
 struct TractorSpec {
     std::string name;
-    int power_hp = 0;
-    int top_speed_kmh = 0;
-    int mass_kg = 0;
+    std::string kind; ///< "Compact", "Utility"...
     int price = 0;
+    hm::VehicleSpec physics;
+
+    /// The speed a straight run settles at, km/h.
+    int shown_top_speed_kmh() const;
+    /// The pull at the wheels times the top speed, in horsepower.
+    int shown_power_hp() const;
+    /// Mass in tonnes.
+    float shown_mass_t() const;
+    /// The garage's stats panel: "Power      42 hp\nTop speed  25 km/h\n...".
+    std::string stats_text() const;
 };
 
 struct LevelSpec {
@@ -61,6 +73,8 @@ std::optional<CampaignData> parse_campaign(const nlohmann::json& doc, std::strin
 /// data/campaign.json, read once per run. A file that does not parse or lacks an entry stops
 /// the game at start: the message names the file, the place and what is wrong.
 const CampaignData& campaign();
+/// The physics of tractor `vehicle` of the campaign (tractor 0 for a number outside the list).
+const hm::VehicleSpec& tractor_physics(int vehicle);
 /// Loads the campaign tables; false with `error` set when they cannot be used.
 bool load_campaign(std::string& error);
 

@@ -213,7 +213,7 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
         model.set_local_position({0.0f, 0.3f, 0.0f});
         prop(scene, "Body", art::tractor_body(v), art::painted(), {0.0f, 0.0f, 0.0f}, 0, &model,
              false);
-        const auto spec = hm::VehicleSpec::campaign(v);
+        const hm::VehicleSpec& spec = data.tractors[static_cast<size_t>(v)].physics;
         for (int w = 0; w < 4; ++w) {
             const bool front = w < 2;
             const float r = front ? spec.front_wheel_radius : spec.wheel_radius;
@@ -237,12 +237,8 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
         ui::text(spec, "Name", t.name, 44, ui::top(0, -20, 420, 70), hm::TextAnchor::MiddleCenter,
                  palette::kGold)
             .style = hm::FontStyle::Bold;
-        ui::text(spec, "Stats",
-                 fmt::format(
-                     "Power      {} hp\nTop speed  {} km/h\nWeight     {:.1f} t\nClass      {}",
-                     t.power_hp, t.top_speed_kmh, t.mass_kg / 1000.0f,
-                     std::array{"Compact", "Utility", "Row crop", "Heavy"}[static_cast<size_t>(v)]),
-                 36, ui::fill(30), hm::TextAnchor::MiddleLeft);
+        // The figures come from the physics the level drives this tractor with.
+        ui::text(spec, "Stats", t.stats_text(), 36, ui::fill(30), hm::TextAnchor::MiddleLeft);
         spec.set_active(false);
         garage.specs.push_back(&spec);
     }

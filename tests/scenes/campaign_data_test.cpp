@@ -64,6 +64,16 @@ TEST(CampaignData, ABadEntryNamesThePlaceAndWhatIsWrong)
          "levels[4].bales[0]: expected two numbers [x, z]"},
         {"not an object", [](nlohmann::json& d) { d = nlohmann::json::array(); },
          "the top level: expected an object"},
+        {"tractor without physics", [](nlohmann::json& d) { d["tractors"][1].erase("physics"); },
+         "tractors[1].physics: missing"},
+        {"weightless tractor",
+         [](nlohmann::json& d) { d["tractors"][2]["physics"]["mass_kg"] = 0; },
+         "tractors[2].physics.mass_kg: 0 is outside 100..100000"},
+        {"flat body",
+         [](nlohmann::json& d) {
+             d["tractors"][0]["physics"]["body_size"] = {2, 1};
+         },
+         "tractors[0].physics.body_size: expected three numbers"},
     };
     for (const Case& c : cases) {
         nlohmann::json doc = shipped();

@@ -17,6 +17,32 @@ GameObject& flat_ground(TestWorld& w)
     return ground;
 }
 
+/// The engine's default vehicle, and a heavy one on big wheels (the game's own tractors live
+/// in its data files).
+VehicleSpec light()
+{
+    return VehicleSpec{};
+}
+
+VehicleSpec heavy()
+{
+    VehicleSpec s;
+    s.mass = 5400.0f;
+    s.engine_force = 14000.0f;
+    s.top_speed_kmh = 34.0f;
+    s.max_steer_deg = 27.0f;
+    s.steer_speed_deg = 60.0f;
+    s.brake_force = 175.0f;
+    s.rolling_brake = 21.0f;
+    s.wheel_radius = 0.95f;
+    s.front_wheel_radius = 0.6f;
+    s.body_size = {2.4f, 1.9f, 4.8f};
+    s.wheel_base = 3.1f;
+    s.track_width = 2.1f;
+    s.ride_height = 1.8358f;
+    return s;
+}
+
 struct Trace {
     int wheels_at_rest = 0;
     float rest_height = 0;
@@ -27,11 +53,10 @@ struct Trace {
 };
 
 /// Rests, drives ahead, turns right, brakes, all at the fixed step with scripted input.
-Trace drive(int model)
+Trace drive(const VehicleSpec& spec)
 {
     TestWorld w;
     flat_ground(w);
-    const VehicleSpec spec = VehicleSpec::campaign(model);
     GameObject& tractor = w.create("Tractor");
     tractor.set_position({0, spec.ride_height, 0});
     auto& v = tractor.add<VehicleController>(spec);
@@ -63,8 +88,8 @@ Trace drive(int model)
 
 TEST(Vehicle, GoesForwardTurnsRightAndStops)
 {
-    const VehicleSpec spec = VehicleSpec::campaign(0);
-    const Trace t = drive(0);
+    const VehicleSpec spec = light();
+    const Trace t = drive(spec);
     EXPECT_EQ(t.wheels_at_rest, 4);
     EXPECT_NEAR(t.rest_height, spec.ride_height, 0.15f);
     EXPECT_GT(t.after_forward.z, 15.0f);
@@ -81,26 +106,20 @@ TEST(Vehicle, GoesForwardTurnsRightAndStops)
 
 TEST(Vehicle, SameInputsGiveTheSamePathOnEveryRun)
 {
-    const Trace a = drive(2);
-    const Trace b = drive(2);
+    const Trace a = drive(heavy());
+    const Trace b = drive(heavy());
     EXPECT_EQ(a.after_forward, b.after_forward);
     EXPECT_EQ(a.after_turn, b.after_turn);
     EXPECT_EQ(a.settled, b.settled);
     EXPECT_EQ(a.speed_turning, b.speed_turning);
 }
 
-TEST(Vehicle, BiggerTractorsAreHeavierSlowerToPullAwayAndWiderInTurns)
+TEST(Vehicle, AHeavyTractorRestsOnItsBigWheelsAndIsSlowerToPullAway)
 {
-    for (int m = 1; m < 4; ++m) {
-        EXPECT_GT(VehicleSpec::campaign(m).mass, VehicleSpec::campaign(m - 1).mass);
-        EXPECT_LT(VehicleSpec::campaign(m).max_steer_deg,
-                  VehicleSpec::campaign(m - 1).max_steer_deg);
-    }
-    EXPECT_EQ(VehicleSpec::campaign(9).name, VehicleSpec::campaign(0).name);
-    const Trace small = drive(0);
-    const Trace big = drive(3);
+    const Trace small = drive(light());
+    const Trace big = drive(heavy());
     EXPECT_EQ(big.wheels_at_rest, 4);
-    EXPECT_NEAR(big.rest_height, VehicleSpec::campaign(3).ride_height, 0.2f);
+    EXPECT_NEAR(big.rest_height, heavy().ride_height, 0.2f);
     EXPECT_LT(big.first_second, small.first_second);
     EXPECT_GT(big.first_second, 0.3f);
 }
@@ -109,7 +128,7 @@ TEST(Vehicle, PlayerControlReadsTheDriveInputAndResetStops)
 {
     TestWorld w;
     flat_ground(w);
-    const VehicleSpec spec = VehicleSpec::campaign(1);
+    const VehicleSpec spec = light();
     GameObject& tractor = w.create("Tractor");
     tractor.set_position({0, spec.ride_height, 0});
     auto& v = tractor.add<VehicleController>(spec);
@@ -134,7 +153,7 @@ TEST(Vehicle, EngineSoundPitchRisesWithSpeed)
 {
     TestWorld w;
     flat_ground(w);
-    const VehicleSpec spec = VehicleSpec::campaign(0);
+    const VehicleSpec spec = light();
     GameObject& tractor = w.create("Tractor");
     tractor.set_position({0, spec.ride_height, 0});
     auto& v = tractor.add<VehicleController>(spec);
