@@ -180,6 +180,21 @@ Font& Font::bold_font()
     return *font;
 }
 
+Font& Font::icon_font()
+{
+    static Font font([] {
+        if (const char* env = std::getenv("HM_ICON_FONT"); env && *env) {
+            return std::filesystem::path(env);
+        }
+        auto p = find_file("Material Icons", "Regular");
+        // fontconfig also lists the web formats; FreeType reads the TrueType file for sure.
+        const std::filesystem::path ttf(
+            "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+        return p.extension() == ".ttf" || !std::filesystem::exists(ttf) ? p : ttf;
+    }());
+    return font;
+}
+
 bool Font::loaded() const
 {
     return face_ != nullptr;

@@ -1,5 +1,6 @@
 #pragma once
-// Fonts through FreeType: DejaVu Sans, found by fontconfig (env HM_FONT names a file instead).
+// Fonts through FreeType: DejaVu Sans, found by fontconfig (env HM_FONT names a file instead),
+// and an icon font for the game's pictograms.
 // Layout and measuring need no window; glyphs are packed into a one-channel atlas that the
 // renderer uploads when it changes.
 
@@ -36,6 +37,14 @@ class Font {
     static Font& default_font();
     /// DejaVu Sans Bold (or the default font when it cannot be found).
     static Font& bold_font();
+    /// The icon font: Material Icons from Debian's fonts-material-design-icons-iconfont (or
+    /// HM_ICON_FONT); an icon drawn without it is simply not drawn.
+    static Font& icon_font();
+    /// The font a text is drawn with.
+    static Font& for_text(bool bold, bool icon)
+    {
+        return icon ? icon_font() : bold ? bold_font() : default_font();
+    }
     /// The file fontconfig finds for a family and style ("DejaVu Sans", "Bold"); empty if none.
     static std::filesystem::path find_file(const std::string& family,
                                            const std::string& style = "");

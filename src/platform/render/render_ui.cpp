@@ -152,7 +152,7 @@ void RenderSystem::Impl::build_ui()
             if (t->text.empty() || t->color.a <= 0.0f) {
                 continue;
             }
-            const Font& font = t->bold ? Font::bold_font() : Font::default_font();
+            const Font& font = Font::for_text(t->bold, t->icon);
             seg = &segment_for(nullptr, &font, t->clip);
             const glm::vec4 c = t->color.vec4();
             for (const PlacedGlyph& g : font.layout_cached(*t)) {

@@ -54,6 +54,7 @@ struct UiText {
     int align = kUpperLeft; ///< 0..8: upper-left .. lower-right
     bool wrap = true;       ///< breaks lines at spaces to fit the rect's width
     bool bold = false;
+    bool icon = false; ///< drawn with the icon font (text holds icon code points)
     glm::vec4 clip{0.0f, 0.0f, -1.0f, -1.0f}; ///< w < 0: no clip
 };
 

@@ -10,8 +10,8 @@ namespace hm {
 namespace {
 const Font& font_for(FontStyle style)
 {
-    return style == FontStyle::Bold || style == FontStyle::BoldAndItalic ? Font::bold_font()
-                                                                         : Font::default_font();
+    return Font::for_text(style == FontStyle::Bold || style == FontStyle::BoldAndItalic,
+                          style == FontStyle::Icon);
 }
 } // namespace
 
@@ -63,6 +63,7 @@ void Text::emit(UiDrawList& list, const glm::vec4& rect, float alpha) const
     t.wrap = wrap;
     t.clip = clip;
     t.bold = style == FontStyle::Bold || style == FontStyle::BoldAndItalic;
+    t.icon = style == FontStyle::Icon;
     list.text(t);
 }
 

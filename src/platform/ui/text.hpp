@@ -21,7 +21,8 @@ enum class TextAnchor {
     LowerRight
 };
 
-enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
+/// Icon: the text holds icon code points (platform/ui/icons.hpp) drawn with the icon font.
+enum class FontStyle { Normal, Bold, Italic, BoldAndItalic, Icon };
 
 class Text : public Graphic {
   public:

@@ -19,6 +19,7 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/canvas_group.hpp"
+#include "platform/ui/icons.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/scroll_rect.hpp"
@@ -67,6 +68,9 @@ GameObject& panel(GameObject& parent, std::string name, const Place& p = fill(),
                   Color color = Color::clear());
 Text& text(GameObject& parent, std::string name, std::string txt, float size,
            const Place& p = fill(), TextAnchor align = TextAnchor::MiddleCenter,
+           Color color = Color::white());
+/// A pictogram of the icon font, `size` units high, centred in its place.
+Text& icon(GameObject& parent, std::string name, Icon which, float size, const Place& p,
            Color color = Color::white());
 Image& image(GameObject& parent, std::string name, const Place& p, Color color = Color::white(),
              std::shared_ptr<Texture> sprite = nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/render/ui_draw_list.hpp"
+#include "platform/ui/icons.hpp"
 
 namespace hm {
 namespace {
@@ -26,6 +27,27 @@ TEST(Font, DejaVuSansIsFoundAndMeasures)
     // Non-ASCII and broken UTF-8 measure without harm.
     EXPECT_GT(f.measure("Grüße €", 20.0f).x, 0.0f);
     EXPECT_GT(f.measure(std::string("a\xE2\x82", 3), 20.0f).x, 0.0f);
+}
+
+TEST(Font, EveryIconHasAGlyphInTheIconFont)
+{
+    // A code point the font lacks lays out as nothing; every icon the game names must come out
+    // as one glyph of about the asked size.
+    Font& f = Font::icon_font();
+    ASSERT_TRUE(f.loaded()) << f.path();
+    for (int i = 0; i <= static_cast<int>(Icon::Home); ++i) {
+        const auto icon = static_cast<Icon>(i);
+        UiText t;
+        t.text = icon_text(icon);
+        t.rect = {0, 0, 100, 100};
+        t.size = 48.0f;
+        t.wrap = false;
+        const auto glyphs = f.layout(t);
+        ASSERT_EQ(glyphs.size(), 1u) << i;
+        EXPECT_GT(std::max(glyphs[0].rect.z, glyphs[0].rect.w), 24.0f) << i;
+        EXPECT_GT(std::min(glyphs[0].rect.z, glyphs[0].rect.w), 12.0f) << i;
+    }
+    EXPECT_NE(icon_text(Icon::Coin), icon_text(Icon::Star));
 }
 
 TEST(Font, WrapBreaksAtSpacesToFit)
