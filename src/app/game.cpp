@@ -50,14 +50,11 @@ Game::Game(const Options& options) : options_(options)
     }
 
     if (!options_.scenario.empty()) {
-        std::ifstream in(options_.scenario, std::ios::binary);
-        std::stringstream text;
-        if (in) {
-            text << in.rdbuf();
-        }
-        Scenario s = parse_scenario(text.str());
-        if (!in) {
-            s.errors.push_back("cannot read the scenario file");
+        std::string text, why;
+        const bool read = read_scenario_file(options_.scenario, text, why);
+        Scenario s = parse_scenario(read ? text : std::string());
+        if (!read) {
+            s.errors.push_back("cannot play the scenario file: " + why);
         }
         ScenarioProgress progress;
         if (!options_.resume.empty() && !decode_progress(options_.resume, progress)) {
@@ -212,6 +209,10 @@ int Game::run()
         }
         ++frames;
         if (engine_->platform().quit_requested()) {
+            // A scenario decides whether the quit was expected, and may start the game again.
+            if (scenario_ && scenario_->on_quit(*this) == ScenarioRunner::Next::Restart) {
+                return -1;
+            }
             break;
         }
         if (options_.frames >= 0 && frames >= options_.frames) {

@@ -9,6 +9,7 @@
 
 #include "app/game.hpp"
 #include "app/options.hpp"
+#include "app/scenario.hpp"
 #include "app/scenario_runner.hpp"
 
 namespace {
@@ -50,6 +51,30 @@ int main(int argc, char** argv)
     auto options = app::parse_options(argc, argv, exit_code);
     if (!options) {
         return exit_code;
+    }
+    if (!options->scenario.empty()) {
+        // A scenario that cannot be read stops the run before the game starts; one that names
+        // its own start arguments ("# args: --kit") runs with them after the command line's.
+        std::string text, why;
+        if (!app::read_scenario_file(options->scenario, text, why)) {
+            std::fprintf(stderr, "harrowmere: cannot play the scenario %s: %s\n",
+                         options->scenario.string().c_str(), why.c_str());
+            return 2;
+        }
+        const app::Scenario header = app::parse_scenario(text);
+        if (!header.args.empty()) {
+            std::vector<std::string> words(argv, argv + argc);
+            words.insert(words.end(), header.args.begin(), header.args.end());
+            std::vector<char*> raw;
+            for (auto& w : words) {
+                raw.push_back(w.data());
+            }
+            options = app::parse_options(static_cast<int>(raw.size()), raw.data(), exit_code);
+            if (!options) {
+                std::fprintf(stderr, "harrowmere: the scenario's \"# args:\" line is refused\n");
+                return exit_code == 0 ? 2 : exit_code;
+            }
+        }
     }
     std::string resume;
     int code = 0;

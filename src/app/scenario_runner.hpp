@@ -25,7 +25,11 @@ class ScenarioRunner {
     /// Called before each frame: runs every command that takes no time, then starts the next
     /// one that does. Restart asks the program for an orderly exit and a fresh start.
     Next step(Game& game);
+    /// The game asked to quit after the last frame. Only an `expect quit` at this point makes
+    /// that a pass; the run then ends, or starts the program again when `restart` follows.
+    Next on_quit(Game& game);
 
+    /// The counts, and the game's clock while the scenario sets it.
     const ScenarioProgress& progress() const { return progress_; }
     /// Prints the closing line "N passed, M failed"; returns the exit code.
     int finish() const;
@@ -33,8 +37,12 @@ class ScenarioRunner {
 
   private:
     bool run_instant(Game& game, const ScenarioCommand& c);
+    bool run_expect(Game& game, const ScenarioCommand& c);
     void check(const ScenarioCommand& c, bool ok, const std::string& detail = {});
     void fail(const ScenarioCommand& c, const std::string& detail);
+    /// Ends the command that is taking time (its inputs released, the autopilot stopped).
+    void end_timed(Game& game);
+    void note_clock();
 
     Scenario scenario_;
     std::string file_;
@@ -46,11 +54,12 @@ class ScenarioRunner {
     float throttle_ = 0.0f, steer_ = 0.0f;
     int held_key_ = -1;
     bool autopilot_running_ = false;
+    std::string autopilot_until_; ///< the event an `autopilot until` stops at; "" for a result
     const ScenarioCommand* current_ = nullptr;
 };
 
 /// The object at a path ("Canvas/Panel/Button") in the active or the persistent scene,
-/// inactive ones included.
+/// inactive ones included. "Name[k]" is the k-th (from 1) of several same-named objects.
 hm::GameObject* find_path(hm::Engine& engine, const std::string& path);
 
 } // namespace app

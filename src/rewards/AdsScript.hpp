@@ -4,6 +4,8 @@
 // result, an event or a delay.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/core/component.hpp"
 #include "platform/core/handle.hpp"
@@ -15,6 +17,9 @@ class AdsScript : public hm::Behaviour {
     static inline hm::Handle<AdsScript> instance;
     /// Declared for the game; nothing reads or writes it.
     static inline int32_t adNum = 0;
+    /// Every request made since the program started, by operation name, oldest first: what a
+    /// connected service would have been asked for, so tests can see the game's requests.
+    static const std::vector<std::string>& requests();
 
     /// Interstitial: garage opened from the main menu, a mission starting to load.
     void ShowInterstitial();

@@ -4,6 +4,7 @@
 #include "scenes/front_scenes.hpp"
 #include "scenes/gameplay_scene.hpp"
 #include "scenes/kit_scenes.hpp"
+#include "scenes/test_scene.hpp"
 
 namespace scenes {
 
@@ -17,6 +18,7 @@ bool register_all(hm::SceneManager& manager, std::string& error)
     manager.add(
         {kGamePlayScene, 6, {}, [](hm::Scene& s, const hm::PreparedScene&) { build_gameplay(s); }});
     register_kit_scenes(manager);
+    register_test_scene(manager);
     return true;
 }
 

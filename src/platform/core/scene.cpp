@@ -195,6 +195,7 @@ std::shared_ptr<AsyncLoad> SceneManager::start_async(const SceneDef* def)
     auto op = std::make_shared<AsyncLoad>();
     op->def_ = def;
     op->name_ = def->name;
+    op->started_at_ = engine_.time().unscaled_time();
     if (def->prepare) {
         AsyncLoad* raw = op.get();
         // The thread keeps its own copy of the preparation: the registry may change meanwhile.
@@ -230,7 +231,13 @@ void SceneManager::process_pending()
     std::shared_ptr<AsyncLoad> activate;
     for (auto& op : async_) {
         if (!op->ready_) {
-            if (op->prepared_) {
+            // A stretched load shows the smaller of the real progress and the time elapsed.
+            float stretched = 1.0f;
+            if (min_load_seconds_ > 0.0f) {
+                const double elapsed = engine_.time().unscaled_time() - op->started_at_;
+                stretched = static_cast<float>(std::min(1.0, elapsed / min_load_seconds_));
+            }
+            if (op->prepared_ && stretched >= 1.0f) {
                 if (op->worker_.joinable()) {
                     op->worker_.join();
                 }
@@ -238,7 +245,8 @@ void SceneManager::process_pending()
                 op->ready_frame_ = frame;
                 op->progress_ = 0.9f;
             } else {
-                op->progress_ = std::min(0.9f * op->prepare_progress_.load(), 0.89f);
+                const float real = op->prepared_ ? 1.0f : op->prepare_progress_.load();
+                op->progress_ = std::min(0.9f * std::min(real, stretched), 0.89f);
             }
         } else if (op->allow_activation_ && op->ready_frame_ < frame && !activate) {
             activate = op;

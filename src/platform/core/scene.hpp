@@ -100,6 +100,7 @@ class AsyncLoad {
     float progress_ = 0.0f;
     bool ready_ = false;
     uint64_t ready_frame_ = 0;
+    double started_at_ = 0.0; ///< unscaled seconds when the load began
     bool done_ = false;
     bool allow_activation_ = true;
     friend class SceneManager;
@@ -127,6 +128,15 @@ class SceneManager {
     Scene& persistent() { return *persistent_; }
     const std::vector<std::unique_ptr<SceneDef>>& registered() const { return defs_; }
 
+    /// Stretches every background load to take at least this many unscaled seconds, progress
+    /// rising evenly meanwhile, so tests can see a loading screen's steps (0: as fast as it
+    /// goes). Direct loads are not affected.
+    void set_min_load_seconds(float seconds)
+    {
+        min_load_seconds_ = seconds > 0.0f ? seconds : 0.0f;
+    }
+    float min_load_seconds() const { return min_load_seconds_; }
+
     /// End of frame: applies a pending direct load, advances background loads.
     void process_pending();
     /// Destroys everything (engine shutdown).
@@ -144,6 +154,7 @@ class SceneManager {
     std::unique_ptr<Scene> persistent_;
     const SceneDef* pending_ = nullptr;
     std::vector<std::shared_ptr<AsyncLoad>> async_;
+    float min_load_seconds_ = 0.0f;
 };
 
 } // namespace hm

@@ -20,6 +20,8 @@ class Material {
     Material() = default;
     explicit Material(Color c) : color(c) {}
 
+    /// What the scene calls it ("" when unnamed); for tests and diagnostics only.
+    std::string name;
     Color color = Color::white();
     std::shared_ptr<Texture> main_texture;
     std::string shader_name = "Standard";
