@@ -161,8 +161,13 @@ std::string check_expect(const std::vector<std::string>& w)
                    ? ""
                    : "expected: expect sound CLIP playing|stopped";
     }
-    if (what == "trigger" || what == "no-trigger") {
-        return want(4, "expect trigger|no-trigger PATH NAME");
+    if (what == "trigger") {
+        return n == 4 || (n == 5 && is_int(w[4]) && std::stoi(w[4]) >= 0)
+                   ? ""
+                   : "expected: expect trigger PATH NAME [TIMES]";
+    }
+    if (what == "no-trigger") {
+        return want(4, "expect no-trigger PATH NAME");
     }
     if (what == "intent") {
         // expect intent ACTION [type TYPE] [extra KEY VALUE]... [chooser TITLE]

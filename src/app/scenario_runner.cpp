@@ -689,8 +689,10 @@ bool ScenarioRunner::run_expect(Game& game, const ScenarioCommand& c)
             fail(c, o ? "the object has no Animator" : "no object at that path");
         } else {
             const int n = a->trigger_count(w[3]);
-            check(c, (n > 0) == (what == "trigger"),
-                  n > 0 ? fmt::format("fired {} times", n) : "never fired");
+            const bool ok = what == "no-trigger" ? n == 0
+                            : w.size() > 4       ? n == std::stoi(w[4])
+                                                 : n > 0;
+            check(c, ok, n > 0 ? fmt::format("fired {} times", n) : "never fired");
         }
     } else if (what == "intent") {
         // Every named part must match one intent the game started.

@@ -27,14 +27,14 @@ void build_test_components(hm::Scene& scene)
     camera.set_position({0.0f, 2.0f, -6.0f});
     camera.look_at({0.0f, 0.5f, 0.0f});
 
-    // The task chain: one level of three indicators. The last one starts shown, as a scene's
-    // author may leave it, so the first advance must switch it off.
+    // The task chain: one level of three indicators, all named alike as a scene's author may
+    // name them. The last one starts shown, so the first advance must switch it off.
     hm::GameObject& chain = scene.create("TaskChain");
     auto& manager = chain.add<LevelManager>();
     hm::GameObject& tasks = scene.create("Tasks");
     InsideLevel level;
     for (int i = 1; i <= 3; ++i) {
-        hm::GameObject& indicator = scene.create("Task" + std::to_string(i), &tasks);
+        hm::GameObject& indicator = scene.create("Indicator", &tasks);
         indicator.set_active(i == 3);
         level.LevelIndicator.push_back(&indicator);
         level.IndicatorTask.push_back("Task " + std::to_string(i));
