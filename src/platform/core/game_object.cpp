@@ -65,9 +65,42 @@ GameObject::GameObject(Scene& scene, std::string name)
 {
 }
 
+namespace {
+std::vector<GameObject*>& moved_list()
+{
+    static std::vector<GameObject*> list;
+    return list;
+}
+} // namespace
+
 GameObject::~GameObject()
 {
     scene_->index_remove(*this);
+    if (in_moved_list_) {
+        std::erase(moved_list(), this);
+    }
+}
+
+void GameObject::watch_transform(bool on)
+{
+    if (on) {
+        ++transform_watchers_;
+    } else if (transform_watchers_ > 0) {
+        --transform_watchers_;
+    }
+}
+
+const std::vector<GameObject*>& GameObject::moved_watched()
+{
+    return moved_list();
+}
+
+void GameObject::take_moved_watched()
+{
+    for (GameObject* o : moved_list()) {
+        o->in_moved_list_ = false;
+    }
+    moved_list().clear();
 }
 
 void GameObject::set_name(std::string name)
@@ -232,6 +265,10 @@ void GameObject::mark_transform_dirty()
 {
     ++local_version_;
     world_dirty_ = true;
+    if (transform_watchers_ > 0 && !in_moved_list_) {
+        in_moved_list_ = true;
+        moved_list().push_back(this);
+    }
     for (GameObject* c : children_) {
         c->mark_transform_dirty();
     }

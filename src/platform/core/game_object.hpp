@@ -92,6 +92,15 @@ class GameObject : public Object {
     /// Counts transform changes of this object and its ancestors; renderers and colliders
     /// compare it to know when to re-read the matrix.
     uint64_t transform_version() const;
+    /// Watched objects report their transform changes (their own or an ancestor's) in
+    /// moved_watched(), once each until the list is taken: what caches world-space data (static
+    /// batches) learns what moved without looking at everything every frame. Counted, so
+    /// several watchers of one object can come and go.
+    void watch_transform(bool on);
+    /// The watched objects moved since the last take_moved_watched(), each once.
+    static const std::vector<GameObject*>& moved_watched();
+    /// Empties moved_watched() (its owner has handled them).
+    static void take_moved_watched();
 
     // --- components ---
     /// Adds a component. On a live, active object it is created and enabled at once.
@@ -139,6 +148,8 @@ class GameObject : public Object {
     mutable bool world_dirty_ = true;
     uint64_t local_version_ = 0;
     mutable uint64_t version_cache_ = 0;
+    uint16_t transform_watchers_ = 0;
+    bool in_moved_list_ = false;
 
     bool active_self_ = true;
     bool active_in_hierarchy_ = true;

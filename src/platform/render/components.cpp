@@ -30,6 +30,18 @@ std::vector<MeshRenderer*>& renderers()
 }
 uint64_t g_renderer_version = 1;
 
+std::vector<MeshRenderer*>& changed_renderers()
+{
+    static std::vector<MeshRenderer*> list;
+    return list;
+}
+std::vector<const MeshRenderer*>& destroyed_renderers()
+{
+    static std::vector<const MeshRenderer*> list;
+    return list;
+}
+int g_listeners = 0;
+
 std::vector<Camera*>& cameras()
 {
     static std::vector<Camera*> list;
@@ -52,6 +64,8 @@ Material& MeshRenderer::get_material()
         material = material ? material->clone() : std::make_shared<Material>();
         own_material_ = true;
     }
+    // The caller is about to change it.
+    mark_changed();
     return *material;
 }
 
@@ -59,6 +73,49 @@ void MeshRenderer::set_material(std::shared_ptr<Material> m)
 {
     material = std::move(m);
     own_material_ = false;
+    mark_changed();
+}
+
+void MeshRenderer::set_mesh(std::shared_ptr<Mesh> m)
+{
+    mesh = std::move(m);
+    mark_changed();
+}
+
+void MeshRenderer::mark_changed()
+{
+    if (!queued_ && registered_ && g_listeners > 0) {
+        queued_ = true;
+        changed_renderers().push_back(this);
+    }
+}
+
+const std::vector<MeshRenderer*>& MeshRenderer::changed()
+{
+    return changed_renderers();
+}
+
+const std::vector<const MeshRenderer*>& MeshRenderer::destroyed()
+{
+    return destroyed_renderers();
+}
+
+void MeshRenderer::take_changes()
+{
+    for (MeshRenderer* r : changed_renderers()) {
+        r->queued_ = false;
+    }
+    changed_renderers().clear();
+    destroyed_renderers().clear();
+}
+
+void MeshRenderer::listen(bool on)
+{
+    g_listeners += on ? 1 : -1;
+    if (g_listeners <= 0) {
+        g_listeners = 0;
+        take_changes();
+    }
 }
 
 bool MeshRenderer::visible() const
@@ -88,15 +145,20 @@ void MeshRenderer::on_create()
     renderers().push_back(this);
     registered_ = true;
     ++g_renderer_version;
+    // Static batches hold world-space copies: a move of the object (or a parent) is news.
+    go().watch_transform(true);
+    mark_changed();
 }
 
 void MeshRenderer::on_enable()
 {
     ++g_renderer_version;
+    mark_changed();
 }
 void MeshRenderer::on_disable()
 {
     ++g_renderer_version;
+    mark_changed();
 }
 
 void MeshRenderer::on_destroy()
@@ -105,6 +167,14 @@ void MeshRenderer::on_destroy()
         unregister(renderers(), this);
         registered_ = false;
         ++g_renderer_version;
+        go().watch_transform(false);
+        if (queued_) {
+            std::erase(changed_renderers(), this);
+            queued_ = false;
+        }
+        if (g_listeners > 0) {
+            destroyed_renderers().push_back(this);
+        }
     }
 }
 

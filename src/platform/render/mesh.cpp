@@ -63,6 +63,31 @@ void Mesh::recalculate_bounds()
     }
 }
 
+bool Mesh::rewrite(size_t first, const Mesh& other, const glm::mat4& transform,
+                   const glm::mat4& was, Color tint)
+{
+    const bool mirrored = glm::determinant(glm::mat3(transform)) < 0.0f;
+    if (mirrored != (glm::determinant(glm::mat3(was)) < 0.0f) ||
+        first + other.vertices.size() > vertices.size()) {
+        return false; // the winding would have to change too
+    }
+    const glm::mat3 normal_matrix = glm::inverseTranspose(glm::mat3(transform));
+    const glm::vec4 t = tint.vec4();
+    for (size_t k = 0; k < other.vertices.size(); ++k) {
+        const Vertex& v = other.vertices[k];
+        Vertex& out = vertices[first + k];
+        out = v;
+        out.position = glm::vec3(transform * glm::vec4(v.position, 1.0f));
+        const glm::vec3 n = normal_matrix * v.normal;
+        const float len = glm::length(n);
+        out.normal = len > 0.0f ? n / len : v.normal;
+        out.color = v.color * t;
+        bounds.encapsulate(out.position);
+    }
+    mark_modified();
+    return true;
+}
+
 void Mesh::append(const Mesh& other, const glm::mat4& transform, Color tint)
 {
     const auto base = static_cast<uint32_t>(vertices.size());

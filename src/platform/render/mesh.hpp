@@ -69,6 +69,11 @@ class Mesh {
     /// Adds another mesh's triangles, moved by `transform` (normals too) and tinted.
     void append(const Mesh& other, const glm::mat4& transform = glm::mat4(1.0f),
                 Color tint = Color::white());
+    /// Rewrites vertices [first, first + other's count) as append() wrote them, for another
+    /// transform of the same sub-mesh (indices stay; the bounds only grow). False, touching
+    /// nothing, when they do not fit or the transform's handedness differs from `was`.
+    bool rewrite(size_t first, const Mesh& other, const glm::mat4& transform, const glm::mat4& was,
+                 Color tint = Color::white());
 
     /// A box of this size centred on the origin; 24 vertices, flat faces.
     static std::shared_ptr<Mesh> box(glm::vec3 size);

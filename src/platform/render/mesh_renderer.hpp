@@ -1,7 +1,11 @@
 #pragma once
 // Draws a mesh with a material at its object's transform. The renderer switch is the
 // component's enabled flag. Renderers marked is_static are gathered into instanced batches
-// that are rebuilt only when one of them moves, switches or changes mesh or material.
+// that are rebuilt only when one of them switches or changes mesh or material; one that moves
+// in its cell has only its own instance (and vertices) rewritten. The renderer learns of
+// changes from the setters and the object's transform, never by looking at every renderer:
+// change the mesh and material through set_mesh / set_material / get_material, and call
+// mark_changed() after editing a shared mesh or material in place.
 
 #include <memory>
 #include <vector>
@@ -20,8 +24,9 @@ class MeshRenderer : public Behaviour {
     {
     }
 
+    /// Read freely; assign with set_mesh.
     std::shared_ptr<Mesh> mesh;
-    /// The shared material; many renderers may point at one.
+    /// The shared material; many renderers may point at one. Assign with set_material.
     std::shared_ptr<Material> material;
     /// Does not move: drawn from a cached instanced batch.
     bool is_static = false;
@@ -30,6 +35,9 @@ class MeshRenderer : public Behaviour {
     /// changing it (colour, texture offset) touches no other renderer.
     Material& get_material();
     void set_material(std::shared_ptr<Material> m);
+    void set_mesh(std::shared_ptr<Mesh> m);
+    /// Its mesh or material was edited in place: batches holding it are rebuilt.
+    void mark_changed();
 
     /// Enabled, active in the hierarchy, with a mesh and a material.
     bool visible() const;
@@ -41,6 +49,15 @@ class MeshRenderer : public Behaviour {
     /// Bumped whenever a renderer is created, destroyed, enabled or disabled.
     static uint64_t registry_version();
 
+    /// Renderers created, switched or changed since the last take_changes(), each once; and
+    /// the addresses of those destroyed since (compared, never followed). Kept only while a
+    /// render system listens, so runs without one hold nothing.
+    static const std::vector<MeshRenderer*>& changed();
+    static const std::vector<const MeshRenderer*>& destroyed();
+    static void take_changes();
+    /// The render system starts and stops listening.
+    static void listen(bool on);
+
   protected:
     void on_create() override;
     void on_enable() override;
@@ -50,6 +67,7 @@ class MeshRenderer : public Behaviour {
   private:
     bool own_material_ = false;
     bool registered_ = false;
+    bool queued_ = false; ///< in changed()
 };
 
 } // namespace hm

@@ -65,10 +65,12 @@ uint32_t mixed_style(const Material& m)
 void RenderSystem::Impl::rebuild_batch(StaticBatch& b)
 {
     b.instances.clear();
+    b.first_vertex.clear();
     b.bounds = Bounds{};
     b.mesh.reset();
     b.material.reset();
-    for (MeshRenderer* r : b.members) {
+    for (size_t i = 0; i < b.members.size(); ++i) {
+        MeshRenderer* r = b.members[i];
         if (!b.mesh) {
             b.mesh = r->mesh;
             b.material = r->material;
@@ -76,6 +78,9 @@ void RenderSystem::Impl::rebuild_batch(StaticBatch& b)
         const glm::mat4& m = r->go().world_matrix();
         b.instances.push_back(m);
         b.bounds.encapsulate(r->mesh->bounds.transformed(m));
+        if (auto it = tracked.find(r); it != tracked.end()) {
+            it->second.member = static_cast<int>(i);
+        }
     }
     if (b.mixed) {
         if (!b.merged) {
@@ -93,6 +98,7 @@ void RenderSystem::Impl::rebuild_batch(StaticBatch& b)
         b.merged->vertices.reserve(nv);
         b.merged->indices.reserve(ni);
         for (size_t i = 0; i < b.members.size(); ++i) {
+            b.first_vertex.push_back(b.merged->vertices.size());
             b.merged->append(*b.members[i]->mesh, b.instances[i],
                              b.members[i]->material->color.with_alpha(1.0f));
         }
@@ -112,6 +118,7 @@ void RenderSystem::Impl::rebuild_batch(StaticBatch& b)
         b.merged->vertices.reserve(b.mesh->vertices.size() * b.members.size());
         b.merged->indices.reserve(b.mesh->indices.size() * b.members.size());
         for (const glm::mat4& m : b.instances) {
+            b.first_vertex.push_back(b.merged->vertices.size());
             b.merged->append(*b.mesh, m);
         }
     } else {
@@ -122,77 +129,126 @@ void RenderSystem::Impl::rebuild_batch(StaticBatch& b)
     ++building.batch_rebuilds;
 }
 
+bool RenderSystem::Impl::move_member(StaticBatch& b, int member, const MeshRenderer& r)
+{
+    if (b.dirty || member < 0 || static_cast<size_t>(member) >= b.members.size() ||
+        b.members[static_cast<size_t>(member)] != &r) {
+        return false;
+    }
+    const auto i = static_cast<size_t>(member);
+    const glm::mat4& m = r.go().world_matrix();
+    if (b.merged) {
+        const Color tint = b.mixed ? r.material->color.with_alpha(1.0f) : Color::white();
+        if (i >= b.first_vertex.size() ||
+            !b.merged->rewrite(b.first_vertex[i], *r.mesh, m, b.instances[i], tint)) {
+            return false;
+        }
+    }
+    b.instances[i] = m;
+    // The bounds only grow while members move: still right for culling, if a little loose.
+    b.bounds.encapsulate(r.mesh->bounds.transformed(m));
+    ++b.data_version;
+    ++building.batch_updates;
+    return true;
+}
+
+void RenderSystem::Impl::track(MeshRenderer& rr)
+{
+    MeshRenderer* r = &rr;
+    if (!r->is_static) {
+        auto it = tracked.find(r);
+        if (it != tracked.end()) {
+            if (it->second.batch >= 0) {
+                batches[static_cast<size_t>(it->second.batch)].dirty = true;
+            }
+            tracked.erase(it);
+        }
+        return;
+    }
+    const bool vis = r->visible();
+    auto found = tracked.find(r);
+    if (!vis && (found == tracked.end() || (!found->second.visible && found->second.batch < 0))) {
+        return;
+    }
+    Tracked& t = found != tracked.end() ? found->second : tracked[r];
+    const uint64_t tv = vis ? r->go().transform_version() : 0;
+    const Mesh* mesh = vis ? r->mesh.get() : nullptr;
+    const uint64_t mv = mesh ? mesh->version() : 0;
+    const Material* mat = vis ? r->material.get() : nullptr;
+    const uint32_t style = mat ? mixed_style(*mat) : 0;
+    const Color color = style ? mat->color : Color::white();
+    const Color emission = style ? mat->emission : Color::black();
+    const bool same_look =
+        vis == t.visible && mesh == t.mesh && mv == t.mesh_version && mat == t.material &&
+        color == t.color && emission == t.emission &&
+        (t.batch < 0 || batches[static_cast<size_t>(t.batch)].key.style == style);
+    if (same_look && tv == t.transform_version) {
+        return;
+    }
+    const glm::vec3 p = vis ? r->go().position() : glm::vec3(0.0f);
+    const int cx = static_cast<int>(std::floor(p.x / kStaticCell));
+    const int cz = static_cast<int>(std::floor(p.z / kStaticCell));
+    if (same_look && vis && t.batch >= 0) {
+        // Moved (a tween, say) but still in its cell: rewrite only its own part.
+        StaticBatch& b = batches[static_cast<size_t>(t.batch)];
+        if (b.key.cx == cx && b.key.cz == cz && move_member(b, t.member, *r)) {
+            t.transform_version = tv;
+            return;
+        }
+    }
+    if (t.batch >= 0) {
+        batches[static_cast<size_t>(t.batch)].dirty = true;
+    }
+    t = Tracked{vis, tv, mesh, mv, mat, color, emission, -1, -1};
+    if (vis) {
+        const StaticKey key{style ? nullptr : mesh, style ? nullptr : mat, cx, cz, style};
+        auto [it, fresh] = batch_index.try_emplace(key, static_cast<int>(batches.size()));
+        if (fresh) {
+            batches.emplace_back();
+            batches.back().key = key;
+            batches.back().mixed = style != 0;
+        }
+        t.batch = it->second;
+        batches[static_cast<size_t>(t.batch)].dirty = true;
+    }
+}
+
 void RenderSystem::Impl::update_static_batches()
 {
-    const auto& all = MeshRenderer::all();
-    if (seen_registry != MeshRenderer::registry_version()) {
-        // Renderers came or went: forget the ones that are gone.
-        std::unordered_set<const MeshRenderer*> live(all.begin(), all.end());
-        for (auto it = tracked.begin(); it != tracked.end();) {
-            if (!live.count(it->first)) {
-                if (it->second.batch >= 0) {
-                    batches[static_cast<size_t>(it->second.batch)].dirty = true;
+    // Renderers that went: their batches lose them.
+    for (const MeshRenderer* r : MeshRenderer::destroyed()) {
+        if (auto it = tracked.find(r); it != tracked.end()) {
+            if (it->second.batch >= 0) {
+                batches[static_cast<size_t>(it->second.batch)].dirty = true;
+            }
+            tracked.erase(it);
+        }
+    }
+    if (reseed) {
+        reseed = false;
+        for (MeshRenderer* r : MeshRenderer::all()) {
+            track(*r);
+        }
+    } else {
+        for (MeshRenderer* r : MeshRenderer::changed()) {
+            track(*r);
+        }
+        for (GameObject* o : GameObject::moved_watched()) {
+            for (const auto& c : o->components()) {
+                if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && r->is_static) {
+                    track(*r);
                 }
-                it = tracked.erase(it);
-            } else {
-                ++it;
             }
         }
-        seen_registry = MeshRenderer::registry_version();
     }
+    MeshRenderer::take_changes();
+    GameObject::take_moved_watched();
+
     bool any_dirty = false;
-    for (MeshRenderer* r : all) {
-        if (!r->is_static) {
-            auto it = tracked.find(r);
-            if (it != tracked.end()) {
-                if (it->second.batch >= 0) {
-                    batches[static_cast<size_t>(it->second.batch)].dirty = true;
-                    any_dirty = true;
-                }
-                tracked.erase(it);
-            }
-            continue;
-        }
-        Tracked& t = tracked[r];
-        const bool vis = r->visible();
-        if (!vis && !t.visible && t.batch < 0) {
-            continue;
-        }
-        const uint64_t tv = vis ? r->go().transform_version() : 0;
-        const Mesh* mesh = vis ? r->mesh.get() : nullptr;
-        const uint64_t mv = mesh ? mesh->version() : 0;
-        const Material* mat = vis ? r->material.get() : nullptr;
-        const uint32_t style = mat ? mixed_style(*mat) : 0;
-        const Color color = style ? mat->color : Color::white();
-        const Color emission = style ? mat->emission : Color::black();
-        if (vis == t.visible && tv == t.transform_version && mesh == t.mesh &&
-            mv == t.mesh_version && mat == t.material && color == t.color &&
-            emission == t.emission &&
-            (t.batch < 0 || batches[static_cast<size_t>(t.batch)].key.style == style)) {
-            continue;
-        }
-        if (t.batch >= 0) {
-            batches[static_cast<size_t>(t.batch)].dirty = true;
-        }
-        t = Tracked{vis, tv, mesh, mv, mat, color, emission, -1};
-        any_dirty = true;
-        if (vis) {
-            const glm::vec3 p = r->go().position();
-            const StaticKey key{style ? nullptr : mesh, style ? nullptr : mat,
-                                static_cast<int>(std::floor(p.x / kStaticCell)),
-                                static_cast<int>(std::floor(p.z / kStaticCell)), style};
-            auto [it, fresh] = batch_index.try_emplace(key, static_cast<int>(batches.size()));
-            if (fresh) {
-                batches.emplace_back();
-                batches.back().key = key;
-                batches.back().mixed = style != 0;
-            }
-            t.batch = it->second;
-            batches[static_cast<size_t>(t.batch)].dirty = true;
-        }
+    for (const StaticBatch& b : batches) {
+        any_dirty = any_dirty || b.dirty;
     }
-    if (!any_dirty && std::none_of(batches.begin(), batches.end(),
-                                   [](const StaticBatch& b) { return b.dirty; })) {
+    if (!any_dirty) {
         return;
     }
     for (StaticBatch& b : batches) {

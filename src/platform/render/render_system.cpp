@@ -9,6 +9,7 @@ using namespace render_detail;
 RenderSystem::RenderSystem(Options options) : impl_(std::make_unique<Impl>(std::move(options)))
 {
     impl_->owner = this;
+    MeshRenderer::listen(true);
     Engine* engine = Engine::current_or_null();
     if (!impl_->options.headless && impl_->open()) {
         if (engine) {
@@ -19,7 +20,10 @@ RenderSystem::RenderSystem(Options options) : impl_(std::make_unique<Impl>(std::
     }
 }
 
-RenderSystem::~RenderSystem() = default;
+RenderSystem::~RenderSystem()
+{
+    MeshRenderer::listen(false);
+}
 
 RenderSystem* RenderSystem::current()
 {
@@ -183,6 +187,7 @@ void RenderSystem::scene_unloading(Scene&)
     d.batches.clear();
     d.batch_index.clear();
     d.tracked.clear();
+    d.reseed = true;
     d.dynamic_groups.clear();
     d.dyn.clear();
 }

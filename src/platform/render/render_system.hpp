@@ -25,6 +25,7 @@ struct RenderStats {
     int instances = 0;      ///< instances drawn through instanced batches
     int static_batches = 0; ///< cached batches of static renderers
     int batch_rebuilds = 0; ///< static batches rebuilt this frame
+    int batch_updates = 0;  ///< static renderers moved in place within their batch this frame
     int culled = 0;         ///< renderers or batches outside the view
     int triangles = 0;
     int ui_items = 0;

@@ -149,6 +149,41 @@ TEST(Mesh, AppendWithMirrorKeepsFacesOutward)
     }
 }
 
+TEST(Mesh, RewriteGivesWhatAFreshAppendGives)
+{
+    auto box = Mesh::box({1, 2, 1});
+    auto cyl = Mesh::cylinder(0.5f, 1.0f, 8);
+    const glm::mat4 first = glm::translate(glm::mat4(1.0f), {5, 0, 0});
+    const glm::mat4 then = glm::translate(glm::mat4(1.0f), {6, 1, 0}) *
+                           glm::rotate(glm::mat4(1.0f), 0.7f, glm::vec3(0, 1, 0)) *
+                           glm::scale(glm::mat4(1.0f), {1, 0.4f, 1});
+    Mesh moved;
+    moved.append(*box);
+    moved.append(*cyl, first, Color::red());
+    const uint64_t before = moved.version();
+    ASSERT_TRUE(moved.rewrite(box->vertices.size(), *cyl, then, first, Color::red()));
+    EXPECT_NE(moved.version(), before);
+
+    Mesh fresh;
+    fresh.append(*box);
+    fresh.append(*cyl, then, Color::red());
+    ASSERT_EQ(moved.vertices.size(), fresh.vertices.size());
+    for (size_t i = 0; i < fresh.vertices.size(); ++i) {
+        EXPECT_NEAR(glm::distance(moved.vertices[i].position, fresh.vertices[i].position), 0.0f,
+                    1e-5f);
+        EXPECT_NEAR(glm::distance(moved.vertices[i].normal, fresh.vertices[i].normal), 0.0f, 1e-5f);
+        EXPECT_EQ(moved.vertices[i].color, fresh.vertices[i].color);
+    }
+    EXPECT_EQ(moved.indices, fresh.indices);
+    EXPECT_LE(moved.bounds.min.y, fresh.bounds.min.y);
+    EXPECT_GE(moved.bounds.max.x, fresh.bounds.max.x);
+
+    // A mirror needs the winding turned, and a sub-mesh past the end does not fit: both refused.
+    const glm::mat4 mirror = glm::scale(glm::mat4(1.0f), {-1, 1, 1});
+    EXPECT_FALSE(moved.rewrite(box->vertices.size(), *cyl, mirror, then));
+    EXPECT_FALSE(moved.rewrite(moved.vertices.size() - 1, *cyl, then, then));
+}
+
 TEST(Mesh, VersionsAreUniqueAndChangeOnEdit)
 {
     auto a = Mesh::box({1, 1, 1});

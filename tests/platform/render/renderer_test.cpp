@@ -98,35 +98,56 @@ TEST_F(RenderWorld, StaticBatchesRebuildOnlyWhenSomethingChanges)
     EXPECT_EQ(rs.stats_last_frame().batch_rebuilds, 0);
     EXPECT_EQ(rs.stats_last_frame().renderers, 20);
 
+    // A move inside the batch's cell rewrites that member alone; leaving the cell rebuilds
+    // the batch it left and the one it joins.
     struct Step {
         const char* what;
         std::function<void()> change;
         int renderers_after;
+        int rebuilds;
+        int updates;
     };
     const Step steps[] = {
         {"moved",
          [&] {
              field[3]->go().set_position({1, 5, 1});
          },
-         20},
-        {"switched off", [&] { field[4]->set_enabled(false); }, 19},
-        {"switched on", [&] { field[4]->set_enabled(true); }, 20},
-        {"object hidden", [&] { field[5]->go().set_active(false); }, 19},
+         20, 0, 1},
+        {"moved to another cell",
+         [&] {
+             field[3]->go().set_position({-3, 0, 3});
+         },
+         20, 2, 0},
+        {"moved back",
+         [&] {
+             field[3]->go().set_position({3, 0, 0});
+         },
+         20, 2, 0},
+        {"set where it is",
+         [&] {
+             field[3]->go().set_position({3, 0, 0});
+         },
+         20, 0, 0},
+        {"switched off", [&] { field[4]->set_enabled(false); }, 19, 1, 0},
+        {"switched on", [&] { field[4]->set_enabled(true); }, 20, 1, 0},
+        {"object hidden", [&] { field[5]->go().set_active(false); }, 19, 1, 0},
         // Objects go at the end of the frame, after it was drawn: the next frame notices.
         {"destroyed",
          [&] {
              destroy(field[6]->go());
              world.frame();
          },
-         18},
+         18, 1, 0},
     };
     for (const Step& s : steps) {
         s.change();
         world.frame();
-        EXPECT_EQ(rs.stats_last_frame().batch_rebuilds, 1) << s.what;
+        EXPECT_EQ(rs.stats_last_frame().batch_rebuilds, s.rebuilds) << s.what;
+        EXPECT_EQ(rs.stats_last_frame().batch_updates, s.updates) << s.what;
         EXPECT_EQ(rs.stats_last_frame().renderers, s.renderers_after) << s.what;
         world.frame();
         EXPECT_EQ(rs.stats_last_frame().batch_rebuilds, 0) << s.what;
+        EXPECT_EQ(rs.stats_last_frame().batch_updates, 0) << s.what;
     }
 
     // Plain opaque colours share one baked batch: another colour, or a colour changed in
@@ -135,7 +156,13 @@ TEST_F(RenderWorld, StaticBatchesRebuildOnlyWhenSomethingChanges)
     world.frame();
     EXPECT_EQ(rs.stats_last_frame().static_batches, 1);
     EXPECT_EQ(rs.stats_last_frame().batch_rebuilds, 1);
+    // A shared material edited in place is announced by its renderers.
     red->color = Color(0.5f, 0, 0);
+    for (MeshRenderer* r : field) {
+        if (r->material == red) {
+            r->mark_changed();
+        }
+    }
     world.frame();
     EXPECT_EQ(rs.stats_last_frame().batch_rebuilds, 1);
     world.frame();
@@ -151,7 +178,7 @@ TEST_F(RenderWorld, StaticBatchesRebuildOnlyWhenSomethingChanges)
     EXPECT_EQ(rs.stats_last_frame().renderers, 18);
 }
 
-TEST_F(RenderWorld, MovingAParentRebuildsItsStaticChildren)
+TEST_F(RenderWorld, MovingAParentMovesItsStaticChildren)
 {
     camera();
     GameObject& parent = world.create("parent");
@@ -163,7 +190,12 @@ TEST_F(RenderWorld, MovingAParentRebuildsItsStaticChildren)
     ASSERT_EQ(rs.stats_last_frame().batch_rebuilds, 0);
     parent.set_position({0, 1, 0});
     world.frame();
-    EXPECT_EQ(rs.stats_last_frame().batch_rebuilds, 1);
+    EXPECT_EQ(rs.stats_last_frame().batch_updates, 1);
+    parent.set_position({0, 1, 50});
+    world.frame();
+    EXPECT_EQ(rs.stats_last_frame().batch_rebuilds, 2) << "left its cell";
+    world.frame();
+    EXPECT_EQ(rs.stats_last_frame().batch_rebuilds + rs.stats_last_frame().batch_updates, 0);
 }
 
 TEST_F(RenderWorld, WhatTheCameraCannotSeeIsCulled)

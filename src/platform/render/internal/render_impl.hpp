@@ -130,6 +130,9 @@ struct RenderSystem::Impl {
         std::shared_ptr<Material> material;
         std::vector<MeshRenderer*> members;
         std::vector<glm::mat4> instances;
+        /// Where each member's vertices start in `merged`, so a member that moves in its cell
+        /// has only its own vertices rewritten.
+        std::vector<size_t> first_vertex;
         Bounds bounds;
         bool dirty = true;
         uint64_t data_version = 0; // bumped on every rebuild
@@ -152,11 +155,14 @@ struct RenderSystem::Impl {
         Color color; // baked into mixed batches, so a change rebuilds them
         Color emission;
         int batch = -1;
+        int member = -1; ///< index in its batch's members, set when the batch is rebuilt
     };
     std::vector<StaticBatch> batches;
     std::unordered_map<StaticKey, int, StaticKeyHash> batch_index;
     std::unordered_map<const MeshRenderer*, Tracked> tracked;
-    uint64_t seen_registry = 0;
+    /// Every renderer is looked at once: at the start and after a scene unload. After that
+    /// only the ones the setters and transforms report.
+    bool reseed = true;
 
     // --- per-frame draw lists ---
     struct Draw {
@@ -260,6 +266,11 @@ struct RenderSystem::Impl {
     void refresh_size(Engine& engine);
 
     void update_static_batches();
+    /// Brings one renderer's place in the batches up to date.
+    void track(MeshRenderer& r);
+    /// Rewrites the instance (and merged vertices) of a member that moved within its cell;
+    /// false when the batch must be rebuilt instead.
+    bool move_member(StaticBatch& b, int member, const MeshRenderer& r);
     void rebuild_batch(StaticBatch& b);
     void collect(const Camera& cam, const std::array<Plane, 6>& planes);
     void draw_camera(const Camera& cam, bool first);
