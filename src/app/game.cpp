@@ -26,12 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool fresh_requested()
-{
-    const char* v = std::getenv("HM_FRESH");
-    return v && std::string_view(v) == "1";
-}
-
 } // namespace
 
 Game::Game(const Options& options) : options_(options)
@@ -41,7 +35,9 @@ Game::Game(const Options& options) : options_(options)
     if (options_.seed) {
         engine_->random().seed(*options_.seed);
     }
-    open_data_dir();
+    if (!open_data_dir()) {
+        return;
+    }
     add_systems();
     if (std::string error; !scenes::register_all(engine_->scenes(), error)) {
         startup_error_ = error;
@@ -88,14 +84,21 @@ Game::~Game()
     shutdown();
 }
 
-void Game::open_data_dir()
+bool Game::open_data_dir()
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (fresh_requested() && options_.resume.empty()) {
-        fs::remove_all(options_.data_dir, ec);
-    }
     fs::create_directories(options_.data_dir, ec);
+    std::string lock_problem;
+    const auto lock = folder_lock_.take(options_.data_dir, lock_problem);
+    if (lock == DataFolderLock::Result::Taken) {
+        startup_error_ = lock_problem;
+        if (!options_.headless) {
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Harrowmere", lock_problem.c_str(),
+                                     nullptr);
+        }
+        return false;
+    }
     engine_->log().set_echo(!options_.headless || options_.scenario.empty());
     engine_->log().open_file(options_.data_dir / "harrowmere.log");
     engine_->analytics().open_file(options_.data_dir / "analytics.jsonl");
@@ -104,6 +107,10 @@ void Game::open_data_dir()
         store_log_.emplace_back(line);
     });
     engine_->set_prefs(std::move(store));
+    if (lock == DataFolderLock::Result::Unlocked) {
+        engine_->log().line("harrowmere: " + lock_problem +
+                            "; a second copy of the game on this folder would not be stopped");
+    }
     drain_store_log();
 
     // Headless runs keep the default keys, so tests and scenarios never depend on the player's
@@ -118,6 +125,7 @@ void Game::open_data_dir()
         screen.safe_area = *options_.safe_area;
         screen.safe_area_overridden = true;
     }
+    return true;
 }
 
 void Game::drain_store_log()
@@ -256,6 +264,7 @@ void Game::shutdown()
     shut_down_ = true;
     engine_->shutdown();
     drain_store_log();
+    folder_lock_.release(); // the store is closed: the next copy may have the folder
 }
 
 ScenarioRunner* Game::scenario()

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data_folder_lock.hpp"
 #include "app/options.hpp"
 #include "platform/core/engine.hpp"
 
@@ -38,6 +39,9 @@ class Game {
     /// Orderly end: scenes unloaded, the store flushed and closed, files closed.
     void shutdown();
 
+    /// Why the game cannot start (another copy holds the data folder...), or empty.
+    const std::string& startup_error() const { return startup_error_; }
+
     ::autopilot::Autopilot& autopilot() { return *autopilot_; }
     /// The scenario being played, or nullptr.
     ScenarioRunner* scenario();
@@ -45,11 +49,13 @@ class Game {
     void drain_store_log();
 
   private:
-    void open_data_dir();
+    /// False when the data folder belongs to another running copy: nothing in it is touched.
+    bool open_data_dir();
     void add_systems();
     void print_ui() const;
 
     Options options_;
+    DataFolderLock folder_lock_;
     std::unique_ptr<hm::Engine> engine_;
     std::unique_ptr<::autopilot::Autopilot> autopilot_;
     std::unique_ptr<ScenarioRunner> scenario_;

@@ -1,5 +1,6 @@
 #include "app/options.hpp"
 
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -53,7 +54,18 @@ std::optional<Options> parse_options(int argc, char** argv, int& exit_code)
     cli.add_flag("--headless", o.headless, "Run without a window or sound, at a fixed frame time");
     cli.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--fixed-dt", o.fixed_dt, "Frame time of headless runs, in seconds")
-        ->check(CLI::Range(0.001f, 0.5f));
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                // A range check alone lets "nan" through (no comparison with it holds), and
+                // a NaN frame time stops the game's clock for ever.
+                float dt = 0.0f;
+                if (!CLI::detail::lexical_cast(text, dt) || !std::isfinite(dt) || dt < 0.001f ||
+                    dt > 0.5f) {
+                    return "the frame time must be a number from 0.001 to 0.5 seconds";
+                }
+                return {};
+            },
+            "0.001..0.5"));
     cli.add_option("--data-dir", data_dir, "Where saves, the log and analytics live");
     cli.add_option("--scene", o.scene, "Start on this scene instead of the boot scene");
     cli.add_option("--screenshot", screenshot, "Write a PNG of the last frame, then exit");

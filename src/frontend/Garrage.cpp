@@ -12,6 +12,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/ui/modal.hpp"
 #include "progress/keys.hpp"
+#include "progress/totals.hpp"
 
 bool Garrage::IsOwned(int32_t n, int32_t price)
 {
@@ -38,7 +39,9 @@ void Garrage::on_enable()
 int32_t Garrage::PriceOf(int32_t n) const
 {
     // A line-up longer than the price list: the missing prices count as 0.
-    return n >= 0 && static_cast<size_t>(n) < prices.size() ? prices[static_cast<size_t>(n)] : 0;
+    return n >= 0 && static_cast<size_t>(n) < prices.size()
+               ? PriceOrZero(prices[static_cast<size_t>(n)])
+               : 0;
 }
 
 void Garrage::on_update()
@@ -61,9 +64,9 @@ void Garrage::on_update()
         prices.resize(4, 0);
     }
     prices[0] = 0;
-    prices[1] = kTractorPrice01.get();
-    prices[2] = kTractorPrice02.get();
-    prices[3] = kTractorPrice03.get();
+    prices[1] = PriceOrZero(kTractorPrice01.get());
+    prices[2] = PriceOrZero(kTractorPrice02.get());
+    prices[3] = PriceOrZero(kTractorPrice03.get());
 
     const auto n = static_cast<int32_t>(tractors.size());
     for (size_t i = 0; i < specs.size() && i < tractors.size(); ++i) {

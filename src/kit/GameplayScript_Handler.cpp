@@ -1,6 +1,7 @@
 #include "kit/GameplayScript_Handler.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include <fmt/format.h>
@@ -14,6 +15,7 @@
 #include "platform/ui/text.hpp"
 #include "progress/StoreScriptHandler.hpp"
 #include "progress/keys.hpp"
+#include "progress/totals.hpp"
 
 namespace {
 // The kit's pause and failure dialogs slow the game to a hundredth instead of freezing it.
@@ -227,14 +229,14 @@ void GameplayScript_Handler::levelCompleteDialoug()
     show(completeScreen, true);
     const int32_t unlocked = kTotalLevelsUnlocked.get();
     if (kSelectedLevel.get() == unlocked && unlocked < static_cast<int32_t>(Levels.size()) - 1) {
-        kTotalLevelsUnlocked.set(unlocked + 1);
+        kTotalLevelsUnlocked.set(SaturatingAdd(unlocked, 1));
     }
     StoreScriptHandler* ledger = StoreScriptHandler::storeScript.get();
     if (!ledger) {
         return;
     }
     const int32_t reward = ledger->getRewardOfLevel(selectedLevel);
-    ledger->setTotalEarnedCoins(ledger->getTotalEarnedCoins() + reward);
+    ledger->setTotalEarnedCoins(SaturatingAdd(ledger->getTotalEarnedCoins(), reward));
     totalCoins = ledger->getTotalEarnedCoins();
     start_sequence(delayedTotalCoinAdder());
 }
@@ -247,6 +249,9 @@ hm::Sequence GameplayScript_Handler::delayedTotalCoinAdder()
         co_await hm::wait_seconds(0.01f);
         if (totalCoinsEarned) {
             totalCoinsEarned->text = std::to_string(i);
+        }
+        if (i > std::numeric_limits<int32_t>::max() - kCounterStep) {
+            break; // the last step would pass the limit: the total itself comes next
         }
         i += kCounterStep;
     }

@@ -6,6 +6,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/services/timed_rewards.hpp"
 #include "progress/keys.hpp"
+#include "progress/totals.hpp"
 
 void IntegrationDailyRewards::on_enable()
 {
@@ -24,7 +25,7 @@ void IntegrationDailyRewards::OnClaimPrizeDailyRewards(int day)
     const hm::RewardValue reward = hm::TimedRewards::instance().GetDailyReward(day);
     hm::log_line(reward.unit);
     hm::log_line(std::to_string(reward.amount));
-    kTotalCoinsEarned.set(kTotalCoinsEarned.get() + reward.amount);
+    kTotalCoinsEarned.set(SaturatingAdd(kTotalCoinsEarned.get(), reward.amount));
     hm::prefs().flush(); // in storage before the handler returns
     if (MainMenu_Manager* menu = MainMenu_Manager::mmsh.get()) {
         menu->updateCoins();

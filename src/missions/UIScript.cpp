@@ -15,6 +15,7 @@
 #include "platform/ui/text.hpp"
 #include "progress/General.hpp"
 #include "progress/keys.hpp"
+#include "progress/totals.hpp"
 #include "rewards/AdsScript.hpp"
 
 namespace {
@@ -175,7 +176,7 @@ void UIScript::Dia_Success()
     }
     missions::set_active(btn_pause, false);
     missions::set_active(dia_success, true);
-    kTotalScore.set(kTotalScore.get() + score);
+    kTotalScore.set(SaturatingAdd(kTotalScore.get(), score));
     hm::time().set_time_scale(0.0f);
     if (AdsScript* ads = AdsScript::instance.get()) {
         ads->CompletedAds();

@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.hpp"
 #include "progress/keys.hpp"
+#include "progress/totals.hpp"
 
 #include <fmt/format.h>
 
@@ -62,11 +63,11 @@ bool StoreScriptHandler::buyCurrentProduct(int32_t temp)
 {
     totalEarnedCoins = kTotalCoinsEarned.get();
     const int32_t* price = entry(costOfProduct, temp, "costOfProduct");
-    return price && totalEarnedCoins >= *price;
+    return price && totalEarnedCoins >= PriceOrZero(*price);
 }
 
 int32_t StoreScriptHandler::returnCostOfProduct(int32_t temp) const
 {
     const int32_t* price = entry(costOfProduct, temp, "costOfProduct");
-    return price ? *price : 0;
+    return price ? PriceOrZero(*price) : 0;
 }

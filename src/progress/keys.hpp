@@ -5,7 +5,7 @@
 // A key reads its default when absent. A numbered key is a prefix followed by the decimal
 // number, no separator and no leading zeros: kLevelLockState.name(10) is "lvl_lockstate10".
 //
-//   kTotalScore.get();                kTotalScore.set(kTotalScore.get() + score);
+//   kTotalScore.get();                kTotalScore.set(SaturatingAdd(kTotalScore.get(), score));
 //   kLevelLockState.get(7);           kLevelLockState.set(level + 1, 0);
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/services/timed_rewards.hpp"
 #include "progress/keys.hpp"
+#include "progress/totals.hpp"
 
 void IntegrationTimedRewards::on_enable()
 {
@@ -23,6 +24,6 @@ void IntegrationTimedRewards::OnClaimPrizeTimedRewards(int index)
     const hm::RewardValue reward = hm::TimedRewards::instance().GetReward(index);
     hm::log_line(reward.unit);
     hm::log_line(std::to_string(reward.amount));
-    kMyRewardKey.set(kMyRewardKey.get() + reward.amount);
+    kMyRewardKey.set(SaturatingAdd(kMyRewardKey.get(), reward.amount));
     hm::prefs().flush(); // the new total is in storage before the handler returns
 }

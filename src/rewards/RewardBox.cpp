@@ -16,6 +16,7 @@
 #include "progress/GameData.hpp"
 #include "progress/StoreScriptHandler.hpp"
 #include "progress/keys.hpp"
+#include "progress/totals.hpp"
 
 namespace {
 
@@ -208,9 +209,10 @@ void RewardBox::RewardUser()
     }
     if (currentReward.RewardType == UserRewardType::Coins) {
         hm::log_line(fmt::format("<color=orange>Coins Reward : +{}</color>", currentReward.Amount));
-        GameData::Coins(GameData::Coins() + currentReward.Amount);
+        GameData::Coins(SaturatingAdd(GameData::Coins(), currentReward.Amount));
         if (StoreScriptHandler* ledger = StoreScriptHandler::storeScript.get()) {
-            ledger->setTotalEarnedCoins(ledger->getTotalEarnedCoins() + currentReward.Amount);
+            ledger->setTotalEarnedCoins(
+                SaturatingAdd(ledger->getTotalEarnedCoins(), currentReward.Amount));
             if (kitMenuCoinsText) {
                 kitMenuCoinsText->text = std::to_string(ledger->getTotalEarnedCoins());
             }
@@ -220,7 +222,7 @@ void RewardBox::RewardUser()
         }
     } else {
         hm::log_line(fmt::format("<color=green>Gems Reward : +{}</color>", currentReward.Amount));
-        GameData::Gems(GameData::Gems() + currentReward.Amount);
+        GameData::Gems(SaturatingAdd(GameData::Gems(), currentReward.Amount));
         if (gemssRewardFx) {
             gemssRewardFx->play();
         }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <chrono>
 
 #include "platform/anim/particle_system.hpp"
@@ -281,6 +283,30 @@ TEST_F(RewardBoxTest, LeavingBeforeTheFillEndsPaysNothingAndKeepsTheSavedCount)
     world.seconds(3.0f);
     EXPECT_EQ(world.prefs().get_int("CurrentRewardIndex"), 0);
     EXPECT_EQ(world.prefs().get_int("totalCoins"), 0);
+}
+
+TEST_F(RewardBoxTest, PaymentsOnTotalsAtTheLimitStayAtTheLimit)
+{
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    world.prefs().set_int("totalCoins", kMax - 10);
+    world.prefs().set_int("Gems", kMax - 1);
+    ledger.setTotalEarnedCoins(kMax);
+    BoxRig rig(world, 30.0);
+    rig.watch_one(); // coins
+    rig.watch_one(); // gems
+    EXPECT_EQ(world.prefs().get_int("totalCoins"), kMax);
+    EXPECT_EQ(world.prefs().get_int("TotalCoinsEarned"), kMax);
+    EXPECT_EQ(world.prefs().get_int("Gems"), kMax);
+    EXPECT_EQ(rig.menu_coins->text, std::to_string(kMax));
+
+    auto& service = hm::TimedRewards::instance();
+    service.reset();
+    service.configure({{{"Coins", 100}, 0s}}, {});
+    world.spawn<IntegrationTimedRewards>("TimedRewards");
+    world.prefs().set_int("MY_REWARD_KEY", kMax - 99);
+    ASSERT_TRUE(service.claim_timed(0).claimed);
+    EXPECT_EQ(world.prefs().get_int("MY_REWARD_KEY"), kMax);
+    service.reset();
 }
 
 TEST(TimedRewardHook, ClaimsAddUpUnderTheirKeyAndFlushOnlyWhileEnabled)

@@ -1,0 +1,44 @@
+// The command line refuses values the game cannot run with, with a message and exit code 2 (or
+// CLI's own code), and never starts on them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/options.hpp"
+
+namespace {
+
+std::optional<app::Options> parse(std::vector<std::string> args, int& code)
+{
+    args.insert(args.begin(), "harrowmere");
+    std::vector<char*> argv;
+    for (auto& a : args) {
+        argv.push_back(a.data());
+    }
+    return app::parse_options(static_cast<int>(argv.size()), argv.data(), code);
+}
+
+TEST(CommandLine, AFrameTimeThatIsNotAFiniteNumberInRangeIsRefused)
+{
+    for (const char* bad :
+         {"nan", "NaN", "-nan", "inf", "-inf", "0", "0.0009", "0.6", "1e40", "x"}) {
+        SCOPED_TRACE(bad);
+        int code = 0;
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(parse({"--headless", "--fixed-dt", bad}, code));
+        const std::string said =
+            testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout();
+        EXPECT_NE(code, 0);
+        EXPECT_NE(said.find("fixed-dt"), std::string::npos) << said;
+    }
+    int code = 1;
+    auto ok = parse({"--headless", "--fixed-dt", "0.02"}, code);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(code, 0);
+    EXPECT_FLOAT_EQ(ok->fixed_dt, 0.02f);
+}
+
+} // namespace

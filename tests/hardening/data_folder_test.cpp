@@ -1,0 +1,118 @@
+// One game per data folder: a second copy refuses before it touches anything and the first
+// loses nothing; saves write only what changed; no switch in the environment empties a folder.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
+#include "app/game.hpp"
+#include "hardening_support.hpp"
+#include "platform/prefs/pref_store.hpp"
+#include "progress/keys.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+app::Options headless_on(const fs::path& data_dir)
+{
+    app::Options o;
+    o.headless = true;
+    o.data_dir = data_dir;
+    o.scene = "Boot";
+    o.seed = 1;
+    o.frames = 3;
+    return o;
+}
+
+/// Name, size and modification time of every file in the folder.
+std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> snapshot(const fs::path& dir)
+{
+    std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        out[e.path().filename().string()] = {e.is_regular_file() ? e.file_size() : 0,
+                                             e.last_write_time()};
+    }
+    return out;
+}
+
+TEST(DataFolder, ASecondCopyRefusesWithOneLineAndTheFirstLosesNothing)
+{
+    hardening::TempDir dir("twocopies");
+    ASSERT_FALSE(dir.path().empty());
+    const fs::path data = dir.path() / "data";
+    app::Game first(headless_on(data));
+    first.frame();
+    first.engine().prefs().set_int(kTotalScore.name, 3750);
+    ASSERT_TRUE(first.engine().prefs().flush());
+    const auto before = snapshot(data);
+
+    {
+        app::Game second(headless_on(data));
+        EXPECT_NE(second.startup_error().find("already running"), std::string::npos)
+            << second.startup_error();
+        testing::internal::CaptureStderr();
+        EXPECT_NE(second.run(), 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("another copy of Harrowmere is already running"), std::string::npos)
+            << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(second.engine().prefs().get_int(kTotalScore.name), 0) << "the store not read";
+        second.shutdown();
+    }
+    EXPECT_EQ(snapshot(data), before) << "the second copy touched the folder";
+
+    first.engine().prefs().set_int(kTotalScore.name, 4000);
+    first.shutdown();
+    // With the first copy gone, the next one starts and reads everything.
+    app::Game third(headless_on(data));
+    EXPECT_TRUE(third.startup_error().empty()) << third.startup_error();
+    EXPECT_EQ(third.engine().prefs().get_int(kTotalScore.name), 4000);
+}
+
+TEST(DataFolder, ASaveWritesOnlyTheKeysThatChangedSinceTheLastOne)
+{
+    // Two stores on one file (as two copies were before the lock): each one's save must leave
+    // the keys it did not change as the other wrote them.
+    hardening::TempDir dir("onlychanged");
+    ASSERT_FALSE(dir.path().empty());
+    const fs::path file = dir.path() / "prefs.db";
+    auto menu_copy = hm::PrefStore::open(file, [](std::string_view) {});
+    auto playing_copy = hm::PrefStore::open(file, [](std::string_view) {});
+    menu_copy->set_float(kVolume.name, 0.5f);
+    ASSERT_TRUE(menu_copy->flush());
+    playing_copy->set_int(kTotalScore.name, 3750);
+    ASSERT_TRUE(playing_copy->flush());
+    menu_copy->set_float(kVolume.name, 0.7f); // its next save
+    ASSERT_TRUE(menu_copy->flush());
+    menu_copy->close();
+    playing_copy->close();
+    auto reread = hm::PrefStore::open(file, [](std::string_view) {});
+    EXPECT_EQ(reread->get_int(kTotalScore.name), 3750);
+    EXPECT_EQ(reread->get_float(kVolume.name), 0.7f);
+}
+
+TEST(DataFolder, NoEnvironmentSwitchEmptiesTheFolder)
+{
+    hardening::TempDir dir("nofresh");
+    ASSERT_FALSE(dir.path().empty());
+    const fs::path data = dir.path() / "data";
+    {
+        app::Game game(headless_on(data));
+        game.engine().prefs().set_int(kTotalScore.name, 1234);
+        game.shutdown();
+    }
+    std::ofstream(data / "notes.txt") << "the player's own file";
+    ::setenv("HM_FRESH", "1", 1);
+    {
+        app::Game game(headless_on(data));
+        EXPECT_EQ(game.engine().prefs().get_int(kTotalScore.name), 1234);
+        game.run();
+    }
+    ::unsetenv("HM_FRESH");
+    EXPECT_TRUE(fs::exists(data / "notes.txt"));
+}
+
+} // namespace
