@@ -8,7 +8,9 @@
 #include <tuple>
 
 #include "art/art.hpp"
+#include "frontend/ConfirmDialog.hpp"
 #include "frontend/Sensitivity.hpp"
+#include "frontend/screen_helpers.hpp"
 #include "hud/hover_above.hpp"
 #include "hud/hud_keys.hpp"
 #include "hud/hud_layout.hpp"
@@ -43,6 +45,20 @@
 namespace scenes::gameplay {
 
 namespace ui = hm::ui;
+
+namespace {
+
+/// Whether a restart would throw work away: ground worked (the field bar) or bales loaded.
+bool has_progress(const hm::Image* field_bar)
+{
+    if (field_bar && field_bar->fill_amount > 0.0f) {
+        return true;
+    }
+    const TransportManager* bales = TransportManager::instance.get();
+    return bales && bales->bundlesCollected > 0;
+}
+
+} // namespace
 
 void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
 {
@@ -141,7 +157,8 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     legend_entry(160, -44, art::filled_square(), palette::kRed, 18, "GOAL");
 
     // The objective, typed letter by letter.
-    GameObject& objective = dialog(canvas, "Objective", "YOUR JOB", 1100, 560);
+    GameObject& objective =
+        dialog(canvas, "Objective", "YOUR JOB", 1100, 560, palette::kPanel, hm::ModalLayer::Hud);
     GameObject& card = *objective.child(0);
     ctl.objText =
         &ui::text(card, "ObjText", "", 42, ui::center(0, 20, 980, 280), hm::TextAnchor::UpperLeft);
@@ -152,12 +169,24 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
 
     // Pause dialog: the ways on, the level's sound and music bars, the HUD's size and the
     // placing of the driving controls.
-    GameObject& pause = dialog(canvas, "DiaPause", "PAUSED", 1000, 940);
+    GameObject& pause =
+        dialog(canvas, "DiaPause", "PAUSED", 1000, 940, palette::kPanel, hm::ModalLayer::Pause);
     GameObject& pc = *pause.child(0);
     game_button(pc, "BtnResume", "RESUME", ui::top(-220, -140, 420, 100),
                 [&ctl] { ctl.Btn_Resume(); });
+    // A restart throws the field's work away: with work done it asks first.
+    ConfirmDialog& confirm = confirm_dialog(canvas);
     game_button(
-        pc, "BtnRestart", "RESTART", ui::top(220, -140, 420, 100), [&ctl] { ctl.Btn_Restart(); },
+        pc, "BtnRestart", "RESTART", ui::top(220, -140, 420, 100),
+        [&ctl, &confirm, field_bar = p.pbar] {
+            if (!has_progress(field_bar)) {
+                ctl.Btn_Restart();
+                return;
+            }
+            frontend::PlayClickSound();
+            confirm.Ask("RESTART THE FIELD?", "The work done on this field will be lost.",
+                        [&ctl] { ctl.Btn_Restart(); });
+        },
         palette::kOrange);
     game_button(
         pc, "BtnLevels", "LEVELS", ui::top(-220, -255, 420, 100), [&ctl] { ctl.BtnLevels(); },
@@ -207,7 +236,8 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     pause.set_active(false);
 
     // Success: coins, the record of the run with a picture of the field, and the ways on.
-    GameObject& success = dialog(canvas, "DiaSuccess", "FIELD DONE!", 1500, 900);
+    GameObject& success = dialog(canvas, "DiaSuccess", "FIELD DONE!", 1500, 900, palette::kPanel,
+                                 hm::ModalLayer::Result);
     GameObject& sc = *success.child(0);
     ui::text(sc, "CoinsLabel", "COINS EARNED", 36, ui::top(-250, -120, 600, 60));
     ctl.scoreText = &ui::text(sc, "ScoreText", "0", 80, ui::top(-250, -190, 600, 100),
@@ -238,7 +268,7 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     success.set_active(false);
 
     GameObject& failed = dialog(canvas, "DiaFailed", "YOU DROVE INTO THE WATER", 1100, 560,
-                                Color(0.25f, 0.08f, 0.06f, 0.92f));
+                                Color(0.25f, 0.08f, 0.06f, 0.92f), hm::ModalLayer::Result);
     GameObject& fc = *failed.child(0);
     ui::text(fc, "Hint", "Tractors do not swim. Try again!", 40, ui::center(0, 40, 900, 100));
     game_button(
@@ -253,7 +283,8 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     ctl.dia_failed = &failed;
     failed.set_active(false);
 
-    GameObject& note = dialog(canvas, "DiaNote", "NOTE", 900, 420);
+    GameObject& note =
+        dialog(canvas, "DiaNote", "NOTE", 900, 420, palette::kPanel, hm::ModalLayer::Hud);
     ui::text(*note.child(0), "Text", "Lower the implement to work the field.", 38,
              ui::center(0, 20, 800, 120));
     game_button(*note.child(0), "BtnOk", "OK", ui::bottom(0, 40, 240, 100),
@@ -263,6 +294,7 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
 
     GameObject& loading =
         ui::panel(canvas, "LoadingScreen", ui::fill(), Color(0.1f, 0.16f, 0.1f, 1.0f));
+    loading.add<hm::Modal>(hm::ModalLayer::Loading);
     ui::text(loading, "Title", "LOADING", 72, ui::center(0, 80, 900, 120)).style =
         hm::FontStyle::Bold;
     ctl.loadingBar = &ui::slider(loading, "LoadingBar", ui::center(0, -60, 1000, 40));

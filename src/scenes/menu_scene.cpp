@@ -163,37 +163,6 @@ void build_main_menu(hm::Scene& scene, GameObject& canvas, GameObject& panel, Ma
     menu.quitPanel = &quit;
 }
 
-/// The menu scene's one yes/no question, over everything; the back key answers no.
-ConfirmDialog& confirm_dialog(GameObject& canvas)
-{
-    GameObject& d =
-        dialog(canvas, "ConfirmDialog", "", 1100, 500, palette::kPanel, ModalLayer::Quit);
-    auto& confirm = d.add<ConfirmDialog>();
-    d.get<hm::Modal>()->on_back = [&confirm] { confirm.No(); };
-    GameObject& card = *d.child(0);
-    confirm.title = card.child(0)->get<hm::Text>();
-    confirm.message = &ui::text(card, "Text", "", 40, ui::center(0, 20, 1000, 120));
-    confirm.yesBtn = &game_button(
-        card, "BtnYes", "YES", ui::bottom(-200, 50, 300, 110), [&confirm] { confirm.Yes(); },
-        palette::kOrange);
-    confirm.noBtn = &game_button(card, "BtnNo", "NO", ui::bottom(200, 50, 300, 110),
-                                 [&confirm] { confirm.No(); });
-    d.set_active(false);
-    return confirm;
-}
-
-/// A short line near the bottom edge that goes by itself; it takes no clicks.
-Notice& notice(GameObject& canvas)
-{
-    GameObject& n = ui::panel(canvas, "Notice", ui::bottom(0, 180, 760, 90), palette::kPanel);
-    n.get<hm::Image>()->raycast_target = false;
-    n.add<hm::Modal>(ModalLayer::Quit);
-    auto& note = n.add<Notice>();
-    note.label = &ui::text(n, "Text", "", 40, ui::fill(), hm::TextAnchor::MiddleCenter);
-    n.set_active(false);
-    return note;
-}
-
 void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
 {
     const CampaignData& data = campaign();

@@ -1,5 +1,7 @@
 #include "scenes/scene_parts.hpp"
 
+#include "frontend/ConfirmDialog.hpp"
+#include "frontend/Notice.hpp"
 #include "platform/audio/audio_clip.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/render/light.hpp"
@@ -70,6 +72,36 @@ hm::GameObject& dialog(hm::GameObject& parent, std::string name, std::string tit
                  hm::TextAnchor::MiddleCenter, palette::kGold)
         .style = hm::FontStyle::Bold;
     return d;
+}
+
+ConfirmDialog& confirm_dialog(hm::GameObject& canvas)
+{
+    hm::GameObject& d =
+        dialog(canvas, "ConfirmDialog", "", 1100, 500, palette::kPanel, hm::ModalLayer::Quit);
+    auto& confirm = d.add<ConfirmDialog>();
+    d.get<hm::Modal>()->on_back = [&confirm] { confirm.No(); };
+    hm::GameObject& card = *d.child(0);
+    confirm.title = card.child(0)->get<hm::Text>();
+    confirm.message = &hm::ui::text(card, "Text", "", 40, hm::ui::center(0, 20, 1000, 120));
+    confirm.yesBtn = &game_button(
+        card, "BtnYes", "YES", hm::ui::bottom(-200, 50, 300, 110), [&confirm] { confirm.Yes(); },
+        palette::kOrange);
+    confirm.noBtn = &game_button(card, "BtnNo", "NO", hm::ui::bottom(200, 50, 300, 110),
+                                 [&confirm] { confirm.No(); });
+    d.set_active(false);
+    return confirm;
+}
+
+Notice& notice(hm::GameObject& canvas)
+{
+    hm::GameObject& n =
+        hm::ui::panel(canvas, "Notice", hm::ui::bottom(0, 180, 760, 90), palette::kPanel);
+    n.get<hm::Image>()->raycast_target = false;
+    n.add<hm::Modal>(hm::ModalLayer::Quit);
+    auto& note = n.add<Notice>();
+    note.label = &hm::ui::text(n, "Text", "", 40, hm::ui::fill(), hm::TextAnchor::MiddleCenter);
+    n.set_active(false);
+    return note;
 }
 
 } // namespace scenes

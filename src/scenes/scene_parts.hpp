@@ -21,6 +21,9 @@ class AudioSource;
 class MeshRenderer;
 } // namespace hm
 
+class ConfirmDialog;
+class Notice;
+
 namespace scenes {
 
 /// An object with a mesh renderer; static props are batched by the renderer.
@@ -48,5 +51,11 @@ hm::GameObject& game_button(hm::GameObject& parent, std::string name, std::strin
 hm::GameObject& dialog(hm::GameObject& parent, std::string name, std::string title, float width,
                        float height, hm::Color card = palette::kPanel,
                        hm::ModalLayer layer = hm::ModalLayer::Pause);
+
+/// The scene's one yes/no question (inactive, over everything); the back key answers no.
+ConfirmDialog& confirm_dialog(hm::GameObject& canvas);
+
+/// A short line near the bottom edge that goes by itself; it takes no clicks.
+Notice& notice(hm::GameObject& canvas);
 
 } // namespace scenes
