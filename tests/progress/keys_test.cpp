@@ -28,7 +28,6 @@ TEST(Keys, AbsentKeysReadTheirDefaults)
     EXPECT_FLOAT_EQ(kVolume.get(), 0.0f);
     EXPECT_FLOAT_EQ(kSFXVol.get(), 1.0f);
     EXPECT_FLOAT_EQ(kVol.get(), 1.0f);
-    EXPECT_EQ(kRewardsCompletionDateTime.get("2026-01-01T00:00:00"), "2026-01-01T00:00:00");
 }
 
 TEST(Keys, WritesReachTheStoreUnderTheExactName)

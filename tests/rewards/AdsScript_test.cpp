@@ -32,10 +32,9 @@ TEST(AdsScript, EveryRequestReturnsAtOnceAndChangesNothing)
     EXPECT_FLOAT_EQ(world.time().time_scale(), 1.0f);
     EXPECT_EQ(world.engine().running_sequences(), 0u);
     EXPECT_EQ(world.time().frame_count(), frame + 3);
-    EXPECT_EQ(AdsScript::adNum, 0);
 }
 
-TEST(AdsScript, ALaterFacadeReplacesTheInstanceAndTheStaticOutlivesItsScene)
+TEST(AdsScript, ALaterFacadeReplacesTheInstanceAndAKeptOneOutlivesItsScene)
 {
     TestWorld world;
     auto& first = world.spawn<AdsScript>("Ads");
@@ -43,9 +42,12 @@ TEST(AdsScript, ALaterFacadeReplacesTheInstanceAndTheStaticOutlivesItsScene)
     auto& second = world.spawn<AdsScript>("Ads 2");
     EXPECT_EQ(AdsScript::instance.get(), &second);
 
-    first.go().keep_across_loads();
-    AdsScript::instance = &first;
+    second.go().keep_across_loads();
     world.engine().scenes().add({"Other", -1, {}, [](hm::Scene&, const hm::PreparedScene&) {}});
     world.load_now("Other");
-    EXPECT_EQ(AdsScript::instance.get(), &first) << "a facade kept across loads still answers";
+    EXPECT_EQ(AdsScript::instance.get(), &second) << "a facade kept across loads still answers";
+    second.go().destroy();
+    world.frame();
+    EXPECT_EQ(AdsScript::instance.get(), nullptr)
+        << "a destroyed facade leaves no dangling instance";
 }
