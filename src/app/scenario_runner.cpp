@@ -8,9 +8,9 @@
 
 #include <fmt/format.h>
 
-#include "autopilot/autopilot.hpp"
 #include "app/game.hpp"
 #include "app/scenario_components.hpp"
+#include "autopilot/autopilot.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/physics/rigidbody.hpp"

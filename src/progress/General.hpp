@@ -7,7 +7,7 @@
 
 /// No behaviour of its own: it only holds the game-wide level number.
 class General : public hm::Behaviour {
-public:
+  public:
     /// Campaign level 0..24; starts at 0 at every application start.
     static inline int32_t CurrentLevel = 0;
 };

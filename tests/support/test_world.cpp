@@ -4,7 +4,8 @@
 
 namespace hm::test {
 
-TestWorld::TestWorld(float frame_time) : engine_(std::make_unique<Engine>()), frame_time_(frame_time)
+TestWorld::TestWorld(float frame_time)
+    : engine_(std::make_unique<Engine>()), frame_time_(frame_time)
 {
     engine_->log().set_echo(false);
     engine_->scenes().add({"Test", -1, {}, [](Scene&, const PreparedScene&) {}});

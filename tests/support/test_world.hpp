@@ -11,7 +11,7 @@
 namespace hm::test {
 
 class TestWorld {
-public:
+  public:
     explicit TestWorld(float frame_time = 0.02f);
     ~TestWorld();
 
@@ -48,7 +48,7 @@ public:
     void load_now(const std::string& name);
     float frame_time() const { return frame_time_; }
 
-private:
+  private:
     std::unique_ptr<Engine> engine_;
     float frame_time_;
 };
