@@ -22,7 +22,12 @@ class KeyWatch : public Behaviour {
         f += in.key_down(key) ? "D" : "";
         f += in.key_up(key) ? "U" : "";
         f += in.key(key) ? "H" : "";
-        seen += (seen.empty() ? "" : " ") + (f.empty() ? std::string(".") : f);
+        // Appended piece by piece: GCC 12 at -O3 misreads "literal" + std::string as an
+        // overlapping copy (-Wrestrict).
+        if (!seen.empty()) {
+            seen += ' ';
+        }
+        seen += f.empty() ? std::string(".") : f;
     }
 };
 

@@ -397,6 +397,15 @@ TEST_F(PrefStoreTest, ChangesReachTheFileWithinTwoSecondsWithoutFlush)
     EXPECT_TRUE(took.has_value()) << "focus loss waited for the autosave";
 }
 
+/// "k<n>", appended rather than "k" + std::to_string(n): GCC 12 at -O3 misreads the latter as
+/// an overlapping copy (-Wrestrict).
+std::string key_name(int n)
+{
+    std::string name = "k";
+    name += std::to_string(n);
+    return name;
+}
+
 TEST_F(PrefStoreTest, WritesDuringSavesAreAllKept)
 {
     // The main thread keeps writing while the writer thread saves; each key must end with the
@@ -404,7 +413,7 @@ TEST_F(PrefStoreTest, WritesDuringSavesAreAllKept)
     auto store = open_store();
     constexpr int kKeys = 50;
     for (int i = 0; i < 20000; ++i) {
-        store->set_int("k" + std::to_string(i % kKeys), i);
+        store->set_int(key_name(i % kKeys), i);
         if (i % 97 == 0) {
             store->request_save();
         }
@@ -412,7 +421,7 @@ TEST_F(PrefStoreTest, WritesDuringSavesAreAllKept)
     store->close();
     store = open_store();
     for (int k = 0; k < kKeys; ++k) {
-        EXPECT_EQ(store->get_int("k" + std::to_string(k), -1), 20000 - kKeys + k);
+        EXPECT_EQ(store->get_int(key_name(k), -1), 20000 - kKeys + k);
     }
 }
 
