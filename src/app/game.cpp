@@ -14,6 +14,7 @@
 #include "autopilot/autopilot.hpp"
 #include "platform/audio/audio_listener.hpp"
 #include "platform/audio/audio_system.hpp"
+#include "platform/core/data_files.hpp"
 #include "platform/physics/physics_system.hpp"
 #include "platform/prefs/pref_store.hpp"
 #include "platform/render/render_system.hpp"
@@ -101,6 +102,7 @@ bool Game::open_data_dir()
     }
     engine_->log().set_echo(!options_.headless || options_.scenario.empty());
     engine_->log().open_file(options_.data_dir / "harrowmere.log");
+    engine_->log().line("harrowmere: game data from " + hm::data_folder().string());
     engine_->analytics().open_file(options_.data_dir / "analytics.jsonl");
     auto store = hm::PrefStore::open(options_.data_dir / "prefs.db", [this](std::string_view line) {
         std::lock_guard lock(store_log_mutex_);

@@ -3,20 +3,43 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "platform/core/log.hpp"
 
 namespace hm {
+
+namespace {
+
+std::filesystem::path installed_data_folder(const std::filesystem::path& program)
+{
+    return program.parent_path().parent_path() / "share" / "harrowmere" / "data";
+}
+
+} // namespace
 
 std::filesystem::path data_folder()
 {
     if (const char* env = std::getenv("HM_DATA_DIR"); env && *env) {
         return env;
     }
+    // An installed program sits in <prefix>/bin with its data in <prefix>/share, wherever the
+    // prefix is (a package, /usr/local, a DESTDIR); a program in a build tree has none there.
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed = installed_data_folder(program);
+        if (std::filesystem::is_directory(installed, ec)) {
+            return installed;
+        }
+    }
     return HM_SOURCE_DATA_DIR;
 }
 
-std::filesystem::path data_file(std::string_view name) { return data_folder() / name; }
+std::filesystem::path data_file(std::string_view name)
+{
+    return data_folder() / name;
+}
 
 std::optional<nlohmann::json> read_json_data(std::string_view name)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // Where the game's own data files (data/*.json) are read from: $HM_DATA_DIR when set, else the
-// data folder of the source tree the program was built from.
+// installed data beside the program (<prefix>/share/harrowmere/data for <prefix>/bin), else
+// the data folder of the source tree the program was built from.
 
 #include <filesystem>
 #include <optional>
