@@ -21,13 +21,14 @@
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_system.hpp"
+#include "progress/keys.hpp"
 
 namespace hud {
 
 void HudLayout::set_scale(int index)
 {
     apply_scale(index);
-    hm::prefs().set_int("hm.hud.scale", scale_);
+    kHudScale.set(scale_);
 }
 
 void HudLayout::apply_scale(int index)
@@ -92,7 +93,7 @@ void HudLayout::end_move()
 
 void HudLayout::on_start()
 {
-    apply_scale(hm::prefs().get_int("hm.hud.scale", 1));
+    apply_scale(kHudScale.get());
     if (touch) {
         touch->load_places();
     }

@@ -26,7 +26,7 @@ class ChaseCamera;
 
 namespace hud {
 
-/// The HUD's size (small, normal, large, saved as "hm.hud.scale" 0..2): the HUD panel is
+/// The HUD's size (small, normal, large, saved as "game.hud.scale" 0..2): the HUD panel is
 /// scaled as a whole, gaps included, and refitted so it still covers its canvas; and the
 /// "move controls" mode of the pause dialog.
 class HudLayout : public hm::Behaviour {

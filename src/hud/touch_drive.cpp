@@ -21,6 +21,7 @@
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_system.hpp"
+#include "progress/keys.hpp"
 
 namespace hud {
 
@@ -44,7 +45,7 @@ bool within(const hm::GameObject* o, const hm::GameObject* root)
 
 std::string place_key(const hm::GameObject& control, const char* axis)
 {
-    return fmt::format("hm.hud.{}.{}", control.name(), axis);
+    return hud_place_key(control.name(), axis);
 }
 
 /// Window pixels per canvas unit of a control's offsets (its own scale left out).

@@ -27,7 +27,7 @@ namespace hud {
 /// On-screen driving for mouse and touch: a pad (right and left steer, up is gas, down
 /// reverses) and a brake button, feeding the drive input while the pointer is held on them.
 /// In the placing mode a control follows the pointer that grabbed it and is saved where it
-/// is dropped ("hm.hud.<name>.x" and ".y").
+/// is dropped ("game.hud.<name>.x" and ".y").
 class TouchDrive : public hm::Behaviour {
   public:
     hm::GameObject* pad = nullptr;

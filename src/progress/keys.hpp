@@ -1,6 +1,6 @@
 #pragma once
 // Every key the game keeps in the preference store, with its type, its default and its
-// meaning, in the order of the key tables: campaign, level kit, rewards, diagnostics.
+// meaning, in the order of the key tables: campaign, level kit, rewards, level HUD, diagnostics.
 //
 // A key reads its default when absent. A numbered key is a prefix followed by the decimal
 // number, no separator and no leading zeros: kLevelLockState.name(10) is "lvl_lockstate10".
@@ -126,6 +126,22 @@ inline constexpr IntKey kCurrentRewardIndex{"CurrentRewardIndex", 0};
 inline constexpr StringKey kRewardsCompletionDateTime{"RewardsCompletionDateTime", ""};
 /// Running total of every claimed timed reward.
 inline constexpr IntKey kMyRewardKey{"MY_REWARD_KEY", 0};
+
+// --- level HUD --------------------------------------------------------------------------------
+// The HUD's own settings, under the game's prefix "game." (the "hm." prefix is the engine's).
+
+/// The HUD's size: 0 small, 1 normal, 2 large.
+inline constexpr IntKey kHudScale{"game.hud.scale", 1};
+/// Where the player dropped an on-screen control, in canvas units: "game.hud.<control>.x" and
+/// "game.hud.<control>.y".
+inline std::string hud_place_key(std::string_view control, std::string_view axis)
+{
+    std::string key = "game.hud.";
+    key += control;
+    key += '.';
+    key += axis;
+    return key;
+}
 
 // --- diagnostics ------------------------------------------------------------------------------
 

@@ -140,7 +140,7 @@ TEST(HudLayout, SizeScalesTheHudWhichStillCoversTheCanvasAndIsSavedClamped)
         layout.set_scale(asked);
         world.frame();
         EXPECT_EQ(layout.scale_index(), index);
-        EXPECT_EQ(world.prefs().get_int("hm.hud.scale", -1), index);
+        EXPECT_EQ(world.prefs().get_int("game.hud.scale", -1), index);
         const float k = hud::HudLayout::kScales[index];
         const glm::vec4 whole = *ui.rect_of(hud);
         EXPECT_NEAR(whole.x, 0.0f, 0.5f);
@@ -157,9 +157,9 @@ TEST(HudLayout, SizeScalesTheHudWhichStillCoversTheCanvasAndIsSavedClamped)
 TEST(HudLayout, SavedSizeAndPlacesAreRestoredOnStart)
 {
     hm::test::TestWorld world;
-    world.prefs().set_int("hm.hud.scale", 0);
-    world.prefs().set_float("hm.hud.DrivePad.x", 333.0f);
-    world.prefs().set_float("hm.hud.DrivePad.y", 44.0f);
+    world.prefs().set_int("game.hud.scale", 0);
+    world.prefs().set_float("game.hud.DrivePad.x", 333.0f);
+    world.prefs().set_float("game.hud.DrivePad.y", 44.0f);
     hm::GameObject& hud = world.create("HUD");
     hm::GameObject& pad = world.create("DrivePad", &hud);
     auto& rt = pad.add<hm::RectTransform>();
@@ -260,8 +260,10 @@ TEST(TouchDrive, PlacingDragsAControlAndSavesWhereItIsDropped)
     EXPECT_NEAR(after.x - before.x, 300.0f, 1.0f);
     EXPECT_NEAR(after.y - before.y, -200.0f, 1.0f);
     const auto* rt = w.brake->get<hm::RectTransform>();
-    EXPECT_FLOAT_EQ(w.world.prefs().get_float("hm.hud.BtnBrake.x", -1.0f), rt->anchored_position.x);
-    EXPECT_FLOAT_EQ(w.world.prefs().get_float("hm.hud.BtnBrake.y", -1.0f), rt->anchored_position.y);
+    EXPECT_FLOAT_EQ(w.world.prefs().get_float("game.hud.BtnBrake.x", -1.0f),
+                    rt->anchored_position.x);
+    EXPECT_FLOAT_EQ(w.world.prefs().get_float("game.hud.BtnBrake.y", -1.0f),
+                    rt->anchored_position.y);
 
     // Dragged off the screen, it is brought back inside.
     w.press({after.x + 10.0f, after.y + 10.0f});
