@@ -16,6 +16,7 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "progress/General.hpp"
+#include "progress/campaign.hpp"
 
 namespace autopilot {
 
@@ -174,7 +175,7 @@ void Autopilot::plan_bales(hm::GameObject& tractor)
     if (!level) {
         return;
     }
-    const size_t n = std::clamp(General::CurrentLevel, 0, 24);
+    const auto n = static_cast<size_t>(campaign::clamp_level(General::CurrentLevel));
     if (n >= level->levels.size()) {
         return;
     }
@@ -283,7 +284,7 @@ void Autopilot::update(hm::Engine& engine)
         return;
     }
     auto* machine = tractor->get<EnableRespectiveMachine>();
-    const int slot = std::clamp(General::CurrentLevel, 0, 24) % 5;
+    const int slot = campaign::slot_of(campaign::clamp_level(General::CurrentLevel));
     if (wait_frames_ > 0) {
         --wait_frames_;
         drive(engine, 0.0f, 0.0f, true);
@@ -298,11 +299,11 @@ void Autopilot::update(hm::Engine& engine)
             wait_frames_ = 10;
         }
         if (!shown(level->objective)) {
-            if (slot == 4) {
+            if (slot == campaign::kBaleSlot) {
                 plan_bales(*tractor);
                 phase_ = Phase::Bales;
             } else {
-                const size_t n = std::clamp(General::CurrentLevel, 0, 24);
+                const auto n = static_cast<size_t>(campaign::clamp_level(General::CurrentLevel));
                 route_.clear();
                 next_ = 0;
                 if (n < level->machineArea.size()) {
@@ -358,7 +359,7 @@ void Autopilot::update(hm::Engine& engine)
         break;
     case Phase::Bales:
         if (TransportManager* counter =
-                level->levels[static_cast<size_t>(std::clamp(General::CurrentLevel, 0, 24))]
+                level->levels[static_cast<size_t>(campaign::clamp_level(General::CurrentLevel))]
                     ->get<TransportManager>();
             counter && counter->flag) {
             route_.clear();

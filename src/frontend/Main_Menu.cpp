@@ -11,11 +11,12 @@
 #include "platform/core/engine.hpp"
 #include "platform/services/java_bridge.hpp"
 #include "platform/ui/modal.hpp"
+#include "progress/campaign.hpp"
 #include "progress/keys.hpp"
 
 namespace {
 /// Campaign levels 0..24.
-constexpr int32_t kLevelCount = 25;
+constexpr int32_t kLevelCount = campaign::kLevels;
 constexpr const char* kCopiedNotice = "Copied to the clipboard";
 } // namespace
 

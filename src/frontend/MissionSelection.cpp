@@ -14,13 +14,13 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/modal.hpp"
 #include "progress/General.hpp"
+#include "progress/campaign.hpp"
 #include "progress/keys.hpp"
 
 namespace {
 /// Campaign levels 0..24, five crop modes of five levels.
-constexpr int32_t kLevelCount = 25;
-constexpr int32_t kLevelsPerMode = 5;
-constexpr int32_t kModeCount = 5;
+constexpr int32_t kLevelCount = campaign::kLevels;
+constexpr int32_t kModeCount = campaign::kModes;
 } // namespace
 
 void MissionSelection::on_enable()
@@ -135,8 +135,7 @@ void MissionSelection::Play()
     if (level < 0 || level >= kLevelCount) {
         return;
     }
-    const auto mode = static_cast<size_t>(level / kLevelsPerMode);
-    static_assert(kModeCount * kLevelsPerMode == kLevelCount);
+    const auto mode = static_cast<size_t>(campaign::mode_of(level));
     if (mode >= panels.size() || !frontend::IsActive(panels[mode])) {
         return;
     }

@@ -3,10 +3,10 @@
 #include "frontend/screen_helpers.hpp"
 #include "platform/core/log.hpp"
 #include "platform/ui/button.hpp"
+#include "progress/campaign.hpp"
 #include "progress/keys.hpp"
 
 namespace {
-constexpr int32_t kLevelsPerMode = 5;
 } // namespace
 
 bool ModeLockUnlock::ModeOpen(int32_t mode, int32_t unlocked_levels)
@@ -16,7 +16,7 @@ bool ModeLockUnlock::ModeOpen(int32_t mode, int32_t unlocked_levels)
     // Winning a level never raises "UnlockedLevels"; it opens the next level's lock flag, so
     // a mode whose first level is open is open too (mode 1 after winning level 4, and modes
     // beyond 1 at all).
-    return by_count || kLevelLockState.get(mode * kLevelsPerMode) == 0;
+    return by_count || kLevelLockState.get(mode * campaign::kLevelsPerMode) == 0;
 }
 
 void ModeLockUnlock::SetMode(size_t mode, bool open)

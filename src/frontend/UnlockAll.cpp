@@ -1,12 +1,13 @@
 #include "frontend/UnlockAll.hpp"
 
+#include "progress/campaign.hpp"
 #include "progress/keys.hpp"
 
 namespace frontend {
 
 namespace {
 /// Campaign levels 0..24.
-constexpr int32_t kLevelCount = 25;
+constexpr int32_t kLevelCount = campaign::kLevels;
 } // namespace
 
 void UnlockEverything()

@@ -1,6 +1,7 @@
 #include "missions/DirectionArrow.hpp"
 
 #include "progress/General.hpp"
+#include "progress/campaign.hpp"
 
 namespace {
 hm::GameObject* entry(const std::vector<hm::GameObject*>& list, int i)
@@ -29,8 +30,8 @@ hm::GameObject* DirectionArrow::StoragePoint(int mode) const
 void DirectionArrow::on_start()
 {
     const int level = General::CurrentLevel;
-    if (level >= 0 && level <= 24) {
-        target = FieldArea(level / 5);
+    if (level >= 0 && level < campaign::kLevels) {
+        target = FieldArea(campaign::mode_of(level));
     }
 }
 

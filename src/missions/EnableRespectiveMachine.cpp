@@ -8,19 +8,18 @@
 #include "platform/physics/chase_camera.hpp"
 #include "platform/physics/collider.hpp"
 #include "progress/General.hpp"
+#include "progress/campaign.hpp"
 #include "progress/keys.hpp"
 
 namespace {
 
-constexpr int32_t kBaleSlot = 4; // the fifth level of a crop mode carries the bale trailer
-
 int32_t slot()
 {
-    return General::CurrentLevel % 5;
+    return campaign::slot_of(General::CurrentLevel);
 }
 int32_t crop_mode()
 {
-    return General::CurrentLevel / 5;
+    return campaign::mode_of(General::CurrentLevel);
 }
 
 DirectionArrow* arrow()
@@ -62,8 +61,8 @@ void EnableRespectiveMachine::on_start()
     }
 
     auto* camera = get<hm::CameraConfig>();
-    if (slot() == kBaleSlot) {
-        missions::set_active(missions::entry_or_first(Machines, kBaleSlot), true);
+    if (slot() == campaign::kBaleSlot) {
+        missions::set_active(missions::entry_or_first(Machines, campaign::kBaleSlot), true);
         missions::set_active(trolly_connector, true);
         if (camera) {
             camera->distance = 10.5f; // farther back, so the trailer is in view
@@ -79,7 +78,7 @@ void EnableRespectiveMachine::ShowMachine(bool on)
 {
     const int32_t p = slot();
     missions::set_active(missions::entry_or_first(Machines, p), on);
-    if (p == kBaleSlot) {
+    if (p == campaign::kBaleSlot) {
         missions::set_active(trolly_connector, on);
     } else {
         missions::set_active(missions::entry_or_first(BtnsPanel, p), on);

@@ -7,6 +7,7 @@
 #include "platform/core/log.hpp"
 #include "platform/ui/image.hpp"
 #include "progress/General.hpp"
+#include "progress/campaign.hpp"
 
 namespace {
 
@@ -34,7 +35,7 @@ bool FieldAreaProgress::ShowsBar(std::string_view area, int32_t level)
 
 bool FieldAreaProgress::IsBaleLevel(int32_t level)
 {
-    return level == 4 || level == 9 || level == 14 || level == 19 || level == 24;
+    return level >= 0 && level < campaign::kLevels && campaign::is_bale_level(level);
 }
 
 void FieldAreaProgress::on_trigger_enter(hm::Collider& /*other*/)

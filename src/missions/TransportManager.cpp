@@ -2,6 +2,7 @@
 
 #include "missions/DirectionArrow.hpp"
 #include "progress/General.hpp"
+#include "progress/campaign.hpp"
 
 void TransportManager::on_create()
 {
@@ -20,7 +21,7 @@ void TransportManager::on_update()
     flag = true;
     if (hm::GameObject* arrow = hm::GameObject::find("Arrow")) {
         if (auto* direction = arrow->get<DirectionArrow>()) {
-            direction->target = direction->StoragePoint(General::CurrentLevel / 5);
+            direction->target = direction->StoragePoint(campaign::mode_of(General::CurrentLevel));
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text.hpp"
 #include "progress/General.hpp"
+#include "progress/campaign.hpp"
 #include "progress/keys.hpp"
 #include "progress/totals.hpp"
 #include "rewards/AdsScript.hpp"
@@ -24,7 +25,7 @@ constexpr float kSmallTractorHeight = 1.278f;  // ride height of tractors 0 and 
 constexpr float kLargeTractorHeight = 1.8358f; // ride height of tractors 2 and 3
 constexpr float kSuccessDelay = 2.0f;          // seconds from the report to the dialog
 constexpr float kFailureDelay = 1.5f;
-constexpr int32_t kLastLevelWithSuccessor = 23; // level 24 is the campaign's last
+constexpr int32_t kLastLevelWithSuccessor = campaign::kLevels - 2; // the last has none
 
 void send_level_event(std::string_view name)
 {

@@ -1,4 +1,5 @@
 #include "scenes/campaign_data.hpp"
+#include "progress/campaign.hpp"
 
 #include <cmath>
 #include <stdexcept>
@@ -184,7 +185,7 @@ std::optional<CampaignData> parse_campaign(const json& doc, std::string& error)
         if (d.patch_size < 1.0f || d.patch_size > 20.0f) {
             throw BadEntry("patch_size: must be between 1 and 20");
         }
-        const json& fields = list(doc, "", "fields", 5);
+        const json& fields = list(doc, "", "fields", campaign::kModes);
         for (size_t i = 0; i < fields.size(); ++i) {
             const std::string p = at("fields", i);
             FieldLayout f;
@@ -202,7 +203,7 @@ std::optional<CampaignData> parse_campaign(const json& doc, std::string& error)
                                {number(water[i], p, "x"), number(water[i], p, "z")},
                                {number(water[i], p, "w"), number(water[i], p, "d")}});
         }
-        const json& tractors = list(doc, "", "tractors", 4);
+        const json& tractors = list(doc, "", "tractors", campaign::kTractors);
         for (size_t i = 0; i < tractors.size(); ++i) {
             const std::string p = at("tractors", i);
             TractorSpec t;
@@ -213,7 +214,7 @@ std::optional<CampaignData> parse_campaign(const json& doc, std::string& error)
                 vehicle_physics(member(tractors[i], p, "physics"), child(p, "physics"), t.name);
             d.tractors.push_back(std::move(t));
         }
-        const json& levels = list(doc, "", "levels", 25);
+        const json& levels = list(doc, "", "levels", campaign::kLevels);
         for (size_t i = 0; i < levels.size(); ++i) {
             const std::string p = at("levels", i);
             const json& l = levels[i];
@@ -227,7 +228,7 @@ std::optional<CampaignData> parse_campaign(const json& doc, std::string& error)
             const json& area = member(l, p, "implement_area");
             s.implement_area = {number(area, child(p, "implement_area"), "x"),
                                 number(area, child(p, "implement_area"), "z")};
-            if (i % 5 == 4) {
+            if (campaign::is_bale_level(static_cast<int>(i))) {
                 const json& bales = list(l, p, "bales", 0);
                 if (bales.empty() || bales.size() > 40) {
                     throw BadEntry(child(p, "bales") + ": a bale level needs 1 to 40 bales");

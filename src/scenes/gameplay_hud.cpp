@@ -1,4 +1,5 @@
 // The level HUD (timer, minimap, run record) wired to the level objects and tractors.
+#include "progress/campaign.hpp"
 #include "scenes/gameplay_parts.hpp"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ void wire_level_hud(Parts& p)
         take({o->position().x, o->position().z});
     }
     take(spec.implement_area);
-    if (p.slot == 4) {
+    if (p.slot == campaign::kBaleSlot) {
         take(field.storage);
     }
     map.world_center = (lo + hi) * 0.5f;

@@ -1,4 +1,5 @@
 // The 25 level objects: a field of patches or a ring of bales each, with its triggers.
+#include "progress/campaign.hpp"
 #include "scenes/gameplay_parts.hpp"
 
 #include <algorithm>
@@ -51,20 +52,20 @@ void build_field_level(hm::Scene& scene, Parts& p, GameObject& level_obj, int n)
 {
     const CampaignData& d = *p.data;
     const LevelSpec& spec = d.levels[static_cast<size_t>(n)];
-    const FieldLayout& f = d.fields[static_cast<size_t>(n / 5)];
-    const int slot = n % 5;
+    const FieldLayout& f = d.fields[static_cast<size_t>(campaign::mode_of(n))];
+    const int slot = campaign::slot_of(n);
     const float ps = d.patch_size;
     GameObject& manager_obj = scene.create("Manager", &level_obj);
     manager_obj.set_position(xz(f.center));
     auto& manager = manager_obj.add<Manager>();
-    manager.SeederMat = art::seeded(n / 5);
+    manager.SeederMat = art::seeded(campaign::mode_of(n));
     manager.pBar = p.pbar;
 
     auto todo = std::make_shared<hm::Mesh>();
     auto tile = hm::Mesh::plane(ps * 0.94f, ps * 0.94f);
     const auto worked_mesh = hm::Mesh::plane(ps, ps);
-    const auto worked_mat = art::worked(slot, n / 5);
-    const auto crop_mesh = art::crop(n / 5);
+    const auto worked_mat = art::worked(slot, campaign::mode_of(n));
+    const auto crop_mesh = art::crop(campaign::mode_of(n));
     const float x0 = -0.5f * ps * static_cast<float>(spec.cols - 1);
     const float z0 = -0.5f * ps * static_cast<float>(spec.rows - 1);
     for (int r = 0; r < spec.rows; ++r) {
@@ -113,7 +114,7 @@ void build_bale_level(hm::Scene& scene, Parts& p, GameObject& level_obj, int n)
 {
     const CampaignData& d = *p.data;
     const LevelSpec& spec = d.levels[static_cast<size_t>(n)];
-    const FieldLayout& f = d.fields[static_cast<size_t>(n / 5)];
+    const FieldLayout& f = d.fields[static_cast<size_t>(campaign::mode_of(n))];
     auto& counter = level_obj.add<TransportManager>();
     counter.trailers.assign(p.trailers.begin(), p.trailers.end());
     int i = 0;
@@ -143,7 +144,7 @@ void build_levels(hm::Scene& scene, Parts& p)
         // Only the level being played is filled: the others stay empty stand-ins, so entering
         // a level builds hundreds of objects, not thousands.
         if (n == p.level) {
-            if (n % 5 == 4) {
+            if (campaign::is_bale_level(n)) {
                 build_bale_level(scene, p, level_obj, n);
             } else {
                 build_field_level(scene, p, level_obj, n);
@@ -155,8 +156,9 @@ void build_levels(hm::Scene& scene, Parts& p)
         const float yaw = glm::degrees(std::atan2(-spec.implement_area.x, -spec.implement_area.y));
         area.set_euler_angles({0.0f, yaw, 0.0f});
         trigger_box(area, {9.0f, 4.0f, 9.0f}, {0.0f, 2.0f, 0.0f});
-        prop(scene, kImplementTags[static_cast<size_t>(n % 5)], art::implement(n % 5),
-             art::painted(), {0.0f, 0.0f, 0.0f}, 180.0f, &area, false);
+        prop(scene, kImplementTags[static_cast<size_t>(campaign::slot_of(n))],
+             art::implement(campaign::slot_of(n)), art::painted(), {0.0f, 0.0f, 0.0f}, 180.0f,
+             &area, false);
         prop(scene, "Pad", hm::Mesh::plane(9.0f, 9.0f), art::road(), {0.0f, 0.04f, 0.0f}, 0, &area);
         area.set_active(false);
 

@@ -14,6 +14,7 @@
 #include "platform/physics/chase_camera.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/ui/image.hpp"
+#include "progress/campaign.hpp"
 #include "scenes/campaign_data.hpp"
 
 class BtnsController;
@@ -33,8 +34,8 @@ using glm::vec3;
 using hm::Color;
 using hm::GameObject;
 
-constexpr int kTractors = 4;
-constexpr int kLevels = 25;
+constexpr int kTractors = campaign::kTractors;
+constexpr int kLevels = campaign::kLevels;
 inline const std::array<const char*, 5> kImplementTags = {"Plougher", "Seeder", "Sprayer",
                                                           "Harvester", "Trailer"};
 inline const std::array<const char*, 5> kModeNames = {"Wheat", "Sunflower", "Corn", "Rice",

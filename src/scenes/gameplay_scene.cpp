@@ -1,4 +1,5 @@
 #include "scenes/gameplay_scene.hpp"
+#include "progress/campaign.hpp"
 
 #include <algorithm>
 #include <array>
@@ -49,8 +50,8 @@ void build_gameplay(hm::Scene& scene)
     Parts p;
     p.data = &campaign();
     p.level = std::clamp(General::CurrentLevel, 0, kLevels - 1);
-    p.mode = p.level / 5;
-    p.slot = p.level % 5;
+    p.mode = campaign::mode_of(p.level);
+    p.slot = campaign::slot_of(p.level);
 
     build_world(scene, p);
 

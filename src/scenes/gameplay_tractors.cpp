@@ -1,4 +1,5 @@
 // The four tractors with their implements, trailers and effects.
+#include "progress/campaign.hpp"
 #include "scenes/gameplay_parts.hpp"
 
 #include <algorithm>
@@ -104,7 +105,7 @@ void build_tractors(hm::Scene& scene, Parts& p)
         hitch.set_active(false);
         erm.trolly_connector = &hitch;
         for (int slot = 0; slot < 5; ++slot) {
-            const bool trailer = slot == 4;
+            const bool trailer = slot == campaign::kBaleSlot;
             GameObject& m =
                 prop(scene, kImplementTags[static_cast<size_t>(slot)], art::implement(slot),
                      art::painted(), {0.0f, -0.75f * s, trailer ? kTrailerZ * s : kImplementZ * s},

@@ -21,6 +21,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/ui/canvas_group.hpp"
+#include "progress/campaign.hpp"
 #include "rewards/AdsScript.hpp"
 #include "scenes/campaign_data.hpp"
 #include "scenes/front_scenes.hpp"
@@ -176,7 +177,7 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
     auto& show = scene.create("TurntableSwitch").add<ShowWith>();
     show.shown_with = &panel;
     show.parts.push_back(&platform);
-    for (int v = 0; v < 4; ++v) {
+    for (int v = 0; v < campaign::kTractors; ++v) {
         GameObject& model = scene.create("GarageTractor" + std::to_string(v + 1), &stand);
         const float s = 1.0f + 0.12f * static_cast<float>(v);
         model.set_local_position({0.0f, 0.3f, 0.0f});
@@ -199,7 +200,7 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
              palette::kGold)
         .style = hm::FontStyle::Bold;
     garage.TotalEarning = &coin_total(panel);
-    for (int v = 0; v < 4; ++v) {
+    for (int v = 0; v < campaign::kTractors; ++v) {
         const TractorSpec& t = data.tractors[static_cast<size_t>(v)];
         GameObject& spec = ui::panel(panel, "Spec" + std::to_string(v + 1),
                                      ui::left(30, -40, 440, 420), palette::kPanel);
@@ -237,7 +238,7 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
     garage.unlockallBtn = &game_button(
         panel, "BtnUnlockAll", "UNLOCK ALL", ui::top_left(30, -30, 330, 90),
         [&garage] { garage.UnlockAll(); }, palette::kOrange, 32);
-    for (int v = 0; v < 4; ++v) {
+    for (int v = 0; v < campaign::kTractors; ++v) {
         game_button(
             panel, "Pick" + std::to_string(v + 1), std::to_string(v + 1),
             ui::bottom(-225.0f + 150.0f * static_cast<float>(v), 60, 120, 100),
@@ -287,7 +288,7 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
     }
 
     // One panel of five level buttons per mode: child 0 the highlight, 1 the label, 2 the lock.
-    for (int m = 0; m < 5; ++m) {
+    for (int m = 0; m < campaign::kModes; ++m) {
         GameObject& mp =
             ui::panel(panel, std::string("Panel") + kModeTitles[static_cast<size_t>(m)], ui::fill(),
                       Color(0.08f, 0.14f, 0.08f, 0.97f));
@@ -295,8 +296,8 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
                  ui::top(0, -50, 1200, 100), hm::TextAnchor::MiddleCenter, art::mode_color(m))
             .style = hm::FontStyle::Bold;
         GameObject& list = ui::panel(mp, "List", ui::center(0, 0, 1700, 420));
-        for (int k = 0; k < 5; ++k) {
-            const int level = m * 5 + k;
+        for (int k = 0; k < campaign::kLevelsPerMode; ++k) {
+            const int level = m * campaign::kLevelsPerMode + k;
             GameObject& b = ui::panel(
                 list, "Level" + std::to_string(level + 1),
                 ui::center(-680.0f + 340.0f * static_cast<float>(k), 0, 300, 360), palette::kGreen);
@@ -306,8 +307,9 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
                 ui::panel(b, "Highlight", ui::fill(-10), Color(1.0f, 0.85f, 0.2f, 0.45f));
             hl.set_active(false);
             ui::text(b, "Text",
-                     k == 4 ? fmt::format("{}\nBALES", level + 1) : std::to_string(level + 1), 72,
-                     ui::fill(), hm::TextAnchor::MiddleCenter)
+                     k == campaign::kBaleSlot ? fmt::format("{}\nBALES", level + 1)
+                                              : std::to_string(level + 1),
+                     72, ui::fill(), hm::TextAnchor::MiddleCenter)
                 .style = hm::FontStyle::Bold;
             GameObject& lock = ui::panel(b, "Lock", ui::fill(), Color(0.05f, 0.05f, 0.05f, 0.75f));
             ui::text(lock, "Text", "LOCKED", 38, ui::fill(), hm::TextAnchor::MiddleCenter,
