@@ -525,7 +525,9 @@ bool ScenarioRunner::run_expect(Game& game, const ScenarioCommand& c)
         } else if (auto centre = ui->center_of(*o); !o->active_in_hierarchy() || !centre) {
             why = "the object is not shown";
         } else if (hm::Selectable* s = ui->pick(*centre); !s) {
-            why = "nothing clickable at its centre";
+            hm::GameObject* top = ui->raycast(*centre);
+            why = top && !is_inside(top, o) ? "covered by " + top->name()
+                                            : "nothing clickable at its centre (not interactable)";
         } else if (!is_inside(&s->go(), o) && !is_inside(o, &s->go())) {
             why = "covered by " + s->go().name();
         } else {
