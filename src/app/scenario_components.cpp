@@ -774,8 +774,9 @@ bool same_value(const PropertyValue& got, const std::string& want, float toleran
             why = "the value is a colour R,G,B[,A] or #RRGGBB[AA], not '" + want + "'";
             return false;
         }
-        // A colour written in hex is as exact as 1/255 allows.
-        const float t = want[0] == '#' ? std::max(tolerance, 0.5f / 255.0f) : tolerance;
+        // A colour written in hex is as exact as 1/255 allows: a channel matches the byte it
+        // rounds to (the slack covers float rounding at the half-way point).
+        const float t = want[0] == '#' ? std::max(tolerance, 0.5f / 255.0f + 1e-6f) : tolerance;
         for (size_t i = 0; i < 4; ++i) {
             if (std::fabs(got.numbers[i] - w[i]) > t) {
                 return false;

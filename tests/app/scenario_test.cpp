@@ -1,6 +1,15 @@
 #include "app/scenario.hpp"
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include <gtest/gtest.h>
+
+#include "app/scenario_components.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -56,13 +65,235 @@ TEST(ScenarioParse, ReportsBadLinesWithTheirNumbers)
 
 TEST(ScenarioProgress, SurvivesARestartAsText)
 {
-    app::ScenarioProgress p{17, 5, 2}, back;
+    app::ScenarioProgress p{17, 5, 2, std::nullopt}, back;
     ASSERT_TRUE(app::decode_progress(app::encode_progress(p), back));
     EXPECT_EQ(back.next, 17u);
     EXPECT_EQ(back.passed, 5);
     EXPECT_EQ(back.failed, 2);
-    for (const char* bad : {"", "1:2", "a:b:c", "1:-1:0"}) {
+    EXPECT_FALSE(back.clock_ms);
+    // The game's clock goes along, to the millisecond, also before 1970.
+    for (int64_t ms : {int64_t{1772355600123}, int64_t{-5}}) {
+        p.clock_ms = ms;
+        ASSERT_TRUE(app::decode_progress(app::encode_progress(p), back));
+        EXPECT_EQ(back.clock_ms, ms);
+    }
+    for (const char* bad : {"", "1:2", "a:b:c", "1:-1:0", "1:2:3:", "1:2:3:x", "1:2:3:4:5"}) {
         EXPECT_FALSE(app::decode_progress(bad, back)) << bad;
+    }
+}
+
+TEST(ScenarioParse, ChecksTheShapeOfEveryNewCommand)
+{
+    struct Case {
+        const char* line;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"expect no-pref UnlockedPlayer", true},
+        {"expect no-pref", false},
+        {"expect no-url", true},
+        {"expect no-url \"https://a\"", true},
+        {"expect no-url a b", false},
+        {"expect no-log \"x\"", true},
+        {"expect no-event lvl_start lvl=1", true},
+        {"expect no-event lvl_start lvl", false},
+        {"expect event-count lvl_start 2", true},
+        {"expect event-count lvl_start 2 lvl=3", true},
+        {"expect event-count lvl_start -1", false},
+        {"expect event-count lvl_start two", false},
+        {"expect clickable A/B", true},
+        {"expect not-interactable A/B", true},
+        {"expect interactable", false},
+        {"expect value A/B fill 0.5", true},
+        {"expect value A/B fill 0.5 0.01", true},
+        {"expect value A/B fill 0.5 -1", false},
+        {"expect value A/B fill 0.5 wide", false},
+        {"expect value A/B enabled AudioSource true", true},
+        {"expect value A/B enabled Nothing true", false},
+        {"expect value A/B enabled AudioSource", false},
+        {"expect value A/B wetness 1", false},
+        {"expect value @ volume 1", true},
+        {"expect pref float K 0 1e-6", true},
+        {"expect pref float K 0 -1", false},
+        {"expect pref int K 0 1", false},
+        {"expect sound click playing", true},
+        {"expect sound click loud", false},
+        {"expect trigger A FadeIn", true},
+        {"expect trigger A FadeIn 2", true},
+        {"expect trigger A FadeIn many", false},
+        {"expect intent android.intent.action.SEND type text/plain extra K V chooser T", true},
+        {"expect intent android.intent.action.SEND extra K", false},
+        {"expect intent android.intent.action.SEND colour red", false},
+        {"expect ad-request ShowInterstitial", true},
+        {"expect ad-request Popup", false},
+        {"expect log-match \"^Loading progress: [0-9]+%$\"", true},
+        {"expect log-match \"([\"", false},
+        {"expect log-count x 3", true},
+        {"expect log-count x -3", false},
+        {"expect pref-match K \"^2026-\"", true},
+        {"expect pref-match K", false},
+        {"expect quit", true},
+        {"expect quit now", false},
+        {"clock set 2026-03-01T09:30:00", true},
+        {"clock set 2026-02-30T09:30:00", false},
+        {"clock set tomorrow", false},
+        {"clock advance 86400", true},
+        {"clock advance -3.5", true},
+        {"clock advance soon", false},
+        {"clock stop", false},
+        {"autopilot until field-done", true},
+        {"autopilot until attached 60", true},
+        {"autopilot until seconds 5", true},
+        {"autopilot until seconds", false},
+        {"autopilot until lunch", false},
+        {"autopilot until", false},
+        {"teleport Tractor1 1 2 3", true},
+        {"teleport Tractor1 1 2", false},
+        {"teleport Tractor1 1 2 z", false},
+        {"call Fade Fade.FadeIn", true},
+        {"call Fade Fade.FadeIn 3", false},
+        {"call Fade Fade.Explode", false},
+        {"call Fade Nothing.FadeIn", false},
+        {"call Fade FadeIn", false},
+        {"call P PREFS.Func 2", true},
+        {"call P PREFS.Func", false},
+        {"call P PREFS.Func two", false},
+        {"call G GameplayScript_Handler.levelFail_CompleteStatusEvent true", true},
+        {"call G GameplayScript_Handler.levelFail_CompleteStatusEvent maybe", false},
+        {"call A Animator.SetTrigger FadeIn", true},
+        {"load-speed 2.5", true},
+        {"load-speed -1", false},
+        {"load-speed", false},
+    };
+    for (const auto& c : cases) {
+        const app::Scenario s = app::parse_scenario(c.line);
+        EXPECT_EQ(s.errors.empty(), c.ok) << c.line << (s.errors.empty() ? "" : ": " + s.errors[0]);
+        EXPECT_EQ(s.commands.size(), c.ok ? 1u : 0u) << c.line;
+    }
+}
+
+TEST(ScenarioParse, StartArgumentsComeFromHeaderLinesOnly)
+{
+    const app::Scenario s = app::parse_scenario("# A scenario of the kit\n"
+                                                "# args: --kit --seed 3\n"
+                                                "  # args: --scene \"Kit Menu\"\n"
+                                                "wait 1\n"
+                                                "# args: --headless\n");
+    EXPECT_EQ(s.args, (std::vector<std::string>{"--kit", "--seed", "3", "--scene", "Kit Menu"}));
+    EXPECT_EQ(s.commands.size(), 1u);
+    EXPECT_TRUE(s.errors.empty());
+}
+
+class ScenarioFile : public ::testing::Test {
+  protected:
+    std::filesystem::path write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(dir_.path() / name, std::ios::binary) << text;
+        return dir_.path() / name;
+    }
+    hm::test::TempDir dir_{"scenario-file"};
+};
+
+TEST_F(ScenarioFile, ReadsARegularFileAndRefusesWhatIsNone)
+{
+    std::string text, why;
+    ASSERT_TRUE(app::read_scenario_file(write("ok.scn", "wait 1\n"), text, why)) << why;
+    EXPECT_EQ(text, "wait 1\n");
+    // Exactly at the limit is still a scenario; one byte more is not.
+    const std::string at_limit(app::kMaxScenarioBytes, '#');
+    EXPECT_TRUE(app::read_scenario_file(write("full.scn", at_limit), text, why)) << why;
+    EXPECT_EQ(text.size(), app::kMaxScenarioBytes);
+    struct Refusal {
+        std::filesystem::path file;
+        const char* why;
+    };
+    const Refusal refusals[] = {
+        {dir_.path(), "it is a directory"},
+        {"/dev/zero", "it is not a regular file"},
+        {write("big.scn", at_limit + "#"), "it is bigger than"},
+        {dir_.path() / "missing.scn", "there is no such file"},
+    };
+    for (const auto& r : refusals) {
+        why.clear();
+        EXPECT_FALSE(app::read_scenario_file(r.file, text, why)) << r.file;
+        EXPECT_EQ(why.rfind(r.why, 0), 0u) << r.file << ": " << why;
+    }
+}
+
+TEST(ScenarioValues, ExactUnlessAToleranceIsGiven)
+{
+    auto number = [](float v) {
+        app::PropertyValue p;
+        p.numbers = {v};
+        return p;
+    };
+    auto angles = [](float x, float y, float z) {
+        app::PropertyValue p;
+        p.kind = app::PropertyValue::Kind::Angles;
+        p.numbers = {x, y, z};
+        return p;
+    };
+    app::PropertyValue colour;
+    colour.kind = app::PropertyValue::Kind::Colour;
+    colour.numbers = {1.0f, 0.5f, 0.0f, 1.0f};
+    app::PropertyValue flag;
+    flag.kind = app::PropertyValue::Kind::Flag;
+    flag.text = "true";
+    struct Case {
+        app::PropertyValue got;
+        const char* want;
+        float tolerance;
+        bool same;
+    };
+    const Case cases[] = {
+        {number(3e-8f), "0", 0.0f, false}, // what a fixed 1e-4 used to hide
+        {number(3e-8f), "0", 1e-7f, true},
+        {number(0.1f), "0.1", 0.0f, true},
+        {number(std::nanf("")), "nan", 0.0f, true},
+        {number(std::nanf("")), "0", 1e9f, false},
+        {angles(359.95f, 0.0f, 180.0f), "0,0,180", 0.1f, true},
+        {angles(359.95f, 0.0f, 180.0f), "0,0,180", 0.01f, false},
+        {angles(10.0f, 0.0f, 0.0f), "370,0,0", 0.001f, true},
+        {colour, "1,0.5,0", 0.0f, true},
+        {colour, "\"#ff8000\"", 0.0f, false}, // the quotes belong to the file, not the value
+        {colour, "#ff8000", 0.0f, true},
+        {colour, "#ff800080", 0.0f, false},
+        {colour, "1,0.5", 0.0f, false},
+        {flag, "true", 0.0f, true},
+        {flag, "off", 0.0f, false},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(app::same_value(c.got, c.want, c.tolerance, why), c.same)
+            << c.got.to_text() << " vs " << c.want << " within " << c.tolerance;
+    }
+}
+
+TEST(ScenarioDocs, ListEveryCallableOperationAndReadableProperty)
+{
+    const std::filesystem::path docs =
+        std::filesystem::path(HM_SOURCE_DATA_DIR).parent_path() / "docs" / "scenarios.md";
+    std::ifstream in(docs);
+    ASSERT_TRUE(in) << docs;
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string doc = text.str();
+    for (const auto& op : app::callable_operations()) {
+        const std::string row = "| `" + op.component + "` |";
+        const size_t at = doc.find(row);
+        ASSERT_NE(at, std::string::npos) << op.component;
+        const std::string line = doc.substr(at, doc.find('\n', at) - at);
+        EXPECT_NE(line.find("`" + op.method), std::string::npos)
+            << op.component << "." << op.method;
+    }
+    const std::string properties = doc.substr(doc.find("### Readable properties"));
+    for (const auto& name : app::readable_properties()) {
+        EXPECT_TRUE(properties.find("`" + name + "`") != std::string::npos ||
+                    properties.find("`" + name + " ") != std::string::npos)
+            << name;
+    }
+    for (const auto& event : app::autopilot_events()) {
+        EXPECT_NE(doc.find("| `" + event + "` |"), std::string::npos) << event;
     }
 }
 
