@@ -580,7 +580,10 @@ std::string PropertyValue::to_text() const
     case Kind::Colour: {
         std::string out;
         for (float v : numbers) {
-            out += (out.empty() ? "" : ",") + number_text(v);
+            if (!out.empty()) {
+                out += ',';
+            }
+            out += number_text(v);
         }
         return out;
     }
