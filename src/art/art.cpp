@@ -40,6 +40,17 @@ const Mesh& unit_sphere()
     static auto m = Mesh::sphere(0.5f, 10);
     return *m;
 }
+/// For things a field holds by the thousand (cotton bushes and bolls).
+const Mesh& unit_sphere_low()
+{
+    static auto m = Mesh::sphere(0.5f, 6);
+    return *m;
+}
+const Mesh& unit_cylinder_low()
+{
+    static auto m = Mesh::cylinder(0.5f, 1.0f, 6);
+    return *m;
+}
 
 struct Builder {
     std::vector<MeshPart> parts;
@@ -56,6 +67,15 @@ struct Builder {
     void sphere(vec3 p, vec3 size, Color c)
     {
         parts.push_back({&unit_sphere(), at(p, {}, size), c});
+    }
+    void low_sphere(vec3 p, vec3 size, Color c)
+    {
+        parts.push_back({&unit_sphere_low(), at(p, {}, size), c});
+    }
+    void low_cylinder(vec3 p, float radius, float height, Color c, vec3 rot = vec3(0.0f))
+    {
+        parts.push_back(
+            {&unit_cylinder_low(), at(p, rot, {radius * 2.0f, height, radius * 2.0f}), c});
     }
     std::shared_ptr<Mesh> done() const { return Mesh::merge(parts); }
 };
@@ -215,6 +235,16 @@ std::shared_ptr<Mesh> hitch()
     return b.done();
 }
 
+std::shared_ptr<Mesh> bale_far()
+{
+    static auto m = [] {
+        Builder b;
+        b.low_cylinder({0, 0, 0}, 0.7f, 1.2f, kStraw, {0, 0, 90});
+        return b.done();
+    }();
+    return m;
+}
+
 std::shared_ptr<Mesh> bale()
 {
     static auto m = [] {
@@ -353,15 +383,49 @@ std::shared_ptr<Mesh> crop(int mode)
                   Color::rgb8(150, 205, 90), {0, 0, static_cast<float>(i * 9 - 13)});
         }
         break;
-    default: // cotton: bushes with white bolls
-        b.sphere({0, 0.5f, 0}, vec3(0.9f, 0.8f, 0.9f), Color::rgb8(70, 110, 50));
+    default: // cotton: bushes with white bolls, low-poly (a field holds 1,600 of them)
+        b.low_sphere({0, 0.5f, 0}, vec3(0.9f, 0.8f, 0.9f), Color::rgb8(70, 110, 50));
         for (int i = 0; i < 4; ++i) {
             const float a = static_cast<float>(i) * 1.57f;
-            b.sphere({0.3f * std::cos(a), 0.75f, 0.3f * std::sin(a)}, vec3(0.3f), Color::white());
+            b.low_sphere({0.3f * std::cos(a), 0.75f, 0.3f * std::sin(a)}, vec3(0.3f),
+                         Color::white());
         }
         break;
     }
     return b.done();
+}
+
+std::shared_ptr<Mesh> crop_far(int mode)
+{
+    // The crop's outline in a box or two: at a distance a plant is a few pixels.
+    static std::array<std::shared_ptr<Mesh>, 5> made;
+    const int m = std::clamp(mode, 0, 4);
+    if (made[static_cast<size_t>(m)]) {
+        return made[static_cast<size_t>(m)];
+    }
+    Builder b;
+    switch (m) {
+    case 0:
+        b.box({0, 0.5f, 0}, {1.7f, 1.0f, 0.12f}, Color::rgb8(215, 178, 76));
+        break;
+    case 1:
+        b.box({0, 0.6f, 0}, {0.12f, 1.2f, 0.12f}, Color::rgb8(70, 130, 40));
+        b.box({0, 1.25f, 0.07f}, {0.7f, 0.7f, 0.1f}, Color::rgb8(250, 200, 30));
+        break;
+    case 2:
+        b.box({0, 0.8f, 0}, {0.12f, 1.6f, 0.12f}, Color::rgb8(90, 160, 50));
+        b.box({0, 1.05f, 0}, {0.9f, 0.06f, 0.15f}, Color::rgb8(110, 180, 60));
+        break;
+    case 3:
+        b.box({-0.1f, 0.3f, 0}, {1.3f, 0.6f, 0.1f}, Color::rgb8(150, 205, 90));
+        break;
+    default:
+        b.box({0, 0.45f, 0}, {0.8f, 0.7f, 0.8f}, Color::rgb8(70, 110, 50), {0, 45, 0});
+        b.box({0, 0.85f, 0}, {0.6f, 0.2f, 0.6f}, Color::white());
+        break;
+    }
+    made[static_cast<size_t>(m)] = b.done();
+    return made[static_cast<size_t>(m)];
 }
 
 std::shared_ptr<hm::Material> painted()

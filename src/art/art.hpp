@@ -23,6 +23,8 @@ std::shared_ptr<hm::Mesh> implement(int slot);
 std::shared_ptr<hm::Mesh> hitch();
 /// A round bale (lying), a loaded bale on a trailer is the same mesh.
 std::shared_ptr<hm::Mesh> bale();
+/// The bale seen from afar: one six-sided cylinder.
+std::shared_ptr<hm::Mesh> bale_far();
 
 std::shared_ptr<hm::Mesh> tree(int variant);
 std::shared_ptr<hm::Mesh> barn();
@@ -35,6 +37,8 @@ std::shared_ptr<hm::Mesh> marker();
 std::shared_ptr<hm::Mesh> arrow();
 /// A crop plant of a crop mode (0 wheat .. 4 cotton), about 1 unit high.
 std::shared_ptr<hm::Mesh> crop(int mode);
+/// The same crop seen from afar: a box or two in its colours (level of detail).
+std::shared_ptr<hm::Mesh> crop_far(int mode);
 
 /// A material that shows the vertex colours as they are.
 std::shared_ptr<hm::Material> painted();

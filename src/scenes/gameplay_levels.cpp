@@ -47,6 +47,11 @@ namespace ui = hm::ui;
 
 namespace {
 
+/// Metres from the camera beyond which crops and bales are drawn in their far look, and beyond
+/// which crops are not drawn (the far side of the farm, under the fog).
+constexpr float kPlantDetailDistance = 30.0f;
+constexpr float kPlantDrawDistance = 130.0f;
+
 /// The patches of a field level under its manager, and the hatched overlay of work to do.
 void build_field_level(hm::Scene& scene, Parts& p, GameObject& level_obj, int n)
 {
@@ -66,6 +71,7 @@ void build_field_level(hm::Scene& scene, Parts& p, GameObject& level_obj, int n)
     const auto worked_mesh = hm::Mesh::plane(ps, ps);
     const auto worked_mat = art::worked(slot, campaign::mode_of(n));
     const auto crop_mesh = art::crop(campaign::mode_of(n));
+    const auto crop_far = art::crop_far(campaign::mode_of(n));
     const float x0 = -0.5f * ps * static_cast<float>(spec.cols - 1);
     const float z0 = -0.5f * ps * static_cast<float>(spec.rows - 1);
     for (int r = 0; r < spec.rows; ++r) {
@@ -86,6 +92,13 @@ void build_field_level(hm::Scene& scene, Parts& p, GameObject& level_obj, int n)
                     GameObject& plant =
                         prop(scene, "Plant" + std::to_string(k), crop_mesh, art::painted(), at,
                              static_cast<float>(k * 47), &patch);
+                    if (auto* look_of_plant = plant.get<hm::MeshRenderer>()) {
+                        // A field holds up to 1,600 plants: far ones are a box or two, and
+                        // those past the far side of a field are not drawn.
+                        look_of_plant->lod_mesh = crop_far;
+                        look_of_plant->lod_distance = kPlantDetailDistance;
+                        look_of_plant->cull_distance = kPlantDrawDistance;
+                    }
                     auto& tween = plant.add<hm::TweenScale>();
                     tween.duration = 0.8f;
                     tween.ease = hm::TweenEase::EaseOut;
@@ -123,6 +136,10 @@ void build_bale_level(hm::Scene& scene, Parts& p, GameObject& level_obj, int n)
             prop(scene, "Bale" + std::to_string(i), art::bale(), art::painted(),
                  xz(f.center + at, 0.7f), static_cast<float>((i * 67) % 180), &level_obj, false);
         bale.set_tag("Bundles");
+        if (auto* look = bale.get<hm::MeshRenderer>()) {
+            look->lod_mesh = art::bale_far();
+            look->lod_distance = kPlantDetailDistance;
+        }
         trigger_box(bale, {1.4f, 1.4f, 1.4f});
         p.bales.push_back(&bale);
         ++i;

@@ -30,6 +30,14 @@ class MeshRenderer : public Behaviour {
     std::shared_ptr<Material> material;
     /// Does not move: drawn from a cached instanced batch.
     bool is_static = false;
+    /// Level of detail, for things there are many of (crops, bales): beyond lod_distance
+    /// metres from the camera lod_mesh (far fewer triangles) is drawn instead of mesh, and
+    /// beyond cull_distance nothing. 0 switches either off. Static renderers are judged by
+    /// their batch (a cell of the field), so set these before the first frame drawn with them
+    /// (or call mark_changed).
+    std::shared_ptr<Mesh> lod_mesh;
+    float lod_distance = 0.0f;
+    float cull_distance = 0.0f;
 
     /// This renderer's own material: the first call replaces a shared material by a copy, so
     /// changing it (colour, texture offset) touches no other renderer.

@@ -22,6 +22,14 @@ std::array<Plane, 6> frustum_planes(const glm::mat4& m)
     return p;
 }
 
+float distance_to(const glm::vec3& p, const Bounds& b)
+{
+    if (b.empty) {
+        return 0.0f;
+    }
+    return glm::distance(p, glm::clamp(p, b.min, b.max));
+}
+
 bool outside(const std::array<Plane, 6>& planes, const Bounds& b)
 {
     if (b.empty) {
@@ -124,6 +132,24 @@ void RenderSystem::Impl::rebuild_batch(StaticBatch& b)
     } else {
         b.merged.reset();
     }
+    b.first_vertex_far.clear();
+    if (b.merged && b.key.lod) {
+        if (!b.merged_far) {
+            b.merged_far = std::make_unique<Mesh>();
+        }
+        Mesh& far = *b.merged_far;
+        far.vertices.clear();
+        far.indices.clear();
+        far.bounds = Bounds{};
+        far.vertices.reserve(b.key.lod->vertices.size() * b.members.size());
+        far.indices.reserve(b.key.lod->indices.size() * b.members.size());
+        for (const glm::mat4& m : b.instances) {
+            b.first_vertex_far.push_back(far.vertices.size());
+            far.append(*b.key.lod, m);
+        }
+    } else {
+        b.merged_far.reset();
+    }
     b.dirty = false;
     ++b.data_version;
     ++building.batch_rebuilds;
@@ -141,6 +167,12 @@ bool RenderSystem::Impl::move_member(StaticBatch& b, int member, const MeshRende
         const Color tint = b.mixed ? r.material->color.with_alpha(1.0f) : Color::white();
         if (i >= b.first_vertex.size() ||
             !b.merged->rewrite(b.first_vertex[i], *r.mesh, m, b.instances[i], tint)) {
+            return false;
+        }
+        if (b.merged_far &&
+            (i >= b.first_vertex_far.size() ||
+             !b.merged_far->rewrite(b.first_vertex_far[i], *b.key.lod, m, b.instances[i]))) {
+            b.dirty = true; // the near copy moved already: rebuild both
             return false;
         }
     }
@@ -175,7 +207,9 @@ void RenderSystem::Impl::track(MeshRenderer& rr)
     const Mesh* mesh = vis ? r->mesh.get() : nullptr;
     const uint64_t mv = mesh ? mesh->version() : 0;
     const Material* mat = vis ? r->material.get() : nullptr;
-    const uint32_t style = mat ? mixed_style(*mat) : 0;
+    // Things with a level of detail keep batches of their own, judged by distance as a whole.
+    const bool detailed = r->lod_mesh || r->cull_distance > 0.0f;
+    const uint32_t style = mat && !detailed ? mixed_style(*mat) : 0;
     const Color color = style ? mat->color : Color::white();
     const Color emission = style ? mat->emission : Color::black();
     const bool same_look =
@@ -201,7 +235,14 @@ void RenderSystem::Impl::track(MeshRenderer& rr)
     }
     t = Tracked{vis, tv, mesh, mv, mat, color, emission, -1, -1};
     if (vis) {
-        const StaticKey key{style ? nullptr : mesh, style ? nullptr : mat, cx, cz, style};
+        const StaticKey key{style ? nullptr : mesh,
+                            style ? nullptr : mat,
+                            cx,
+                            cz,
+                            style,
+                            r->lod_distance > 0.0f ? r->lod_mesh.get() : nullptr,
+                            r->lod_distance,
+                            r->cull_distance};
         auto [it, fresh] = batch_index.try_emplace(key, static_cast<int>(batches.size()));
         if (fresh) {
             batches.emplace_back();
@@ -292,18 +333,23 @@ void RenderSystem::Impl::collect(const Camera& cam, const std::array<Plane, 6>& 
         if (b.instances.empty() || !b.mesh || !b.material) {
             continue;
         }
-        if (outside(planes, b.bounds)) {
+        const float away =
+            b.key.lod || b.key.cull_distance > 0.0f ? distance_to(eye, b.bounds) : 0.0f;
+        if ((b.key.cull_distance > 0.0f && away > b.key.cull_distance) ||
+            outside(planes, b.bounds)) {
             ++building.culled;
             continue;
         }
+        const bool far = b.key.lod && away > b.key.lod_distance;
         ++building.static_batches;
         building.renderers += static_cast<int>(b.instances.size());
         if (b.merged) {
-            draws.push_back({b.merged.get(), b.mixed ? &b.mixed_material : b.material.get(),
+            Mesh* baked = far && b.merged_far ? b.merged_far.get() : b.merged.get();
+            draws.push_back({baked, b.mixed ? &b.mixed_material : b.material.get(),
                              static_cast<int>(i), 0, 1, sort_key(b.bounds, *b.material)});
         } else {
-            draws.push_back({b.mesh.get(), b.material.get(), static_cast<int>(i), 0,
-                             b.instances.size(), sort_key(b.bounds, *b.material)});
+            draws.push_back({far ? b.key.lod : b.mesh.get(), b.material.get(), static_cast<int>(i),
+                             0, b.instances.size(), sort_key(b.bounds, *b.material)});
         }
     }
     for (MeshRenderer* r : MeshRenderer::all()) {
@@ -312,12 +358,17 @@ void RenderSystem::Impl::collect(const Camera& cam, const std::array<Plane, 6>& 
         }
         const glm::mat4& m = r->go().world_matrix();
         const Bounds wb = r->mesh->bounds.transformed(m);
-        if (outside(planes, wb)) {
+        const bool detailed = r->lod_mesh || r->cull_distance > 0.0f;
+        const float away = detailed ? distance_to(eye, wb) : 0.0f;
+        if ((r->cull_distance > 0.0f && away > r->cull_distance) || outside(planes, wb)) {
             ++building.culled;
             continue;
         }
         ++building.renderers;
-        auto key = std::make_pair<const Mesh*, const Material*>(r->mesh.get(), r->material.get());
+        const Mesh* look = r->lod_mesh && r->lod_distance > 0.0f && away > r->lod_distance
+                               ? r->lod_mesh.get()
+                               : r->mesh.get();
+        const std::pair<const Mesh*, const Material*> key{look, r->material.get()};
         auto [it, fresh] = dynamic_groups.try_emplace(key, dyn.size());
         if (fresh) {
             dyn.push_back({key.first, key.second, {}, {}});

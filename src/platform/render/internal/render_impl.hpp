@@ -78,7 +78,10 @@ struct StaticKey {
     const Mesh* mesh;         // null for a mixed batch
     const Material* material; // null for a mixed batch
     int cx, cz;
-    uint32_t style = 0; // mixed batches: 1 | unlit << 1 | emission rgb8 << 8
+    uint32_t style = 0;        // mixed batches: 1 | unlit << 1 | emission rgb8 << 8
+    const Mesh* lod = nullptr; // the far look, with its distances
+    float lod_distance = 0.0f;
+    float cull_distance = 0.0f;
     bool operator==(const StaticKey&) const = default;
 };
 
@@ -89,6 +92,7 @@ struct StaticKeyHash {
         h ^= std::hash<const void*>()(k.material) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
         h ^= std::hash<int>()(k.cx * 73856093 ^ k.cz * 19349663) + (h << 6) + (h >> 2);
         h ^= std::hash<uint32_t>()(k.style) + (h << 6) + (h >> 2);
+        h ^= std::hash<const void*>()(k.lod) + (h << 6) + (h >> 2);
         return h;
     }
 };
@@ -102,6 +106,8 @@ struct PairHash {
     }
 };
 
+/// Distance from a point to the nearest point of the bounds (0 inside).
+float distance_to(const glm::vec3& p, const Bounds& b);
 /// The six planes of a view-projection's frustum, and whether bounds lie wholly outside them.
 std::array<Plane, 6> frustum_planes(const glm::mat4& m);
 bool outside(const std::array<Plane, 6>& planes, const Bounds& b);
@@ -141,6 +147,9 @@ struct RenderSystem::Impl {
         /// The members baked into one world-space mesh, drawn in one call without instancing
         /// (a software rasteriser pays per instance); null when instancing is used instead.
         std::unique_ptr<Mesh> merged;
+        /// The same for the far look (batches with a level of detail), and its members' starts.
+        std::unique_ptr<Mesh> merged_far;
+        std::vector<size_t> first_vertex_far;
         /// Mixed batches hold every untextured opaque static mesh of a cell that shares a shader
         /// and emission, their colours baked into the vertices; drawn with this white material.
         bool mixed = false;
