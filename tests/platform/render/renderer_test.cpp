@@ -198,6 +198,46 @@ TEST_F(RenderWorld, MovingAParentMovesItsStaticChildren)
     EXPECT_EQ(rs.stats_last_frame().batch_rebuilds + rs.stats_last_frame().batch_updates, 0);
 }
 
+TEST_F(RenderWorld, LevelOfDetailByDistanceForStaticAndMovingRenderers)
+{
+    // Three plants (a 16-segment sphere each) in one cell, a box for their far look; the camera
+    // is put at each distance in turn.
+    auto plant = Mesh::sphere(0.5f, 16);
+    Camera& cam = camera();
+    for (bool is_static : {true, false}) {
+        SCOPED_TRACE(is_static ? "static" : "moving");
+        std::vector<MeshRenderer*> made;
+        for (int i = 0; i < 3; ++i) {
+            MeshRenderer& r = renderer({static_cast<float>(i), 0, 0}, red, is_static);
+            r.set_mesh(plant);
+            r.lod_mesh = box;
+            r.lod_distance = 30.0f;
+            r.cull_distance = 100.0f;
+            made.push_back(&r);
+        }
+        struct Case {
+            float z;
+            int triangles;
+            int culled;
+        };
+        const Case cases[] = {
+            {-10.0f, 3 * static_cast<int>(plant->triangle_count()), 0},
+            {-60.0f, 3 * 12, 0},
+            {-200.0f, 0, is_static ? 1 : 3},
+        };
+        for (const Case& c : cases) {
+            cam.go().set_position({1, 0, c.z});
+            world.frame();
+            EXPECT_EQ(rs.stats_last_frame().triangles, c.triangles) << "camera at " << c.z;
+            EXPECT_EQ(rs.stats_last_frame().culled, c.culled) << "camera at " << c.z;
+        }
+        for (MeshRenderer* r : made) {
+            destroy(r->go());
+        }
+        world.frame();
+    }
+}
+
 TEST_F(RenderWorld, WhatTheCameraCannotSeeIsCulled)
 {
     camera(); // at z = -10 looking along +Z
