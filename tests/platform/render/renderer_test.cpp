@@ -136,6 +136,7 @@ TEST_F(RenderWorld, StaticBatchesRebuildOnlyWhenSomethingChanges)
          [&] {
              destroy(field[6]->go());
              world.frame();
+             field.erase(field.begin() + 6); // gone with its object
          },
          18, 1, 0},
     };
