@@ -9,6 +9,7 @@
 
 #include "art/art.hpp"
 #include "frontend/Sensitivity.hpp"
+#include "hud/camera_zoom.hpp"
 #include "hud/hover_above.hpp"
 #include "hud/hud_keys.hpp"
 #include "hud/hud_layout.hpp"
@@ -36,6 +37,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "progress/General.hpp"
+#include "progress/keys.hpp"
 #include "rewards/AdsScript.hpp"
 #include "scenes/campaign_data.hpp"
 #include "scenes/gameplay_parts.hpp"
@@ -66,7 +68,8 @@ void build_gameplay(hm::Scene& scene)
     GameObject& ads = scene.create("AdsScript");
     ads.add<AdsScript>();
 
-    // The camera follows the saved tractor.
+    // The camera follows the saved tractor, from behind it from the first frame, at the job's
+    // distance and the zoom the player last chose for this job.
     GameObject& cam = scene.create("Camera");
     cam.set_tag("Camera");
     cam.set_position({0.0f, 8.0f, -14.0f});
@@ -74,7 +77,11 @@ void build_gameplay(hm::Scene& scene)
     camera.field_of_view = 55.0f;
     camera.far_clip = 600.0f;
     auto& chase = cam.add<hm::ChaseCamera>();
+    chase.selected_vehicle = [] { return kSelectedVehicle.get(); };
     p.chase = &chase;
+    auto& zoom = cam.add<hud::CameraZoom>();
+    zoom.camera = &chase;
+    zoom.job = p.slot;
 
     build_tractors(scene, p);
     chase.tractorArr.assign(p.tractors.begin(), p.tractors.end());

@@ -66,7 +66,7 @@ GameObject& effect(hm::Scene& scene, GameObject& parent, const char* name, vec3 
 void build_tractors(hm::Scene& scene, Parts& p)
 {
     for (int v = 0; v < kTractors; ++v) {
-        const auto spec = hm::VehicleSpec::campaign(v);
+        const hm::VehicleSpec& spec = tractor_physics(v);
         const float s = 1.0f + 0.12f * static_cast<float>(v);
         GameObject& t = scene.create("Tractor" + std::to_string(v + 1));
         t.set_tag("Player");

@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view kNames[] = {
     "none", "escape", "enter", "space", "tab", "backspace", "up", "down", "left", "right", "w",
     "a",    "s",      "d",     "e",     "q",   "r",         "f",  "c",    "m",    "p",     "x",
-    "z",    "h",      "t",     "g",     "b",   "shift",     "f1", "f11",  "f12"};
+    "z",    "h",      "t",     "g",     "b",   "shift",     "f1", "f11",  "f12",  "plus",  "minus"};
 static_assert(std::size(kNames) == static_cast<size_t>(Key::Count));
 } // namespace
 
@@ -43,6 +43,8 @@ void Input::begin_frame()
 {
     ++frame_;
     in_frame_ = true;
+    zoom_steps_ = pending_zoom_;
+    pending_zoom_ = 0.0f;
     for (size_t i = 0; i < kKeys; ++i) {
         if (release_at_[i] <= frame_) {
             release_at_[i] = kNever;
@@ -52,6 +54,11 @@ void Input::begin_frame()
             }
         }
     }
+}
+
+void Input::zoom(float steps)
+{
+    (in_frame_ ? zoom_steps_ : pending_zoom_) += steps;
 }
 
 void Input::press(Key k)

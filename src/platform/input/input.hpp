@@ -43,6 +43,8 @@ enum class Key : uint8_t {
     F1,
     F11,
     F12,
+    Plus,  // "+" and "=" on the main keys, "+" on the keypad
+    Minus, // "-" on both
     Count
 };
 
@@ -90,6 +92,9 @@ class Input {
     bool pointer_held() const { return pointer_held_; }
     bool pointer_down() const { return pointer_down_at_ == frame_; }
     bool pointer_up() const { return pointer_up_at_ == frame_; }
+    /// Zoom steps this frame: mouse-wheel notches and pinches (positive toward the view,
+    /// negative away from it).
+    float zoom_steps() const { return zoom_steps_; }
 
     /// Driving input from keys (WASD / arrows) plus whatever analog source set an override.
     DriveInput drive() const;
@@ -115,6 +120,8 @@ class Input {
     /// frame, key_up in the next.
     void tap(Key k);
     void pointer_event(const PointerEvent& e);
+    /// A wheel notch or a pinch: shows in this frame when written inside one, else in the next.
+    void zoom(float steps);
     /// Frames begun so far.
     uint64_t frame() const { return frame_; }
 
@@ -142,6 +149,8 @@ class Input {
     bool pointer_held_ = false;
     uint64_t pointer_down_at_ = kNever;
     uint64_t pointer_up_at_ = kNever;
+    float zoom_steps_ = 0.0f;
+    float pending_zoom_ = 0.0f; ///< written between frames, shown by the next
     uint64_t back_taken_at_ = kNever;
     uint64_t frame_ = 0;
     bool in_frame_ = false;

@@ -45,6 +45,13 @@ std::optional<Key> map_key(SDL_Keycode k)
         return Key::F11;
     case SDLK_F12:
         return Key::F12;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS:
+        return Key::Plus;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+        return Key::Minus;
     default:
         break;
     }
@@ -165,6 +172,18 @@ void SdlInput::pump(Engine& engine, glm::ivec2 drawable)
                                                                    : PointerEvent::Kind::Up,
                                      {static_cast<float>(e.button.x) * scale,
                                       static_cast<float>(e.button.y) * scale}});
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which != SDL_TOUCH_MOUSEID) {
+                const float notches = static_cast<float>(e.wheel.y);
+                input.zoom(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches);
+            }
+            break;
+        case SDL_MULTIGESTURE:
+            // Fingers spreading apart (a growing distance) bring the view closer.
+            if (e.mgesture.numFingers >= 2) {
+                input.zoom(e.mgesture.dDist * 12.0f);
             }
             break;
         case SDL_FINGERDOWN:

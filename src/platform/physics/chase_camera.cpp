@@ -1,12 +1,12 @@
 #include "platform/physics/chase_camera.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/engine.hpp"
 #include "platform/physics/physics_system.hpp"
-#include "platform/prefs/pref_store.hpp"
 
 namespace hm {
 
@@ -20,8 +20,8 @@ int ChaseCamera::selected_index() const
     if (tractorArr.empty()) {
         return -1;
     }
-    const int v = go().scene().engine().prefs().get_int("SelectedVehicle", 0);
-    // A saved number outside the list (an old or tampered store) follows tractor 0.
+    const int v = selected_vehicle ? selected_vehicle() : 0;
+    // A number outside the list (an old or tampered save) follows tractor 0.
     return (v >= 0 && static_cast<size_t>(v) < tractorArr.size()) ? v : 0;
 }
 
@@ -55,6 +55,13 @@ void ChaseCamera::set_target(GameObject* t)
     snap();
 }
 
+void ChaseCamera::zoom_by(float factor)
+{
+    if (std::isfinite(factor) && factor > 0.0f) {
+        zoom = std::clamp(zoom * factor, min_zoom, max_zoom);
+    }
+}
+
 CameraMode ChaseCamera::cycle_mode()
 {
     switch (mode) {
@@ -80,13 +87,17 @@ glm::vec3 ChaseCamera::wanted_position(float dt) const
         distance = cfg->distance;
         height = cfg->height;
     }
+    distance *= zoom;
+    height *= zoom;
     const glm::vec3 p = t.position();
     switch (mode) {
     case CameraMode::TopDown: {
         glm::vec3 f = t.forward();
         f.y = 0.0f;
         f = glm::length(f) > 1e-4f ? glm::normalize(f) : glm::vec3(0, 0, 1);
-        return p + glm::vec3(0.0f, top_down_height, 0.0f) - f * 1.0f;
+        // Straight down over a point ahead of the target (a little behind it, so "up" on
+        // the screen is the way the tractor faces).
+        return p + f * top_down_lead + glm::vec3(0.0f, top_down_height * zoom, 0.0f) - f * 1.0f;
     }
     case CameraMode::Orbit: {
         const float a = glm::radians(orbit_angle_ + orbit_speed_deg * dt);
@@ -134,7 +145,14 @@ void ChaseCamera::place(float dt, bool jump)
         pos.y = floor;
     }
     go().set_position(pos);
-    const glm::vec3 look = t->position() + glm::vec3(0.0f, look_height, 0.0f);
+    glm::vec3 look = t->position() + glm::vec3(0.0f, look_height, 0.0f);
+    if (mode == CameraMode::TopDown) {
+        // Down at the point ahead the view stands over.
+        glm::vec3 f = t->forward();
+        f.y = 0.0f;
+        f = glm::length(f) > 1e-4f ? glm::normalize(f) : glm::vec3(0, 0, 1);
+        look = t->position() + f * top_down_lead;
+    }
     if (glm::length(look - pos) < 1e-4f) {
         return;
     }
@@ -153,7 +171,10 @@ void ChaseCamera::snap()
 
 void ChaseCamera::on_late_update()
 {
-    place(go().scene().engine().time().delta_time(), false);
+    GameObject* t = target_.get();
+    const bool ready = t && t->active_in_hierarchy();
+    place(go().scene().engine().time().delta_time(), ready && !placed_);
+    placed_ = placed_ || ready;
 }
 
 } // namespace hm

@@ -1,9 +1,11 @@
 #pragma once
 // The chase camera and its per-vehicle configuration. The camera keeps its own list of
-// tractors, `tractorArr`, indexed by the saved "SelectedVehicle", and always ends up following
-// that entry: when it is created and again after every set_vehicle call. A saved number
-// outside the list falls back to entry 0 (an old or tampered store must not crash the level).
+// tractors, `tractorArr`, and always ends up following the entry the game names through
+// `selected_vehicle`: when it is created and again after every set_vehicle call. A number
+// outside the list falls back to entry 0 (an old or tampered save must not crash the level).
+// The player's zoom scales the configured distance and height.
 
+#include <functional>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -27,6 +29,8 @@ enum class CameraMode { Chase, TopDown, Orbit };
 class ChaseCamera : public Behaviour {
   public:
     std::vector<GameObject*> tractorArr;
+    /// Which entry of tractorArr to follow, asked anew at every hand-over; unset: entry 0.
+    std::function<int()> selected_vehicle;
 
     CameraMode mode = CameraMode::Chase;
     /// How quickly the camera closes on its wanted place (1/s; higher is stiffer).
@@ -36,7 +40,10 @@ class ChaseCamera : public Behaviour {
     float ground_clearance = 0.5f;
     /// The point looked at sits this high above the target's origin.
     float look_height = 1.0f;
-    float top_down_height = 22.0f;
+    /// High enough to see a whole field and the road to it.
+    float top_down_height = 60.0f;
+    /// The top-down view looks this far ahead of the target, so the way on is in view.
+    float top_down_lead = 12.0f;
     float orbit_speed_deg = 25.0f;
     /// A target that jumps farther than this from the wanted place (placed at level start,
     /// reset) is followed by a jump instead of a long glide.
@@ -44,10 +51,14 @@ class ChaseCamera : public Behaviour {
     /// Used when the target has no CameraConfig.
     float default_distance = 6.5f;
     float default_height = 2.75f;
+    /// The player's zoom: distance and height are multiplied by it (1 = as configured).
+    float zoom = 1.0f;
+    float min_zoom = 0.6f;
+    float max_zoom = 3.0f;
 
     GameObject* target() const;
     /// Sets up for `v` (takes its configuration, jumps behind it), then follows
-    /// tractorArr["SelectedVehicle"] (entry 0 when the number is outside the list; `v` when
+    /// tractorArr[selected_vehicle()] (entry 0 when the number is outside the list; `v` when
     /// the list is empty).
     void set_vehicle(GameObject* v);
     /// Follows `t` directly, without the saved-vehicle rule.
@@ -56,8 +67,10 @@ class ChaseCamera : public Behaviour {
     CameraMode cycle_mode();
     /// Jumps to the wanted place at once (no smoothing).
     void snap();
-    /// Index into tractorArr the saved vehicle number leads to (with the fallback), or -1
-    /// for an empty list.
+    /// Multiplies the zoom by `factor` (above 1 farther out), kept within min..max.
+    void zoom_by(float factor);
+    /// Index into tractorArr that selected_vehicle leads to (with the fallback), or -1 for an
+    /// empty list.
     int selected_index() const;
 
   protected:
@@ -72,6 +85,9 @@ class ChaseCamera : public Behaviour {
 
     Handle<GameObject> target_;
     float orbit_angle_ = 0.0f;
+    /// Set once the camera has stood behind an active target: until then every frame jumps,
+    /// so the first frame of a level already shows the tractor from behind.
+    bool placed_ = false;
 };
 
 } // namespace hm

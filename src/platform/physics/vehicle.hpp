@@ -22,6 +22,8 @@ struct World;
 class AudioSource;
 class Rigidbody;
 
+/// A vehicle's size and drive. The defaults are a mid-size tractor; a game describes its own
+/// vehicles in its data files.
 struct VehicleSpec {
     std::string name = "Tractor";
     float mass = 1800.0f;         ///< kg
@@ -44,9 +46,6 @@ struct VehicleSpec {
     float suspension_compression = 2.3f;
     float friction_slip = 2.2f;
     float roll_influence = 0.1f;
-
-    /// The campaign's four tractors, 0 (small) .. 3 (big); other indices give tractor 0.
-    static VehicleSpec campaign(int index);
 };
 
 class VehicleController : public Behaviour {

@@ -2,7 +2,6 @@
 
 #include "physics_fixture.hpp"
 #include "platform/physics/chase_camera.hpp"
-#include "platform/prefs/pref_store.hpp"
 
 namespace hm::test {
 namespace {
@@ -10,12 +9,12 @@ namespace {
 struct CameraScene {
     TestWorld w;
     std::vector<GameObject*> tractors;
+    int saved = 0;
+    bool told = true;
 
-    explicit CameraScene(int saved, bool store = true)
+    /// `told`: the game names tractor `saved`; otherwise the camera is told nothing.
+    explicit CameraScene(int saved_vehicle, bool tell = true) : saved(saved_vehicle), told(tell)
     {
-        if (store) {
-            w.prefs().set_int("SelectedVehicle", saved);
-        }
         GameObject& ground = w.create("Ground");
         ground.set_position({0, -0.5f, 0});
         ground.add<BoxCollider>(glm::vec3(400, 1, 400));
@@ -31,12 +30,15 @@ struct CameraScene {
         GameObject& cam = w.create("Camera");
         auto& c = cam.add<ChaseCamera>();
         c.tractorArr = tractors;
+        if (told) {
+            c.selected_vehicle = [this] { return saved; };
+        }
         w.settle();
         return c;
     }
 };
 
-TEST(ChaseCamera, FollowsTheSavedVehicleOnCreateAndAfterEveryHandOver)
+TEST(ChaseCamera, FollowsTheNamedVehicleOnCreateAndAfterEveryHandOver)
 {
     struct Case {
         int saved;
@@ -56,6 +58,14 @@ TEST(ChaseCamera, FollowsTheSavedVehicleOnCreateAndAfterEveryHandOver)
         s.w.frames(3);
         EXPECT_EQ(cam.target(), s.tractors[static_cast<size_t>(c.followed)]);
     }
+    // The game is asked again at each hand-over.
+    {
+        CameraScene s(1);
+        ChaseCamera& cam = s.camera();
+        s.saved = 3;
+        cam.set_vehicle(s.tractors[0]);
+        EXPECT_EQ(cam.target(), s.tractors[3]);
+    }
     // With no list of its own it follows what it is handed.
     CameraScene s(0);
     s.tractors.clear();
@@ -74,6 +84,7 @@ TEST(ChaseCamera, SitsBehindAtTheConfiguredDistanceAndHeightAndFollowsSmoothly)
     const glm::vec3 p = t.position();
     EXPECT_NEAR(glm::distance(cam.go().position(), p + glm::vec3(0, 2.75f, -6.5f)), 0.0f, 1e-3f);
 
+    s.w.frame(); // the first frame stands behind the tractor at once; from then on it glides
     // A bale job sets 10.5 / 3: the camera moves there over time, not in one frame.
     t.get<CameraConfig>()->distance = 10.5f;
     t.get<CameraConfig>()->height = 3.0f;
@@ -103,6 +114,47 @@ TEST(ChaseCamera, SitsBehindAtTheConfiguredDistanceAndHeightAndFollowsSmoothly)
     EXPECT_LT(glm::distance(cam.go().position(), p + glm::vec3(-10.5f, 3.0f, 0)), 0.05f);
 }
 
+TEST(ChaseCamera, TheFirstFrameWithItsTractorStandsBehindIt)
+{
+    // The level's tractor is shown and placed at its start after the camera was made, closer
+    // than the snap distance: the first frame still stands behind it, not on the way there.
+    CameraScene s(0);
+    GameObject& t = *s.tractors[0];
+    t.set_active(false);
+    ChaseCamera& cam = s.camera();
+    t.set_position({12.0f, 1.0f, 15.0f});
+    t.set_active(true);
+    s.w.frame();
+    EXPECT_LT(glm::distance(cam.go().position(), t.position() + glm::vec3(0, 2.75f, -6.5f)), 0.01f);
+    // From then on it glides.
+    t.set_position({12.0f, 1.0f, 25.0f});
+    s.w.frame();
+    EXPECT_GT(glm::distance(cam.go().position(), t.position() + glm::vec3(0, 2.75f, -6.5f)), 1.0f);
+}
+
+TEST(ChaseCamera, ZoomScalesDistanceAndHeightWithinItsLimits)
+{
+    CameraScene s(0);
+    ChaseCamera& cam = s.camera();
+    const glm::vec3 p = s.tractors[0]->position();
+    struct Case {
+        float factor;
+        float zoom;
+    };
+    // Out, out past the limit, in past the other limit, and nonsense left alone.
+    const Case cases[] = {{2.0f, 2.0f}, {4.0f, 3.0f},  {0.01f, 0.6f},
+                          {0.0f, 0.6f}, {-2.0f, 0.6f}, {NAN, 0.6f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.factor);
+        cam.zoom_by(c.factor);
+        EXPECT_FLOAT_EQ(cam.zoom, c.zoom);
+        cam.snap();
+        EXPECT_LT(
+            glm::distance(cam.go().position(), p + glm::vec3(0, 2.75f * c.zoom, -6.5f * c.zoom)),
+            0.01f);
+    }
+}
+
 TEST(ChaseCamera, NeverGoesThroughTheGround)
 {
     CameraScene s(0);
@@ -127,8 +179,11 @@ TEST(ChaseCamera, CyclesChaseTopDownOrbit)
     EXPECT_EQ(cam.cycle_mode(), CameraMode::TopDown);
     cam.snap();
     const glm::vec3 p = s.tractors[0]->position();
+    // High over the ground ahead of the tractor, looking down at it, the way on up the screen.
     EXPECT_NEAR(cam.go().position().y, p.y + cam.top_down_height, 1e-3f);
+    EXPECT_GE(cam.top_down_height, 50.0f);
     EXPECT_LT(cam.go().forward().y, -0.99f);
+    EXPECT_GT(cam.go().up().z, 0.9f);
     EXPECT_EQ(cam.cycle_mode(), CameraMode::Orbit);
     cam.snap();
     const glm::vec3 a = cam.go().position();
