@@ -1,0 +1,92 @@
+# The browser build: the same targets the desktop build finds on the system, made from the wasm
+# libraries in HM_WEB_SYSROOT (built by scripts/web) and the header-only libraries of the host.
+# Library names are never given to the linker as -l flags: emcc would swap them for its own
+# downloaded copies.
+
+set(HM_WEB_SYSROOT "" CACHE PATH "The wasm libraries built by scripts/web")
+if(NOT EXISTS "${HM_WEB_SYSROOT}/lib/libSDL2.a")
+  message(FATAL_ERROR "HM_WEB_SYSROOT (${HM_WEB_SYSROOT}) holds no wasm libraries; run scripts/web build")
+endif()
+set(web_lib ${HM_WEB_SYSROOT}/lib)
+set(web_inc ${HM_WEB_SYSROOT}/include)
+
+# Header-only libraries come from the host, each through a folder of its own, so the host's C
+# library headers never reach the wasm compile.
+set(host_include ${CMAKE_BINARY_DIR}/host-include)
+file(MAKE_DIRECTORY ${host_include})
+foreach(dir glm nlohmann fmt CLI CGAL boost tweeny)
+  if(NOT EXISTS ${host_include}/${dir})
+    file(CREATE_LINK /usr/include/${dir} ${host_include}/${dir} SYMBOLIC)
+  endif()
+endforeach()
+
+# The toolchain's C++ library lacks a few C++20 pieces the game uses; web/compat fills them in.
+include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/web/compat)
+include_directories(SYSTEM ${host_include} ${web_inc})
+
+# -O2 keeps the wasm near 4 MB; -O3 grows it for little gain.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
+# The desktop's gcc-only warning switches mean nothing to clang here.
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine -Wno-unknown-warning-option)
+# wasm has no control over the FPU's rounding mode; the mesh subtraction's exact number types
+# then round to nearest and stay correct. No GMP in the browser: CGAL uses its own numbers.
+add_compile_definitions(CGAL_ALWAYS_ROUND_TO_NEAREST CGAL_DISABLE_GMP CGAL_HEADER_ONLY
+  FMT_HEADER_ONLY HM_WEB=1)
+
+function(hm_web_target name)
+  add_library(${name} INTERFACE IMPORTED GLOBAL)
+  cmake_parse_arguments(ARG "" "" "LIBS;INCLUDES;DEFINES" ${ARGN})
+  set(libs)
+  foreach(l ${ARG_LIBS})
+    list(APPEND libs ${web_lib}/${l})
+  endforeach()
+  set_target_properties(${name} PROPERTIES INTERFACE_LINK_LIBRARIES "${libs}"
+    INTERFACE_INCLUDE_DIRECTORIES "${ARG_INCLUDES}" INTERFACE_COMPILE_DEFINITIONS "${ARG_DEFINES}")
+endfunction()
+
+hm_web_target(Threads::Threads)
+hm_web_target(SQLite::SQLite3 LIBS libsqlite3.a)
+hm_web_target(glm::glm)
+hm_web_target(fmt::fmt)
+hm_web_target(nlohmann_json::nlohmann_json)
+hm_web_target(CGAL::CGAL)
+hm_web_target(CLI11::CLI11)
+hm_web_target(SDL2::SDL2 LIBS libSDL2.a INCLUDES ${web_inc}/SDL2)
+hm_web_target(SDL2_mixer::SDL2_mixer LIBS libSDL2_mixer.a INCLUDES ${web_inc}/SDL2)
+hm_web_target(PkgConfig::PNG LIBS libpng16.a libz.a)
+hm_web_target(PkgConfig::FREETYPE LIBS libfreetype.a libz.a INCLUDES ${web_inc}/freetype2)
+# WebGL2 is OpenGL ES 3.0: the GLES3 header stands in for the desktop loader.
+hm_web_target(PkgConfig::EPOXY)
+hm_web_target(PkgConfig::FONTCONFIG)
+set(BULLET_INCLUDE_DIRS ${web_inc}/bullet)
+set(BULLET_LIBRARIES ${web_lib}/libBulletSoftBody.a ${web_lib}/libBulletDynamics.a
+  ${web_lib}/libBulletCollision.a ${web_lib}/libLinearMath.a)
+
+# The game's executable becomes harrowmere.js + .wasm + .data; the page is web/index.html.
+function(hm_web_executable target)
+  set_target_properties(${target} PROPERTIES SUFFIX ".js")
+  target_link_options(${target} PRIVATE
+    -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+    -sINITIAL_MEMORY=512MB -sTOTAL_STACK=8MB -sALLOW_MEMORY_GROWTH=1
+    -sEXIT_RUNTIME=0 -sENVIRONMENT=web -fexceptions
+    "SHELL:-s EXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS']"
+    -lidbfs.js
+    --js-library ${CMAKE_SOURCE_DIR}/web/harrowmere_library.js
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
+    "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/fonts/DejaVuSans.ttf"
+    "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/fonts/DejaVuSans-Bold.ttf")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+    ${CMAKE_SOURCE_DIR}/web/harrowmere_library.js)
+  # The page and its scripts sit beside the game's files; the scenarios beside them, for a
+  # page opened with ?scenario=NAME.
+  foreach(f index.html page.js page.css)
+    configure_file(${CMAKE_SOURCE_DIR}/web/${f} ${CMAKE_BINARY_DIR}/${f} COPYONLY)
+  endforeach()
+  file(GLOB scenarios CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/*.scn
+    ${CMAKE_SOURCE_DIR}/web/tests/scenarios/*.scn)
+  foreach(f ${scenarios})
+    get_filename_component(n ${f} NAME)
+    configure_file(${f} ${CMAKE_BINARY_DIR}/scenarios/${n} COPYONLY)
+  endforeach()
+endfunction()

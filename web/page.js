@@ -1,0 +1,320 @@
+// The page around the game: checks for WebGL2, downloads the game with a loading bar, mounts
+// the saves on IndexedDB, passes the address's options to the game, and connects the page's
+// events (resize, hiding, back, full screen, audio) to it.
+//
+// Address options (all optional):
+//   ?scenario=NAME     plays scenarios/NAME.scn, the same files the desktop tests play
+//   &headless          no drawing and a fixed frame time, many frames per animation frame
+//   &autopilot         the autopilot drives every level
+//   &scene=NAME, &seed=N, &kit, &frames=N, &safe-area=X,Y,W,H   as on the command line
+//   &fresh             starts on empty saves (the browser's stored ones are deleted)
+// A scenario's restart reloads the page with &resume=STATE added.
+'use strict';
+
+(function () {
+  const params = new URLSearchParams(location.search);
+  const loading = document.getElementById('loading');
+  const fill = document.getElementById('loading-fill');
+  const statusLine = document.getElementById('loading-status');
+  const message = document.getElementById('message');
+  const canvas = document.getElementById('canvas');
+  const fullscreenButton = document.getElementById('fullscreen');
+  const toast = document.getElementById('toast');
+  const saveFolder = '/save';
+
+  // What tests and tools can read: the state of the run and its output.
+  const hook = (window.harrowmere = {
+    state: 'loading', // loading, running, finished, failed, restarting
+    exitCode: null,
+    output: [],
+    frames: 0,
+    firstFrameMs: null,
+    syncs: 0,
+    shares: [],
+  });
+
+  function showMessage(html) {
+    loading.hidden = true;
+    message.innerHTML = html;
+    message.hidden = false;
+  }
+
+  function hasWebGL2() {
+    try {
+      return !!document.createElement('canvas').getContext('webgl2');
+    } catch (e) {
+      return false;
+    }
+  }
+
+  if (!hasWebGL2()) {
+    hook.state = 'failed';
+    showMessage(
+      '<strong>Harrowmere needs WebGL2</strong>' +
+        '<span>This browser does not offer WebGL2, which the game draws with.<br>' +
+        'Open the page in a current Chrome, Firefox, Safari or Edge, and check that ' +
+        'hardware acceleration is turned on in its settings.</span>');
+    return;
+  }
+
+  function setProgress(fraction, text) {
+    if (fraction === null) {
+      loading.classList.add('unknown');
+    } else {
+      loading.classList.remove('unknown');
+      fill.style.width = (100 * fraction).toFixed(1) + '%';
+      loading.setAttribute('aria-valuenow', Math.round(100 * fraction));
+    }
+    if (text) statusLine.textContent = text;
+  }
+
+  // Downloads one file, reporting its bytes as they come.
+  async function download(url, onBytes) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
+    const total = Number(response.headers.get('Content-Length')) || 0;
+    if (!response.body || !response.body.getReader) {
+      const buffer = await response.arrayBuffer();
+      onBytes(buffer.byteLength, buffer.byteLength);
+      return buffer;
+    }
+    const reader = response.body.getReader();
+    const chunks = [];
+    let received = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      received += value.length;
+      onBytes(received, total);
+    }
+    const out = new Uint8Array(received);
+    let at = 0;
+    for (const c of chunks) {
+      out.set(c, at);
+      at += c.length;
+    }
+    return out.buffer;
+  }
+
+  // The game's command line from the address.
+  function gameArguments(scenarioPath) {
+    const args = ['--data-dir', saveFolder];
+    if (scenarioPath) args.push('--scenario', scenarioPath);
+    for (const flag of ['headless', 'autopilot', 'kit']) {
+      if (params.has(flag)) args.push('--' + flag);
+    }
+    for (const option of ['scene', 'seed', 'frames', 'safe-area', 'fixed-dt']) {
+      if (params.get(option)) args.push('--' + option, params.get(option));
+    }
+    if (params.get('resume')) args.push('--scenario-resume', params.get('resume'));
+    return args;
+  }
+
+  function showToast(text) {
+    toast.textContent = text;
+    toast.hidden = false;
+    clearTimeout(showToast.timer);
+    showToast.timer = setTimeout(() => (toast.hidden = true), 2500);
+  }
+
+  // The clipboard API needs a secure page (https or localhost); a page opened by address on
+  // the local network copies through a hidden text field instead.
+  async function copyText(text) {
+    try {
+      await navigator.clipboard.writeText(text);
+      return true;
+    } catch (e) {
+      const field = document.createElement('textarea');
+      field.value = text;
+      field.style.position = 'fixed';
+      field.style.opacity = '0';
+      document.body.appendChild(field);
+      field.select();
+      let copied = false;
+      try {
+        copied = document.execCommand('copy');
+      } catch (e2) {
+        copied = false;
+      }
+      field.remove();
+      return copied;
+    }
+  }
+
+  // Sharing: the system's share sheet where there is one, else the clipboard.
+  async function share(subject, text) {
+    hook.shares.push({ subject, text });
+    if (navigator.share) {
+      try {
+        await navigator.share({ title: subject, text: text });
+        return;
+      } catch (e) {
+        if (e && e.name === 'AbortError') return; // the player closed the share sheet
+      }
+    }
+    if (await copyText(text)) {
+      showToast('Link copied');
+    } else {
+      showToast('Sharing is not available in this browser');
+    }
+  }
+
+  function safeInsets() {
+    const style = getComputedStyle(document.getElementById('safe-probe'));
+    return ['paddingTop', 'paddingRight', 'paddingBottom', 'paddingLeft'].map(
+      (p) => parseFloat(style[p]) || 0);
+  }
+
+  // Browsers start audio suspended until the player touches or types; SDL's audio context is
+  // resumed on the first such event.
+  function resumeAudio() {
+    const ctx = window.Module && Module.SDL2 && Module.SDL2.audioContext;
+    if (ctx && ctx.state === 'suspended') ctx.resume();
+  }
+  for (const type of ['pointerdown', 'touchend', 'keydown']) {
+    window.addEventListener(type, resumeAudio, { capture: true });
+  }
+
+  // The back button or gesture is the game's back key; the page stays. One history entry of
+  // our own is kept on top so that there is always something to go back from.
+  function armBack() {
+    history.pushState({ harrowmere: true }, '');
+  }
+  window.addEventListener('popstate', () => {
+    armBack();
+    if (hook.state === 'running' && Module._hm_web_back) Module._hm_web_back();
+  });
+
+  // Full screen on request (a browser allows it only from a tap or a click).
+  function updateFullscreenButton() {
+    const available = document.fullscreenEnabled || document.webkitFullscreenEnabled;
+    const active = document.fullscreenElement || document.webkitFullscreenElement;
+    fullscreenButton.hidden = !available || !!active || hook.state !== 'running';
+  }
+  fullscreenButton.addEventListener('click', () => {
+    const root = document.documentElement;
+    const request = root.requestFullscreen || root.webkitRequestFullscreen;
+    if (request) {
+      Promise.resolve(request.call(root, { navigationUI: 'hide' })).catch(() => {});
+    }
+    canvas.focus();
+  });
+  document.addEventListener('fullscreenchange', updateFullscreenButton);
+  document.addEventListener('webkitfullscreenchange', updateFullscreenButton);
+
+  // Hidden (another tab, the home screen, closing): save now, the page may not come back.
+  function pageHidden() {
+    if (hook.state === 'running' && Module._hm_web_page_hidden) Module._hm_web_page_hidden();
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') pageHidden();
+  });
+  window.addEventListener('pagehide', pageHidden);
+
+  function restartUrl(resume) {
+    const next = new URLSearchParams(location.search);
+    next.delete('fresh'); // the saves written so far are the point of a restart
+    next.set('resume', resume);
+    return location.pathname + '?' + next.toString();
+  }
+
+  async function start() {
+    let scenarioText = null;
+    const scenario = params.get('scenario');
+    if (scenario) {
+      if (!/^[A-Za-z0-9_-]+$/.test(scenario)) throw new Error('bad scenario name ' + scenario);
+      const response = await fetch('scenarios/' + scenario + '.scn');
+      if (!response.ok) throw new Error('no scenario ' + scenario);
+      scenarioText = await response.text();
+    }
+
+    const sizes = { wasm: [0, 0], data: [0, 0] };
+    const report = () => {
+      const got = sizes.wasm[0] + sizes.data[0];
+      const total = sizes.wasm[1] && sizes.data[1] ? sizes.wasm[1] + sizes.data[1] : 0;
+      const mb = (n) => (n / 1048576).toFixed(1);
+      setProgress(total ? Math.min(got / total, 1) : null,
+        total ? 'Downloading ' + mb(got) + ' of ' + mb(total) + ' MB' : 'Downloading ' + mb(got) + ' MB');
+    };
+    const [wasm, data] = await Promise.all([
+      download('harrowmere.wasm', (n, t) => ((sizes.wasm = [n, t]), report())),
+      download('harrowmere.data', (n, t) => ((sizes.data = [n, t]), report())),
+    ]);
+    setProgress(1, 'Starting…');
+
+    const args = gameArguments(scenarioText !== null ? '/scenario.scn' : null);
+    window.Module = {
+      canvas: canvas,
+      arguments: args,
+      wasmBinary: wasm,
+      // The data package was downloaded above, with the bar; the loader takes it from here.
+      getPreloadedPackage: () => data,
+      print: (text) => {
+        hook.output.push(text);
+        console.log(text);
+      },
+      printErr: (text) => {
+        hook.output.push(text);
+        console.warn(text);
+      },
+      preRun: [
+        () => {
+          FS.mkdir(saveFolder);
+          FS.mount(IDBFS, {}, saveFolder);
+          if (scenarioText !== null) FS.writeFile('/scenario.scn', scenarioText);
+          // main() waits until the saves are read back from IndexedDB.
+          addRunDependency('saves');
+          FS.syncfs(true, (err) => {
+            if (err) console.warn('harrowmere: the stored saves could not be read: ' + err);
+            if (params.has('fresh') && !params.get('resume')) {
+              for (const name of FS.readdir(saveFolder)) {
+                if (name !== '.' && name !== '..') FS.unlink(saveFolder + '/' + name);
+              }
+            }
+            removeRunDependency('saves');
+          });
+        },
+      ],
+      onRuntimeInitialized: () => {
+        hook.state = 'running';
+        loading.hidden = true;
+        updateFullscreenButton();
+      },
+      // Frames so far, and when the first one was done (milliseconds since the page began).
+      onGameFrame: () => {
+        if (hook.frames++ === 0) hook.firstFrameMs = performance.now();
+      },
+      hmSafeInsets: safeInsets,
+      hmShare: share,
+      onSavesSynced: (state) => (hook.syncs = state.done),
+      onGameFinished: (code) => {
+        hook.exitCode = code;
+        hook.state = 'finished';
+        updateFullscreenButton();
+      },
+      onGameRestart: (resume) => {
+        hook.state = 'restarting';
+        location.replace(restartUrl(resume));
+      },
+      setStatus: () => {},
+    };
+    armBack();
+    const script = document.createElement('script');
+    script.src = 'harrowmere.js';
+    script.onerror = () => fail(new Error('harrowmere.js did not load'));
+    document.body.appendChild(script);
+  }
+
+  function fail(error) {
+    hook.state = 'failed';
+    hook.error = String(error && error.message ? error.message : error);
+    showMessage('<strong>The game could not start</strong><span></span>');
+    message.querySelector('span').textContent = hook.error;
+  }
+
+  window.addEventListener('error', (e) => {
+    if (hook.state === 'loading') fail(e.error || e.message);
+  });
+  start().catch(fail);
+})();

@@ -1,0 +1,192 @@
+// The browser tests: the game's page from build-web/ in Debian's headless chromium (WebGL2 in
+// software through SwiftShader), driven with playwright-core. Each test gets a fresh browser
+// profile; the save test keeps one page's origin across its reload.
+//   node web/tests/run.mjs [--only NAME] [--figures FILE] [--screenshots DIR]
+// The last line is "N passed, M failed"; the exit code is 1 when any failed.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+import { execFileSync } from 'node:child_process';
+import { serve } from '../server.mjs';
+
+const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const args = process.argv.slice(2);
+const option = (flag) => {
+  const i = args.indexOf(flag);
+  return i >= 0 ? args[i + 1] : undefined;
+};
+const only = option('--only');
+const figuresFile = option('--figures');
+const screenshotDir = option('--screenshots') || path.join(repo, 'docs/screenshots');
+const buildDir = path.join(repo, 'build-web');
+
+// playwright-core lives in the cache folder scripts/web set up (never in the clone).
+const nodeDeps = process.env.HM_WEB_NODE_DEPS ||
+  execFileSync(path.join(repo, 'web/setup-node-deps'), { encoding: 'utf8' }).trim();
+const require = createRequire(path.join(nodeDeps, 'node_modules/'));
+const { chromium } = require('playwright-core');
+
+// Debian's /usr/bin/chromium is a shell wrapper; the browser itself is below /usr/lib.
+const chromiumBinary = ['/usr/lib/chromium/chromium', '/usr/bin/chromium'].find((p) => fs.existsSync(p));
+
+const tests = [];
+const test = (name, fn) => tests.push({ name, fn });
+
+class Failure extends Error {}
+function check(condition, what) {
+  if (!condition) throw new Failure(what);
+}
+
+async function launch() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'harrowmere-web-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumBinary,
+    headless: true,
+    viewport: { width: 1280, height: 720 },
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+      '--autoplay-policy=no-user-gesture-required'],
+  });
+  return {
+    context,
+    async close() {
+      await context.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/// Waits until the page's hook says the run is over; returns its state.
+async function waitForEnd(page, seconds) {
+  await page.waitForFunction(
+    () => window.harrowmere && ['finished', 'failed'].includes(window.harrowmere.state),
+    null, { timeout: seconds * 1000, polling: 250 });
+  return page.evaluate(() => ({ ...window.harrowmere }));
+}
+
+function tail(lines, n = 25) {
+  return lines.slice(-n).join('\n');
+}
+
+/// Plays one scenario in the page; fails with the scenario's own output when it fails. A
+/// scenario's restart reloads the page, so the output collected here spans the reloads.
+async function playScenario(context, base, name, extra = '', seconds = 240) {
+  const page = await context.newPage();
+  const output = [];
+  page.on('console', (m) => output.push(m.text()));
+  page.on('pageerror', (e) => output.push('page error: ' + e.message));
+  await page.goto(`${base}/?scenario=${name}&fresh${extra}`);
+  const end = await waitForEnd(page, seconds);
+  check(end.state === 'finished', `${name}: the page ${end.state}: ${end.error || ''}\n${tail(output)}`);
+  check(end.exitCode === 0, `${name}: the scenario failed (exit ${end.exitCode})\n${tail(output)}`);
+  return { page, output, end };
+}
+
+// Frames per second over `seconds`, from the page's own frame counter.
+async function measureFps(page, seconds) {
+  const before = await page.evaluate(() => [window.harrowmere.frames, performance.now()]);
+  await page.waitForTimeout(seconds * 1000);
+  const after = await page.evaluate(() => [window.harrowmere.frames, performance.now()]);
+  return ((after[0] - before[0]) * 1000) / (after[1] - before[1]);
+}
+
+// A screenshot of the game as the player sees it: taken inside an animation frame, after
+// the game drew.
+async function screenshot(page, file) {
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+  await page.screenshot({ path: file });
+}
+
+const figures = {};
+
+test('first start: consent, splash, menu defaults, and a second start after a reload', async (ctx) => {
+  const { output } = await playScenario(ctx.context, ctx.base, 'first_start');
+  check(output.some((l) => /passed/.test(l)), 'the scenario printed no result\n' + tail(output));
+});
+
+test('level 1 won by the autopilot', async (ctx) => {
+  await playScenario(ctx.context, ctx.base, 'level_autopilot', '', 600);
+});
+
+test('a saved value is there after the page is reloaded', async (ctx) => {
+  const page = await ctx.context.newPage();
+  const output = [];
+  page.on('console', (m) => output.push(m.text()));
+  await page.goto(`${ctx.base}/?scenario=web_save_set&fresh`);
+  // The store saves on its own a moment after a change and copies the file to IndexedDB
+  // right after; the reload comes once that copy is done, while the game still runs.
+  await page.waitForFunction(() => window.harrowmere.syncs >= 1, null, { timeout: 30000 });
+  check((await page.evaluate(() => window.harrowmere.state)) === 'running',
+    'the first page ended before the reload\n' + tail(output));
+  await page.goto(`${ctx.base}/?scenario=web_save_check`);
+  const end = await waitForEnd(page, 60);
+  check(end.exitCode === 0, 'the value was not there after the reload\n' + tail(output));
+});
+
+test('a page without WebGL2 says so', async (ctx) => {
+  const page = await ctx.context.newPage();
+  await page.addInitScript(() => {
+    const original = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === 'webgl2' ? null : original.call(this, kind, ...rest);
+    };
+  });
+  await page.goto(`${ctx.base}/`);
+  const text = await page.locator('#message').innerText();
+  check(/needs WebGL2/.test(text), 'no WebGL2 message: ' + text);
+  check(await page.locator('#loading').isHidden(), 'the loading bar still shows');
+});
+
+test('menu and level 1 drawn in the browser, with their figures', async (ctx) => {
+  const page = await ctx.context.newPage();
+  const started = Date.now();
+  await page.goto(`${ctx.base}/?scene=Menu&fresh`);
+  await page.waitForFunction(() => window.harrowmere.frames > 0, null, { timeout: 60000 });
+  const first = await page.evaluate(() => window.harrowmere.firstFrameMs);
+  figures.first_frame_ms = Math.round(first);
+  await page.waitForTimeout(1500);
+  figures.menu_fps = await measureFps(page, 5);
+  await screenshot(page, path.join(screenshotDir, 'web_menu.png'));
+  await page.goto(`${ctx.base}/?scene=GamePlay`);
+  await page.waitForFunction(() => window.harrowmere.frames > 30, null, { timeout: 60000 });
+  await page.waitForTimeout(1500);
+  figures.level1_fps = await measureFps(page, 8);
+  await screenshot(page, path.join(screenshotDir, 'web_level1.png'));
+  check(figures.level1_fps > 1, `level 1 drew at ${figures.level1_fps} fps`);
+  figures.seconds = (Date.now() - started) / 1000;
+});
+
+async function main() {
+  check(fs.existsSync(path.join(buildDir, 'harrowmere.wasm')), 'no build in build-web/: run scripts/web build');
+  const server = await serve({ root: buildDir, port: 0 });
+  const base = `http://127.0.0.1:${server.address().port}`;
+  let passed = 0;
+  let failed = 0;
+  for (const t of tests) {
+    if (only && !t.name.includes(only)) continue;
+    const browser = await launch();
+    const started = Date.now();
+    try {
+      await t.fn({ context: browser.context, base });
+      passed++;
+      console.log(`ok    ${t.name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+    } catch (e) {
+      failed++;
+      console.log(`FAIL  ${t.name}\n      ${String(e.message || e).split('\n').join('\n      ')}`);
+    } finally {
+      await browser.close();
+    }
+  }
+  server.close();
+  if (figuresFile) fs.writeFileSync(figuresFile, JSON.stringify(figures, null, 2) + '\n');
+  if (Object.keys(figures).length) console.log('figures: ' + JSON.stringify(figures));
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.log(String(e.stack || e));
+  console.log('0 passed, 1 failed');
+  process.exit(1);
+});
