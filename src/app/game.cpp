@@ -190,45 +190,58 @@ void Game::frame()
 
 int Game::run()
 {
+    while (true) {
+        if (auto code = step()) {
+            return *code;
+        }
+    }
+}
+
+std::optional<int> Game::step()
+{
     if (!startup_error_.empty()) {
         std::fprintf(stderr, "harrowmere: cannot start: %s\n", startup_error_.c_str());
         return 1;
     }
-    int frames = 0;
-    auto last = Clock::now();
-    while (true) {
-        if (scenario_) {
-            auto next = scenario_->step(*this);
-            if (next == ScenarioRunner::Next::Finished) {
-                break;
-            }
-            if (next == ScenarioRunner::Next::Restart) {
-                return -1; // main() restarts the program
-            }
+    if (scenario_) {
+        auto next = scenario_->step(*this);
+        if (next == ScenarioRunner::Next::Finished) {
+            return end_of_run();
         }
-        if (options_.headless || scenario_) {
-            // Scenarios run at the fixed frame time in a window too, so they play the same.
-            frame();
-        } else {
-            auto now = Clock::now();
-            float dt = std::chrono::duration<float>(now - last).count();
-            last = now;
-            dt = std::clamp(dt, 0.0005f, 0.1f);
-            options_.fixed_dt = dt;
-            frame();
-        }
-        ++frames;
-        if (engine_->platform().quit_requested()) {
-            // A scenario decides whether the quit was expected, and may start the game again.
-            if (scenario_ && scenario_->on_quit(*this) == ScenarioRunner::Next::Restart) {
-                return -1;
-            }
-            break;
-        }
-        if (options_.frames >= 0 && frames >= options_.frames) {
-            break;
+        if (next == ScenarioRunner::Next::Restart) {
+            return -1; // main() restarts the program
         }
     }
+    if (options_.headless || scenario_) {
+        // Scenarios run at the fixed frame time in a window too, so they play the same.
+        frame();
+    } else {
+        auto now = Clock::now();
+        if (frames_ == 0) {
+            last_frame_ = now;
+        }
+        float dt = std::chrono::duration<float>(now - last_frame_).count();
+        last_frame_ = now;
+        dt = std::clamp(dt, 0.0005f, 0.1f);
+        options_.fixed_dt = dt;
+        frame();
+    }
+    ++frames_;
+    if (engine_->platform().quit_requested()) {
+        // A scenario decides whether the quit was expected, and may start the game again.
+        if (scenario_ && scenario_->on_quit(*this) == ScenarioRunner::Next::Restart) {
+            return -1;
+        }
+        return end_of_run();
+    }
+    if (options_.frames >= 0 && frames_ >= options_.frames) {
+        return end_of_run();
+    }
+    return std::nullopt;
+}
+
+int Game::end_of_run()
+{
     int code = 0;
     if (!options_.screenshot.empty()) {
         auto* render = engine_->system<hm::RenderSystem>();

@@ -3,8 +3,10 @@
 // and the files in the data directory, the registered scenes, and the frame loop. The window
 // build and headless runs are this same code with other backends.
 
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,9 @@ class Game {
     /// Runs frames until the game quits, the frame count is reached or the scenario ends.
     /// Returns the process exit code.
     int run();
+    /// One turn of the loop (for hosts that own the loop, like the browser's animation
+    /// frames). Returns the exit code once the run is over, -1 for a scenario's restart.
+    std::optional<int> step();
     /// One frame of the loop (scenario step, autopilot, engine frame).
     void frame();
     /// Seconds of one frame: the fixed frame time headless, the measured one in a window.
@@ -53,6 +58,7 @@ class Game {
     bool open_data_dir();
     void add_systems();
     void print_ui() const;
+    int end_of_run();
 
     Options options_;
     DataFolderLock folder_lock_;
@@ -62,6 +68,8 @@ class Game {
     std::mutex store_log_mutex_;
     std::vector<std::string> store_log_;
     bool shut_down_ = false;
+    int frames_ = 0;
+    std::chrono::steady_clock::time_point last_frame_;
     std::string startup_error_; ///< the data could not be used: the run stops with this message
 };
 

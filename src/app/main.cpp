@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,47 @@
 #include "app/scenario.hpp"
 #include "app/scenario_runner.hpp"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
+
+#include "platform/web/web_page.hpp"
+#endif
+
 namespace {
 
+#if defined(__EMSCRIPTEN__)
+/// The browser owns the loop: one turn per animation frame, never blocking it.
+void browser_frame(void* arg)
+{
+    auto* game = static_cast<app::Game*>(arg);
+    // Headless runs draw nothing, so they play as many frames as fit in one animation frame.
+    const double until = emscripten_get_now() + (game->options().headless ? 12.0 : 0.0);
+    std::optional<int> code;
+    do {
+        hm::web::before_frame(game->engine());
+        code = game->step();
+        hm::web::frame_done();
+    } while (!code && emscripten_get_now() < until);
+    if (!code) {
+        return;
+    }
+    emscripten_cancel_main_loop();
+    std::string resume;
+    if (*code == -1 && game->scenario()) {
+        resume = app::encode_progress(game->scenario()->progress());
+    }
+    game->shutdown();
+    std::fflush(stdout);
+    if (*code == -1) {
+        hm::web::restart(resume);
+    } else {
+        hm::web::sync_saves();
+        hm::web::finished(*code);
+    }
+}
+#endif
+
+#if !defined(__EMSCRIPTEN__)
 /// A scenario's `restart`: the program starts again on the same data directory and goes on
 /// with the next command, as a player who quits and opens the game again.
 [[noreturn]] void restart_program(int argc, char** argv, const std::string& resume)
@@ -42,6 +82,7 @@ namespace {
     std::perror("harrowmere: restart failed");
     std::_Exit(1);
 }
+#endif
 
 } // namespace
 
@@ -76,6 +117,13 @@ int main(int argc, char** argv)
             }
         }
     }
+#if defined(__EMSCRIPTEN__)
+    // The game lives as long as the page; the page's saves folder holds its data.
+    auto* game = new app::Game(*options);
+    hm::web::attach(game->engine());
+    emscripten_set_main_loop_arg(browser_frame, game, 0, false);
+    return 0;
+#else
     std::string resume;
     int code = 0;
     {
@@ -90,4 +138,5 @@ int main(int argc, char** argv)
         restart_program(argc, argv, resume);
     }
     return code;
+#endif
 }

@@ -3,6 +3,7 @@
 #include "platform/audio/audio_source.hpp"
 #include "platform/audio/mixer_backend.hpp"
 #include "platform/audio/source_registry.hpp"
+#include "platform/core/threads.hpp"
 
 namespace hm {
 
@@ -13,7 +14,11 @@ AudioSystem::AudioSystem(Options options) : options_(options)
     // does not stall a frame.
     clips::set_synthesis(!options_.headless);
     if (!options_.headless) {
-        warm_up_ = std::jthread([] { clips::make_all(); });
+        // Without threads each clip is made on its first use instead, so the first frame does
+        // not wait for all of them.
+        if constexpr (kHasThreads) {
+            warm_up_ = std::thread([] { clips::make_all(); });
+        }
         mixer_ = detail::MixerBackend::open(options_.channels);
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/engine.hpp"
+#include "platform/core/threads.hpp"
 
 namespace hm {
 
@@ -196,7 +197,16 @@ std::shared_ptr<AsyncLoad> SceneManager::start_async(const SceneDef* def)
     op->def_ = def;
     op->name_ = def->name;
     op->started_at_ = engine_.time().unscaled_time();
-    if (def->prepare) {
+    if (def->prepare && !kHasThreads) {
+        // Without threads the scene is prepared now, within this frame: the loader's bar
+        // jumps to its end instead of creeping.
+        try {
+            op->data_ = def->prepare(op->prepare_progress_);
+        } catch (...) {
+            op->data_ = nullptr; // the build reports what is missing
+        }
+        op->prepared_ = true;
+    } else if (def->prepare) {
         AsyncLoad* raw = op.get();
         // The thread keeps its own copy of the preparation: the registry may change meanwhile.
         op->worker_ = std::thread([raw, prepare = def->prepare] {

@@ -45,8 +45,9 @@ void Analytics::custom_event(std::string_view name, EventParams params)
         nlohmann::json line;
         line["event"] = std::string(name);
         auto& p = line["params"] = nlohmann::json::object();
-        for (const auto& [k, v] : params) {
-            std::visit([&](const auto& value) { p[k] = value; }, v);
+        for (const auto& param : params) {
+            auto& slot = p[param.first];
+            std::visit([&](const auto& value) { slot = value; }, param.second);
         }
         const std::string text = line.dump() + "\n";
         std::fwrite(text.data(), 1, text.size(), file_);

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#if !defined(__EMSCRIPTEN__)
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -100,6 +102,17 @@ std::vector<std::string_view> split_lines(std::string_view text)
 
 } // namespace
 
+#if defined(__EMSCRIPTEN__)
+// A browser has no font configuration: the page's files carry the two faces the game uses,
+// at fixed paths.
+std::filesystem::path Font::find_file(const std::string& family, const std::string& style)
+{
+    if (family != "DejaVu Sans") {
+        return {};
+    }
+    return style == "Bold" ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf";
+}
+#else
 std::filesystem::path Font::find_file(const std::string& family, const std::string& style)
 {
     std::filesystem::path result;
@@ -132,6 +145,7 @@ std::filesystem::path Font::find_file(const std::string& family, const std::stri
     FcPatternDestroy(pattern);
     return result;
 }
+#endif
 
 Font::Font(const std::filesystem::path& file)
     : path_(file), atlas_(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0)

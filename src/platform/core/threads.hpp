@@ -1,0 +1,14 @@
+#pragma once
+// Whether this build can start threads. The browser build is single-threaded (no shared
+// memory, so the page needs no cross-origin isolation); work that runs beside the main thread
+// elsewhere runs on it there, between or within frames.
+
+namespace hm {
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool kHasThreads = false;
+#else
+inline constexpr bool kHasThreads = true;
+#endif
+
+} // namespace hm

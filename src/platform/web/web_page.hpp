@@ -1,0 +1,33 @@
+#pragma once
+// The game's side of the browser page (the browser build only): the saves copied to the
+// browser's storage, links and sharing through the browser, the safe area from the page's
+// CSS insets, the page's back key, and the end of a run reported to the page.
+
+#include <string>
+
+namespace hm {
+class Engine;
+}
+
+namespace hm::web {
+
+/// The folder the page mounted on IndexedDB before the game started.
+inline constexpr const char* kSaveFolder = "/save";
+
+/// Hooks the engine to the page: links open in a new tab, each committed save is copied to
+/// IndexedDB, a hidden page saves at once, the back key reaches the game.
+void attach(Engine& engine);
+/// Every frame before the engine's: the safe area follows the page's insets.
+void before_frame(Engine& engine);
+/// After each frame: the page counts frames (for its frame-rate and first-frame figures).
+void frame_done();
+/// Copies the save folder to IndexedDB now.
+void sync_saves();
+/// The system's share sheet, or the clipboard where the browser has none.
+void share(const std::string& subject, const std::string& text);
+/// The run is over; the page learns the exit code.
+void finished(int code);
+/// Loads the page again on the same saves and goes on with the scenario from `resume`.
+void restart(const std::string& resume);
+
+} // namespace hm::web
