@@ -6,7 +6,7 @@
 //   ?scenario=NAME     plays scenarios/NAME.scn, the same files the desktop tests play
 //   &headless          no drawing and a fixed frame time, many frames per animation frame
 //   &autopilot         the autopilot drives every level
-//   &scene=NAME, &seed=N, &kit, &frames=N, &safe-area=X,Y,W,H   as on the command line
+//   &scene=NAME, &level=N, &seed=N, &kit, &frames=N, &safe-area=X,Y,W,H   as on the command line
 //   &fresh             starts on empty saves (the browser's stored ones are deleted)
 // A scenario's restart reloads the page with &resume=STATE added.
 'use strict';
@@ -104,7 +104,7 @@
     for (const flag of ['headless', 'autopilot', 'kit']) {
       if (params.has(flag)) args.push('--' + flag);
     }
-    for (const option of ['scene', 'seed', 'frames', 'safe-area', 'fixed-dt']) {
+    for (const option of ['scene', 'level', 'seed', 'frames', 'safe-area', 'fixed-dt']) {
       if (params.get(option)) args.push('--' + option, params.get(option));
     }
     if (params.get('resume')) args.push('--scenario-resume', params.get('resume'));

@@ -15,10 +15,12 @@
 #include "platform/audio/audio_listener.hpp"
 #include "platform/audio/audio_system.hpp"
 #include "platform/core/data_files.hpp"
+#include "platform/core/threads.hpp"
 #include "platform/physics/physics_system.hpp"
 #include "platform/prefs/pref_store.hpp"
 #include "platform/render/render_system.hpp"
 #include "platform/ui/ui_system.hpp"
+#include "progress/General.hpp"
 #include "scenes/scenes.hpp"
 
 namespace app {
@@ -76,6 +78,8 @@ Game::Game(const Options& options) : options_(options)
                             "\"; starting the boot scene");
         first = scenes::kBootScene;
     }
+    // A level started directly plays the level asked for, as if chosen in the menu.
+    General::CurrentLevel = options_.level - 1;
     engine_->scenes().load(first);
     engine_->scenes().process_pending();
 }
@@ -104,10 +108,15 @@ bool Game::open_data_dir()
     engine_->log().open_file(options_.data_dir / "harrowmere.log");
     engine_->log().line("harrowmere: game data from " + hm::data_folder().string());
     engine_->analytics().open_file(options_.data_dir / "analytics.jsonl");
-    auto store = hm::PrefStore::open(options_.data_dir / "prefs.db", [this](std::string_view line) {
-        std::lock_guard lock(store_log_mutex_);
-        store_log_.emplace_back(line);
-    });
+    // A build without threads saves between frames, on the main thread.
+    const auto saves = hm::kHasThreads ? hm::SaveThread::Writer : hm::SaveThread::Caller;
+    auto store = hm::PrefStore::open(
+        options_.data_dir / "prefs.db",
+        [this](std::string_view line) {
+            std::lock_guard lock(store_log_mutex_);
+            store_log_.emplace_back(line);
+        },
+        saves);
     engine_->set_prefs(std::move(store));
     if (lock == DataFolderLock::Result::Unlocked) {
         engine_->log().line("harrowmere: " + lock_problem +

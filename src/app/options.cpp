@@ -68,6 +68,8 @@ std::optional<Options> parse_options(int argc, char** argv, int& exit_code)
             "0.001..0.5"));
     cli.add_option("--data-dir", data_dir, "Where saves, the log and analytics live");
     cli.add_option("--scene", o.scene, "Start on this scene instead of the boot scene");
+    cli.add_option("--level", o.level, "The level that --scene GamePlay starts on, as shown (1-25)")
+        ->check(CLI::Range(1, 25));
     cli.add_option("--screenshot", screenshot, "Write a PNG of the last frame, then exit");
     cli.add_option("--safe-area", safe_area, "Simulate a phone's safe area: X,Y,W,H in pixels");
     cli.add_option("--scenario", scenario, "Play a scenario file and check what it expects");

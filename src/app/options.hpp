@@ -16,6 +16,7 @@ struct Options {
     float fixed_dt = 1.0f / 60.0f;      ///< frame time of headless runs
     std::filesystem::path data_dir;     ///< saves, log and analytics; empty: the XDG default
     std::string scene;                  ///< first scene; empty: the boot scene (or the kit's)
+    int level = 1;                      ///< the campaign level a first scene "GamePlay" plays
     std::filesystem::path screenshot;   ///< write a PNG of the last frame and exit
     std::optional<glm::vec4> safe_area; ///< x, y, w, h of a simulated phone's safe area
     std::filesystem::path scenario;     ///< run this scenario file

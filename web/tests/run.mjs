@@ -138,23 +138,38 @@ test('a page without WebGL2 says so', async (ctx) => {
   check(await page.locator('#loading').isHidden(), 'the loading bar still shows');
 });
 
-test('menu and level 1 drawn in the browser, with their figures', async (ctx) => {
+// A level driven by the autopilot, measured as bench_render_level_bench measures the desktop:
+// warm-up after the start, then the frames of a fixed stretch of time.
+async function levelFps(page, base, level, shot) {
+  await page.goto(`${base}/?scene=GamePlay&level=${level}&autopilot`);
+  await page.waitForFunction(() => window.harrowmere.frames > 0, null, { timeout: 60000 });
+  await page.waitForTimeout(1000);
+  // The objective's OK, pressed as a player would, so the picture shows the field.
+  await page.mouse.click(640, 484);
+  await page.waitForTimeout(2000);
+  const fps = await measureFps(page, 10);
+  if (shot) await screenshot(page, shot);
+  const state = await page.evaluate(() => window.harrowmere.state);
+  check(state === 'running', `level ${level} stopped: ${state}`);
+  return Number(fps.toFixed(1));
+}
+
+test('menu and levels drawn in the browser: screenshots and figures', async (ctx) => {
   const page = await ctx.context.newPage();
-  const started = Date.now();
   await page.goto(`${ctx.base}/?scene=Menu&fresh`);
   await page.waitForFunction(() => window.harrowmere.frames > 0, null, { timeout: 60000 });
-  const first = await page.evaluate(() => window.harrowmere.firstFrameMs);
-  figures.first_frame_ms = Math.round(first);
+  // Milliseconds from the start of the page's load (downloads included) to the game's first
+  // finished frame.
+  figures.first_frame_ms = Math.round(await page.evaluate(() => window.harrowmere.firstFrameMs));
   await page.waitForTimeout(1500);
-  figures.menu_fps = await measureFps(page, 5);
+  figures.menu_fps = Number((await measureFps(page, 5)).toFixed(1));
   await screenshot(page, path.join(screenshotDir, 'web_menu.png'));
-  await page.goto(`${ctx.base}/?scene=GamePlay`);
-  await page.waitForFunction(() => window.harrowmere.frames > 30, null, { timeout: 60000 });
-  await page.waitForTimeout(1500);
-  figures.level1_fps = await measureFps(page, 8);
-  await screenshot(page, path.join(screenshotDir, 'web_level1.png'));
-  check(figures.level1_fps > 1, `level 1 drew at ${figures.level1_fps} fps`);
-  figures.seconds = (Date.now() - started) / 1000;
+  figures.level1_fps = await levelFps(page, ctx.base, 1, path.join(screenshotDir, 'web_level1.png'));
+  figures.level24_fps = await levelFps(page, ctx.base, 24);
+  check(figures.level1_fps > 1 && figures.level24_fps > 1, 'a level drew (almost) no frames');
+  const size = (f) => fs.statSync(path.join(buildDir, f)).size;
+  figures.download_bytes = { wasm: size('harrowmere.wasm'), js: size('harrowmere.js'),
+    data: size('harrowmere.data') };
 });
 
 async function main() {

@@ -9,9 +9,14 @@ using namespace render_detail;
 
 namespace {
 
-// Shaders are written against GLSL 330 core with nothing ES 3.0 lacks; a phone build swaps
-// this prefix for "#version 300 es\nprecision highp float;\n".
+// Shaders are written against GLSL 330 core with nothing ES 3.0 lacks, so the browser's WebGL2
+// (GLSL ES 3.00) takes the same sources after its own first line; ES wants the floats'
+// precision named.
+#if defined(__EMSCRIPTEN__)
+constexpr const char* kGlslPrefix = "#version 300 es\nprecision highp float;\n";
+#else
 constexpr const char* kGlslPrefix = "#version 330 core\n";
+#endif
 
 // Lighting is worked out per vertex (the models are low-poly and mostly flat-faced, so this
 // matches per-pixel shading on their faces) and fog from the view depth, which interpolates

@@ -47,6 +47,9 @@ void attach(Engine& engine)
     hm_web_runtime_helpers(); // links in the helpers SDL2's audio needs
     attached = &engine;
     engine.platform().url_opener = [](const std::string& url) { hm_web_open_url(url.c_str()); };
+    // Right after each commit the database file is whole (no journal beside it): the moment
+    // to copy it, so a closed tab loses at most the store's autosave delay.
+    engine.prefs().set_saved_hook([] { sync_saves(); });
 }
 
 void before_frame(Engine& engine)
