@@ -302,6 +302,10 @@ void Autopilot::update(hm::Engine& engine)
             if (slot == campaign::kBaleSlot) {
                 plan_bales(*tractor);
                 phase_ = Phase::Bales;
+            } else if (machine && machine->attached()) {
+                // Taken over in the middle of the job (stopped and started again): the
+                // implement is on already, so go on from lowering it.
+                phase_ = Phase::Lower;
             } else {
                 const auto n = static_cast<size_t>(campaign::clamp_level(General::CurrentLevel));
                 route_.clear();
