@@ -671,8 +671,9 @@ bool ScenarioRunner::run_expect(Game& game, const ScenarioCommand& c)
         }
         for (hm::Scene* s : scenes) {
             for (const auto& obj : s->objects()) {
-                for (const hm::AudioSource* a : obj->get_all_in_children<hm::AudioSource>(true)) {
-                    if (a->clip && a->clip->name() == w[2] && &a->go() == obj.get()) {
+                for (const auto& component : obj->components()) {
+                    const auto* a = dynamic_cast<const hm::AudioSource*>(component.get());
+                    if (a && a->clip && a->clip->name() == w[2]) {
                         known = true;
                         playing = playing || (a->is_live() && a->is_playing());
                     }

@@ -478,32 +478,43 @@ std::shared_ptr<hm::Material> todo()
     return m;
 }
 
+namespace {
+
+/// Names a material after what it shows, so tests can tell which one a renderer has.
+std::shared_ptr<hm::Material> named(std::shared_ptr<hm::Material> m, const char* name)
+{
+    m->name = name;
+    return m;
+}
+
+} // namespace
+
 std::shared_ptr<hm::Material> worked(int slot, int mode)
 {
     switch (slot) {
     case 0: {
-        static auto m = textured(furrows_texture(), {1.0f, 1.0f});
+        static auto m = named(textured(furrows_texture(), {1.0f, 1.0f}), "Worked");
         return m;
     }
     case 1: {
-        static auto m = textured(hm::textures::soil(), {1.0f, 1.0f}, Color(0.8f, 0.75f, 0.7f));
+        static auto m =
+            named(textured(hm::textures::soil(), {1.0f, 1.0f}, Color(0.8f, 0.75f, 0.7f)), "Worked");
         return m;
     }
     case 2: {
-        static auto m = textured(hm::textures::crop_rows(), {1.0f, 1.0f});
+        static auto m = named(textured(hm::textures::crop_rows(), {1.0f, 1.0f}), "Worked");
         return m;
     }
     default:
         (void)mode;
-        static auto m = textured(hm::textures::stubble(), {1.0f, 1.0f});
+        static auto m = named(textured(hm::textures::stubble(), {1.0f, 1.0f}), "Worked");
         return m;
     }
 }
 
 std::shared_ptr<hm::Material> seeded(int mode)
 {
-    auto m = textured(hm::textures::crop_rows(), {1.0f, 1.0f}, mode_color(mode));
-    return m;
+    return named(textured(hm::textures::crop_rows(), {1.0f, 1.0f}, mode_color(mode)), "Seeded");
 }
 
 std::shared_ptr<hm::Material> water()
