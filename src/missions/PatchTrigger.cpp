@@ -49,6 +49,6 @@ void PatchTrigger::on_trigger_enter(hm::Collider& other)
 
     manager->patchesDone += 1.0f;
     if (manager->pBar) {
-        manager->pBar->set_fill_amount(manager->patchesDone / manager->totalPatches);
+        manager->pBar->fill_amount = manager->patchesDone / manager->totalPatches;
     }
 }

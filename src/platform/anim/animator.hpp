@@ -57,7 +57,6 @@ class Animator : public Behaviour {
     bool has_trigger(std::string_view trigger) const;
     /// Starts the trigger's clips from their start (stopping what played); unknown: no effect.
     void set_trigger(std::string_view trigger);
-    void reset_trigger(std::string_view /*trigger*/) {}
 
     const std::string& last_trigger() const { return last_; }
     int trigger_count(std::string_view trigger) const;

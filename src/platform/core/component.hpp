@@ -46,8 +46,7 @@ class Component : public Object {
   public:
     ~Component() override = default;
 
-    GameObject& game_object() const { return *owner_; }
-    /// Shorthand for game_object().
+    /// The object this component is on.
     GameObject& go() const { return *owner_; }
 
     bool enabled() const { return enabled_; }

@@ -19,9 +19,7 @@ class Time {
     void set_time_scale(float scale) { scale_ = scale > 0.0f ? scale : 0.0f; }
     float unscaled_delta_time() const { return unscaled_delta_; }
     double unscaled_time() const { return unscaled_time_; }
-    float fixed_delta_time() const { return kFixedStep; }
     uint64_t frame_count() const { return frames_; }
-    bool in_physics_step() const { return in_step_; }
 
   private:
     void begin_frame(float unscaled_dt)

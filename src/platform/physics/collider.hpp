@@ -41,9 +41,6 @@ class Collider : public Behaviour {
     /// The rigidbody this collider moves with and reports to (nearest enabled one up the parent
     /// chain, its own object included), or nullptr for a static collider.
     Rigidbody* attached_rigidbody() const;
-    /// World-space bounding box as of the last physics step (or registration).
-    glm::vec3 bounds_min() const { return bounds_min_; }
-    glm::vec3 bounds_max() const { return bounds_max_; }
     /// True while it takes part in contacts (enabled, object active, registered).
     bool registered() const { return slot_ >= 0; }
     /// Re-reads the object's place and the shape fields now (and rebuilds the shape, so edited
@@ -61,8 +58,6 @@ class Collider : public Behaviour {
     ColliderShape shape_;
     int32_t slot_ = -1;     ///< place in its world's collider table while registered
     void* world_ = nullptr; ///< the per-scene world it is registered in
-    glm::vec3 bounds_min_{0.0f};
-    glm::vec3 bounds_max_{0.0f};
     friend class PhysicsSystem;
     friend struct physics_detail::Access;
 };

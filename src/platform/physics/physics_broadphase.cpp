@@ -91,8 +91,6 @@ bool read_pose(ColliderRec& rec)
         break;
     }
     }
-    Access::bounds_min_(c) = rec.bmin;
-    Access::bounds_max_(c) = rec.bmax;
     rec.version = c.go().transform_version();
     return rebuilt;
 }

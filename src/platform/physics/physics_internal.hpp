@@ -48,8 +48,6 @@ struct Access {
     static int32_t slot_(const Collider& c) { return c.slot_; }
     static void*& world_(Collider& c) { return c.world_; }
     static void* world_(const Collider& c) { return c.world_; }
-    static glm::vec3& bounds_min_(Collider& c) { return c.bounds_min_; }
-    static glm::vec3& bounds_max_(Collider& c) { return c.bounds_max_; }
     static void*& body_(Rigidbody& rb) { return rb.body_; }
     static Rigidbody*& body_(VehicleController& v) { return v.body_; }
     static VehicleController::Drive*& drive_(VehicleController& v) { return v.drive_; }

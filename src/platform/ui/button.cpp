@@ -7,7 +7,6 @@ bool Button::click()
     if (!is_interactable()) {
         return false;
     }
-    ++clicks_;
     on_click.invoke();
     return true;
 }

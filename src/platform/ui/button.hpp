@@ -15,13 +15,8 @@ class Button : public Selectable {
     /// What a pointer click does: runs the listeners when active, enabled and interactable.
     /// Returns whether it ran them.
     bool click();
-    /// Counts clicks that ran the listeners (for tests and scenario checks).
-    int click_count() const { return clicks_; }
 
     void pointer_click() override { click(); }
-
-  private:
-    int clicks_ = 0;
 };
 
 } // namespace hm

@@ -48,8 +48,6 @@ class Image : public Graphic {
     UnitFloat fill_amount = 1.0f;
     bool preserve_aspect = false;
 
-    void set_fill_amount(float v) { fill_amount = v; }
-    float get_fill_amount() const { return fill_amount; }
     void set_sprite(std::shared_ptr<Texture> s) { sprite = std::move(s); }
 
     void emit(UiDrawList& list, const glm::vec4& rect, float alpha) const override;

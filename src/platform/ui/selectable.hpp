@@ -29,7 +29,6 @@ struct StateColors {
 template <class... Args> class UiEvent {
   public:
     void add_listener(std::function<void(Args...)> f) { listeners_.push_back(std::move(f)); }
-    void remove_all_listeners() { listeners_.clear(); }
     size_t listener_count() const { return listeners_.size(); }
     /// Calls every listener; a listener added meanwhile runs from the next invoke.
     void invoke(Args... args)

@@ -41,7 +41,6 @@ class Text : public Graphic {
     bool wrap = true;
 
     void set_text(std::string value) { text = std::move(value); }
-    const std::string& get_text() const { return text; }
 
     /// Width and height of the text on one line at a size, in the same units as the size.
     glm::vec2 measure(float size) const;

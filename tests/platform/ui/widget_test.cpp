@@ -99,7 +99,7 @@ TEST(Image, FillAmountStaysInsideZeroToOne)
     img.fill_amount += 0.2f;
     img.fill_amount += 0.2f;
     EXPECT_FLOAT_EQ(img.fill_amount, 1.0f);
-    img.set_fill_amount(-3.0f);
+    img.fill_amount = -3.0f;
     EXPECT_FLOAT_EQ(img.fill_amount, 0.0f);
     img.fill_amount = 0.4f;
     img.fill_method = FillMethod::Radial360;
