@@ -42,6 +42,20 @@ enum HookBits : uint16_t {
     kHookTriggers = 1 << 4,
 };
 
+/// The engine's frame hook lists: each holds the live components whose class overrides that
+/// hook, in the order they were switched on.
+enum class FrameHook : uint8_t { Update, LateUpdate, PhysicsStep };
+inline constexpr size_t kFrameHookCount = 3;
+inline constexpr FrameHook kFrameHooks[kFrameHookCount] = {FrameHook::Update, FrameHook::LateUpdate,
+                                                           FrameHook::PhysicsStep};
+/// The bit of HookBits that puts a component on a frame hook's list.
+constexpr uint16_t hook_bit(FrameHook h)
+{
+    return h == FrameHook::Update       ? kHookUpdate
+           : h == FrameHook::LateUpdate ? kHookLateUpdate
+                                        : kHookPhysicsStep;
+}
+
 class Component : public Object {
   public:
     ~Component() override = default;
@@ -101,9 +115,9 @@ class Component : public Object {
     bool live_ = false; ///< on_enable ran and on_disable has not
     bool started_ = false;
     bool start_queued_ = false;
-    bool dying_ = false;             ///< being torn down: no new sequences or timed calls
-    int32_t slot_[3] = {-1, -1, -1}; ///< place in the update, late-update, physics lists
-    uint32_t pass_[3] = {0, 0, 0};   ///< the last pass over each list that called it
+    bool dying_ = false; ///< being torn down: no new sequences or timed calls
+    int32_t slot_[kFrameHookCount] = {-1, -1, -1}; ///< place in each frame hook's list
+    uint32_t pass_[kFrameHookCount] = {0, 0, 0};   ///< the last pass over each list that called it
 
     friend class GameObject;
     friend class Scene;

@@ -12,9 +12,9 @@ Engine* g_current = nullptr;
 constexpr int kMaxStepsPerFrame = 8;  // a long hitch drops the backlog instead of spiralling
 constexpr double kWaitEpsilon = 1e-6; // 100 frames of 0.02 s reach a 2 s wait on frame 100
 
-int list_of(uint16_t bit)
+size_t index_of(FrameHook h)
 {
-    return bit == kHookUpdate ? 0 : bit == kHookLateUpdate ? 1 : 2;
+    return static_cast<size_t>(h);
 }
 
 void report(const char* where, const std::exception* e)
@@ -157,7 +157,7 @@ void Engine::frame(float unscaled_dt)
         physics_accumulator_ -= step;
         ++steps;
         time_.in_step_ = true;
-        run_list(2, &Component::on_physics_step);
+        run_list(FrameHook::PhysicsStep, &Component::on_physics_step);
         for (auto& s : systems_) {
             s->physics_step(Time::kFixedStep);
         }
@@ -169,10 +169,10 @@ void Engine::frame(float unscaled_dt)
     }
 
     run_starts();
-    run_list(0, &Component::on_update);
+    run_list(FrameHook::Update, &Component::on_update);
     run_sequences();
     run_timed_calls();
-    run_list(1, &Component::on_late_update);
+    run_list(FrameHook::LateUpdate, &Component::on_late_update);
     for (auto& s : systems_) {
         s->render();
     }
@@ -200,8 +200,9 @@ void Engine::call_hook(Component& c, void (Component::*hook)())
     }
 }
 
-void Engine::run_list(int which, void (Component::*hook)())
+void Engine::run_list(FrameHook hook_list, void (Component::*hook)())
 {
+    const size_t which = index_of(hook_list);
     // Index loop: hooks may add components (appended) or remove them (holes). A component
     // switched off and on again during the pass comes back at the end of the list; the pass
     // number keeps it from being called twice.
@@ -233,19 +234,25 @@ void Engine::run_starts()
                 call_hook(*c, &Component::on_start);
             }
             if (c->live_) {
-                for (uint16_t bit : {kHookUpdate, kHookLateUpdate, kHookPhysicsStep}) {
-                    if (c->hooks_ & bit) {
-                        list_insert(list_of(bit), *c);
-                    }
-                }
+                list_insert_all(*c);
             }
         }
         start_batch_.clear();
     }
 }
 
-void Engine::list_insert(int which, Component& c)
+void Engine::list_insert_all(Component& c)
 {
+    for (FrameHook h : kFrameHooks) {
+        if (c.hooks_ & hook_bit(h)) {
+            list_insert(h, c);
+        }
+    }
+}
+
+void Engine::list_insert(FrameHook hook_list, Component& c)
+{
+    const size_t which = index_of(hook_list);
     if (c.slot_[which] >= 0) {
         return;
     }
@@ -253,8 +260,9 @@ void Engine::list_insert(int which, Component& c)
     lists_[which].push_back(&c);
 }
 
-void Engine::list_remove(int which, Component& c)
+void Engine::list_remove(FrameHook hook_list, Component& c)
 {
+    const size_t which = index_of(hook_list);
     if (c.slot_[which] < 0) {
         return;
     }
@@ -265,7 +273,7 @@ void Engine::list_remove(int which, Component& c)
 
 void Engine::compact_lists()
 {
-    for (int which = 0; which < 3; ++which) {
+    for (size_t which = 0; which < kFrameHookCount; ++which) {
         if (holes_[which] == 0) {
             continue;
         }
@@ -374,11 +382,7 @@ void Engine::enable_component(Component& c)
         }
         return;
     }
-    for (uint16_t bit : {kHookUpdate, kHookLateUpdate, kHookPhysicsStep}) {
-        if (c.hooks_ & bit) {
-            list_insert(list_of(bit), c);
-        }
-    }
+    list_insert_all(c);
 }
 
 void Engine::disable_component(Component& c)
@@ -387,8 +391,8 @@ void Engine::disable_component(Component& c)
         return;
     }
     c.live_ = false;
-    for (int which = 0; which < 3; ++which) {
-        list_remove(which, c);
+    for (FrameHook h : kFrameHooks) {
+        list_remove(h, c);
     }
     call_hook(c, &Component::on_disable);
 }
@@ -608,27 +612,35 @@ void Engine::run_destruction()
             if (!c) {
                 continue;
             }
-            c->dying_ = true;
-            stop_sequences(*c);
-            disable_component(*c);
-            if (c->created_) {
-                c->created_ = false;
-                call_hook(*c, &Component::on_destroy);
-            }
-            for (auto& t : timed_) {
-                t.dead = t.dead || t.owner == c;
-            }
-            for (int which = 0; which < 3; ++which) {
-                list_remove(which, *c);
-            }
-            if (c->start_queued_) {
-                std::replace(start_queue_.begin(), start_queue_.end(), c,
-                             static_cast<Component*>(nullptr));
-            }
+            retire_component(*c);
             auto& list = c->owner_->components_;
             c->owner_->forget_lookups();
             std::erase_if(list, [c](const auto& p) { return p.get() == c; });
         }
+    }
+}
+
+void Engine::retire_component(Component& c)
+{
+    c.dying_ = true;
+    stop_sequences(c);
+    for (auto* calls : {&timed_, &timed_new_}) {
+        for (auto& t : *calls) {
+            t.dead = t.dead || t.owner == &c;
+        }
+    }
+    disable_component(c);
+    if (c.created_) {
+        c.created_ = false;
+        call_hook(c, &Component::on_destroy);
+    }
+    for (FrameHook h : kFrameHooks) {
+        list_remove(h, c);
+    }
+    if (c.start_queued_) {
+        std::replace(start_queue_.begin(), start_queue_.end(), &c,
+                     static_cast<Component*>(nullptr));
+        c.start_queued_ = false;
     }
 }
 
@@ -655,33 +667,7 @@ void Engine::teardown(GameObject& obj)
     for (GameObject* o : subtree) {
         o->destroy_pending_ = true;
         for (size_t i = 0; i < o->components_.size(); ++i) {
-            Component& c = *o->components_[i];
-            stop_sequences(c);
-            for (auto& t : timed_) {
-                if (t.owner == &c) {
-                    t.dead = true;
-                }
-            }
-            for (auto& t : timed_new_) {
-                if (t.owner == &c) {
-                    t.dead = true;
-                }
-            }
-            if (c.live_) {
-                disable_component(c);
-            }
-            if (c.created_) {
-                c.created_ = false;
-                call_hook(c, &Component::on_destroy);
-            }
-            for (int which = 0; which < 3; ++which) {
-                list_remove(which, c);
-            }
-            if (c.start_queued_) {
-                std::replace(start_queue_.begin(), start_queue_.end(), &c,
-                             static_cast<Component*>(nullptr));
-                c.start_queued_ = false;
-            }
+            retire_component(*o->components_[i]);
         }
     }
     for (GameObject* o : subtree) {

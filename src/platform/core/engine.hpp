@@ -136,10 +136,16 @@ class Engine {
     };
     using HookList = std::vector<Component*>;
 
-    void list_insert(int which, Component& c);
-    void list_remove(int which, Component& c);
+    void list_insert(FrameHook which, Component& c);
+    void list_remove(FrameHook which, Component& c);
+    /// Puts a live, started component on the list of every frame hook its class overrides.
+    void list_insert_all(Component& c);
     void compact_lists();
-    void run_list(int which, void (Component::*hook)());
+    void run_list(FrameHook which, void (Component::*hook)());
+    /// What a component leaves behind when it is destroyed, alone or with its object: its
+    /// sequences and timed calls stop, it is switched off, hears on_destroy once, and leaves
+    /// the frame lists and the start queue.
+    void retire_component(Component& c);
     void run_starts();
     void run_sequences();
     void run_timed_calls();
@@ -159,8 +165,8 @@ class Engine {
     std::unique_ptr<SceneManager> scenes_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
 
-    HookList lists_[3];
-    size_t holes_[3] = {0, 0, 0};
+    HookList lists_[kFrameHookCount];
+    size_t holes_[kFrameHookCount] = {0, 0, 0};
     uint32_t pass_ = 0; ///< counts passes over the hook lists
     std::vector<Component*> start_queue_;
     std::vector<Component*> start_batch_;
