@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/audio/audio_source.hpp"
-#include "platform/audio/source_registry.hpp"
+#include "platform/audio/internal/source_registry.hpp"
 #include "platform/core/engine.hpp"
 
 namespace hm {

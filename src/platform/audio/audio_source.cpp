@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/audio/audio_listener.hpp"
-#include "platform/audio/mixer_backend.hpp"
-#include "platform/audio/source_registry.hpp"
+#include "platform/audio/internal/mixer_backend.hpp"
+#include "platform/audio/internal/source_registry.hpp"
 #include "platform/core/game_object.hpp"
 
 namespace hm {

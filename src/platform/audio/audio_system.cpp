@@ -1,8 +1,8 @@
 #include "platform/audio/audio_system.hpp"
 
 #include "platform/audio/audio_source.hpp"
-#include "platform/audio/mixer_backend.hpp"
-#include "platform/audio/source_registry.hpp"
+#include "platform/audio/internal/mixer_backend.hpp"
+#include "platform/audio/internal/source_registry.hpp"
 #include "platform/core/threads.hpp"
 
 namespace hm {

@@ -1,4 +1,4 @@
-#include "platform/audio/mixer_backend.hpp"
+#include "platform/audio/internal/mixer_backend.hpp"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -10,7 +10,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 
-#include "platform/physics/physics_internal.hpp"
+#include "platform/physics/internal/physics_internal.hpp"
 
 namespace hm {
 

@@ -1,7 +1,7 @@
 #include "platform/physics/rigidbody.hpp"
 
 #include "platform/core/engine.hpp"
-#include "platform/physics/physics_internal.hpp"
+#include "platform/physics/internal/physics_internal.hpp"
 
 namespace hm {
 

@@ -7,7 +7,7 @@
 
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/physics/physics_internal.hpp"
+#include "platform/physics/internal/physics_internal.hpp"
 
 namespace hm {
 

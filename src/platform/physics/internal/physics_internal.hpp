@@ -1,7 +1,7 @@
 #pragma once
 // Internals of the physics system, shared by its sources (system, shapes, broad phase,
-// contacts, step, queries) and the physics tests.
-// Game code never includes this file.
+// contacts, step, queries). Only the physics library includes this; the configure step
+// refuses it anywhere else.
 
 #include <cstdint>
 #include <memory>
