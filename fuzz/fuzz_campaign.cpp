@@ -12,6 +12,7 @@
 #include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/data_files.hpp"
 #include "scenes/campaign_data.hpp"
 
 namespace {
@@ -39,12 +40,18 @@ void finite(glm::vec2 v, const std::string& place)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const auto doc = nlohmann::json::parse(data, data + size, nullptr, false);
-    if (doc.is_discarded()) {
+    // Parsed exactly as the game reads the file, limits and all.
+    std::string parse_error;
+    const auto doc = hm::parse_data_text(
+        std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json", parse_error);
+    if (!doc) {
+        if (parse_error.empty()) {
+            std::abort(); // a refusal always says why
+        }
         return 0;
     }
     std::string error;
-    const auto campaign = scenes::parse_campaign(doc, error);
+    const auto campaign = scenes::parse_campaign(*doc, error);
     if (!campaign) {
         if (error.empty()) {
             fail("refused without a message");

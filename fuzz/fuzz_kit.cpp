@@ -11,18 +11,29 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
+#include <string>
+#include <string_view>
+
+#include "platform/core/data_files.hpp"
 
 #include "../src/scenes/kit_parts.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const auto doc = nlohmann::json::parse(data, data + size, nullptr, false);
-    if (doc.is_discarded()) {
+    // Parsed exactly as the game reads the file, limits and all.
+    std::string parse_error;
+    const auto doc = hm::parse_data_text(
+        std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json", parse_error);
+    if (!doc) {
+        if (parse_error.empty()) {
+            std::abort(); // a refusal always says why
+        }
         return 0;
     }
     try {
-        (void)scenes::kit::parse(doc);
+        (void)scenes::kit::parse(*doc);
     } catch (const std::exception&) {
         // Refused: the game falls back to its built-in tables.
     }

@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include "app/exit_signals.hpp"
 #include "app/input_config.hpp"
 #include "app/scenario_runner.hpp"
 #include "autopilot/autopilot.hpp"
@@ -118,6 +119,7 @@ bool Game::open_data_dir()
         },
         saves);
     engine_->set_prefs(std::move(store));
+    flush_at_exit(&engine_->prefs());
     if (lock == DataFolderLock::Result::Unlocked) {
         engine_->log().line("harrowmere: " + lock_problem +
                             "; a second copy of the game on this folder would not be stopped");
@@ -236,6 +238,11 @@ std::optional<int> Game::step()
         frame();
     }
     ++frames_;
+    if (int sig = exit_signal(); sig != 0) {
+        engine_->log().line("harrowmere: ending on signal " + std::to_string(sig) +
+                            "; saving first");
+        return end_of_run();
+    }
     if (engine_->platform().quit_requested()) {
         // A scenario decides whether the quit was expected, and may start the game again.
         if (scenario_ && scenario_->on_quit(*this) == ScenarioRunner::Next::Restart) {
@@ -286,6 +293,7 @@ void Game::shutdown()
         return;
     }
     shut_down_ = true;
+    flush_at_exit(nullptr);
     engine_->shutdown();
     drain_store_log();
     folder_lock_.release(); // the store is closed: the next copy may have the folder

@@ -1,10 +1,11 @@
 #include "app/input_config.hpp"
 
 #include <fstream>
-#include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/data_files.hpp"
 #include "platform/core/log.hpp"
 
 namespace app {
@@ -36,26 +37,38 @@ void write_defaults(const std::filesystem::path& file, const std::vector<Action>
     }
 }
 
+std::vector<Action> actions_of(hm::Input::Bindings& b)
+{
+    return {{"forward", b.forward},
+            {"back", b.back},
+            {"left", b.left},
+            {"right", b.right},
+            {"brake", b.brake}};
+}
+
 } // namespace
 
 void load_input_config(const std::filesystem::path& file, hm::Input::Bindings& b)
 {
-    const std::vector<Action> actions = {{"forward", b.forward},
-                                         {"back", b.back},
-                                         {"left", b.left},
-                                         {"right", b.right},
-                                         {"brake", b.brake}};
-    std::ifstream in(file);
-    if (!in) {
-        write_defaults(file, actions);
+    std::string error;
+    bool missing = false;
+    const auto doc = hm::read_data_file(file, error, &missing);
+    if (!doc) {
+        if (missing) {
+            write_defaults(file, actions_of(b));
+        } else {
+            hm::log_line("input: " + error + "; the default keys are used");
+        }
         return;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto doc = nlohmann::json::parse(text.str(), nullptr, false);
+    apply_input_config(*doc, file.string(), b);
+}
+
+void apply_input_config(const nlohmann::json& doc, const std::string& file, hm::Input::Bindings& b)
+{
+    const std::vector<Action> actions = actions_of(b);
     if (!doc.is_object()) {
-        hm::log_line("input: " + file.string() +
-                     " is not a JSON object; the default keys are used");
+        hm::log_line("input: " + file + " is not a JSON object; the default keys are used");
         return;
     }
     for (const Action& a : actions) {
@@ -65,7 +78,7 @@ void load_input_config(const std::filesystem::path& file, hm::Input::Bindings& b
         }
         const auto& list = *it;
         if (!list.is_array() || list.empty() || list.size() > 2) {
-            hm::log_line("input: " + file.string() + ": \"" + a.name +
+            hm::log_line("input: " + file + ": \"" + a.name +
                          "\" wants a list of one or two key names");
             continue;
         }
@@ -75,8 +88,8 @@ void load_input_config(const std::filesystem::path& file, hm::Input::Bindings& b
             auto key =
                 list[i].is_string() ? hm::key_from_name(list[i].get<std::string>()) : std::nullopt;
             if (!key) {
-                hm::log_line("input: " + file.string() + ": \"" + a.name +
-                             "\" names an unknown key " + list[i].dump());
+                hm::log_line("input: " + file + ": \"" + a.name + "\" names an unknown key " +
+                             list[i].dump());
                 ok = false;
                 break;
             }

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "app/exit_signals.hpp"
 #include "app/game.hpp"
 #include "app/options.hpp"
 #include "app/scenario.hpp"
@@ -124,6 +125,7 @@ int main(int argc, char** argv)
     emscripten_set_main_loop_arg(browser_frame, game, 0, false);
     return 0;
 #else
+    app::catch_exit_signals();
     std::string resume;
     int code = 0;
     {

@@ -260,10 +260,9 @@ std::optional<CampaignData> parse_campaign(const json& doc, std::string& error)
 bool load_campaign(std::string& error)
 {
     const std::string file = hm::data_file("campaign.json").string();
-    auto doc = hm::read_json_data("campaign.json");
+    auto doc = hm::read_data_file(file, error);
     if (!doc) {
-        error = file + ": cannot be read or does not parse (see the log line above)";
-        return false;
+        return false; // the error names the file and the place
     }
     std::string why;
     auto data = parse_campaign(*doc, why);
