@@ -17,6 +17,7 @@
 #include "platform/render/mesh.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/texture.hpp"
+#include "scenes/scene_parts.hpp"
 
 namespace scenes::kit {
 
@@ -184,26 +185,22 @@ hm::GameObject& kit_button(hm::GameObject& parent, std::string name, std::string
                            const hm::ui::Place& place, std::function<void()> on_click,
                            hm::Color background, float label_size)
 {
-    return hm::ui::button(parent, std::move(name), std::move(label), place, std::move(on_click),
-                          background, hm::Color::white(), label_size);
+    return themed_button(art::kKitTheme, parent, std::move(name), std::move(label), place,
+                         std::move(on_click), background, label_size);
 }
 
 hm::GameObject& dialog(hm::GameObject& parent, std::string name, std::string title, float width,
                        float height, hm::GameObject** root_out, hm::ModalLayer layer, bool closable)
 {
-    hm::GameObject& root =
-        hm::ui::panel(parent, name, hm::ui::fill(), hm::Color(0.0f, 0.0f, 0.0f, 0.55f));
-    std::function<void()> close;
+    hm::GameObject& root = themed_dialog(art::kKitTheme, parent, std::move(name), std::move(title),
+                                         width, height, art::kKitTheme.card, layer);
     if (closable) {
-        close = [&root] {
+        root.get<hm::Modal>()->on_back = [&root] {
             click();
             root.set_active(false);
         };
     }
-    root.add<hm::Modal>(layer, std::move(close));
-    hm::GameObject& card = hm::ui::panel(root, "Card", hm::ui::center(0, 0, width, height), kCard);
-    hm::ui::text(card, "Title", std::move(title), 54.0f, hm::ui::top(0, -20, width - 40, 80),
-                 hm::TextAnchor::MiddleCenter, kGold);
+    hm::GameObject& card = *root.child(0);
     if (root_out) {
         *root_out = &root;
     }

@@ -9,6 +9,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "art/theme.hpp"
 #include "platform/core/color.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/services/timed_rewards.hpp"
@@ -92,12 +93,12 @@ struct LoadingPanel {
 };
 LoadingPanel loading_panel(hm::GameObject& canvas, std::string title);
 
-/// The kit's colours.
+/// The kit's colours: its theme's palette, and the sky of its farm.
 inline constexpr hm::Color kSky = hm::Color(0.55f, 0.75f, 0.92f, 1.0f);
-inline constexpr hm::Color kCard = hm::Color(0.1f, 0.16f, 0.1f, 0.94f);
-inline constexpr hm::Color kGold = hm::Color(0.98f, 0.8f, 0.2f, 1.0f);
-inline constexpr hm::Color kRed = hm::Color(0.78f, 0.22f, 0.16f, 1.0f);
-inline constexpr hm::Color kBlue = hm::Color(0.2f, 0.42f, 0.75f, 1.0f);
-inline constexpr hm::Color kGrey = hm::Color(0.35f, 0.37f, 0.4f, 1.0f);
+inline constexpr hm::Color kCard = art::kKitTheme.card;
+inline constexpr hm::Color kGold = art::kKitTheme.accent;
+inline constexpr hm::Color kRed = art::kKitTheme.danger;
+inline constexpr hm::Color kBlue = art::kKitTheme.info;
+inline constexpr hm::Color kGrey = art::kKitTheme.secondary;
 
 } // namespace scenes::kit

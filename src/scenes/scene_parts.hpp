@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include "art/palette.hpp"
+#include "art/theme.hpp"
 #include "platform/core/color.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/render/material.hpp"
@@ -40,6 +41,20 @@ void farm_lighting(hm::Scene& scene);
 
 /// The game's colours.
 namespace palette = art::palette;
+
+/// A themed button: a rounded face with a small shadow, a bold label, state colours that show
+/// hover, press and a switched-off button, and a focus ring while the keyboard has it.
+hm::GameObject& themed_button(const art::Theme& theme, hm::GameObject& parent, std::string name,
+                              std::string label, const hm::ui::Place& place,
+                              std::function<void()> on_click, hm::Color background,
+                              float label_size);
+
+/// A themed dialog: the dimmed backdrop (in its modal layer) with a solid rounded card that
+/// casts a soft shadow, and the title in the heading size. Returns the backdrop; child 0 is
+/// the card, whose child 0 is the title.
+hm::GameObject& themed_dialog(const art::Theme& theme, hm::GameObject& parent, std::string name,
+                              std::string title, float width, float height, hm::Color card,
+                              hm::ModalLayer layer);
 
 /// A game button (label in bold capitals) calling `on_click`.
 hm::GameObject& game_button(hm::GameObject& parent, std::string name, std::string label,

@@ -134,15 +134,21 @@ layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in float a_kind;
+layout(location = 4) in vec4 a_shape;
+layout(location = 5) in vec3 a_round;
 uniform vec2 u_screen;
 out vec2 v_uv;
 out vec4 v_color;
 out float v_kind;
+out vec4 v_shape;
+out vec3 v_round;
 void main()
 {
     v_uv = a_uv;
     v_color = a_color;
     v_kind = a_kind;
+    v_shape = a_shape;
+    v_round = a_round;
     gl_Position = vec4(a_position.x / u_screen.x * 2.0 - 1.0, 1.0 - a_position.y / u_screen.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -151,9 +157,17 @@ constexpr const char* kUiFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
 in float v_kind;
+in vec4 v_shape;
+in vec3 v_round;
 layout(location = 0) out vec4 o_color;
 uniform sampler2D u_image;
 uniform sampler2D u_font;
+// Signed distance from a rounded rectangle's edge (negative inside).
+float rounded_box(vec2 p, vec2 half_size, float radius)
+{
+    vec2 q = abs(p) - half_size + radius;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+}
 void main()
 {
     vec4 c = v_color;
@@ -161,6 +175,16 @@ void main()
         c.a *= texture(u_font, v_uv).r;
     } else if (v_kind > 0.5) {
         c *= texture(u_image, v_uv);
+    }
+    if (v_round.x >= 0.0) {
+        float radius = min(v_round.x, min(v_shape.z, v_shape.w));
+        float d = rounded_box(v_shape.xy, v_shape.zw, radius);
+        if (v_round.z > 0.0) {
+            d = abs(d + v_round.z * 0.5) - v_round.z * 0.5; // a ring inside the edge
+        }
+        // A crisp edge still fades over one pixel, so corners are smooth.
+        float soft = max(v_round.y, 0.5);
+        c.a *= 1.0 - smoothstep(-soft, soft, d);
     }
     o_color = c;
 }

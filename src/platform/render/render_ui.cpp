@@ -24,6 +24,29 @@ void push_quad(std::vector<UiVertex>& out, glm::vec4 r, glm::vec4 uv, glm::vec4 
     out.insert(out.end(), {a, b, d, a, d, e});
 }
 
+// A quad with rounded corners or a soft edge: every vertex knows where it lies from the shape's
+// centre, so the fragment shader can measure the distance to the edge.
+void push_rounded(std::vector<UiVertex>& out, const UiQuad& q, glm::vec4 c, float kind)
+{
+    const glm::vec4 r = q.rect;
+    const float s = std::max(q.softness, 0.0f);
+    const glm::vec2 half{r.z * 0.5f, r.w * 0.5f};
+    const glm::vec2 centre{r.x + half.x, r.y + half.y};
+    const glm::vec3 round{std::max(q.corner_radius, 0.0f), s, std::max(q.outline, 0.0f)};
+    // Grown by the softness, so the fade outside the edge has room.
+    const glm::vec4 g{r.x - s, r.y - s, r.z + 2.0f * s, r.w + 2.0f * s};
+    const glm::vec4 uv = q.uv;
+    auto vertex = [&](float x, float y, float u, float v) {
+        return UiVertex{{x, y}, {u, v}, c, kind, {x - centre.x, y - centre.y, half.x, half.y},
+                        round};
+    };
+    const UiVertex a = vertex(g.x, g.y, uv.x, uv.y);
+    const UiVertex b = vertex(g.x + g.z, g.y, uv.z, uv.y);
+    const UiVertex d = vertex(g.x + g.z, g.y + g.w, uv.z, uv.w);
+    const UiVertex e = vertex(g.x, g.y + g.w, uv.x, uv.w);
+    out.insert(out.end(), {a, b, d, a, d, e});
+}
+
 // The point on the rect's edge in direction `angle` (radians, 0 = up, clockwise, y down).
 glm::vec2 edge_point(const glm::vec4& r, float angle)
 {
@@ -145,7 +168,11 @@ void RenderSystem::Impl::build_ui()
                 push_radial(ui_vertices, *q, c, kind);
                 break;
             default:
-                push_quad(ui_vertices, r, uv, c, kind);
+                if (q->corner_radius > 0.0f || q->softness > 0.0f || q->outline > 0.0f) {
+                    push_rounded(ui_vertices, *q, c, kind);
+                } else {
+                    push_quad(ui_vertices, r, uv, c, kind);
+                }
                 break;
             }
         } else if (const auto* t = std::get_if<UiText>(&item)) {

@@ -32,6 +32,12 @@ struct UiQuad {
     int fill_origin = 0;
     bool fill_clockwise = true;               ///< radial fills
     glm::vec4 clip{0.0f, 0.0f, -1.0f, -1.0f}; ///< x, y, w, h; w < 0: no clip
+    /// Pixels. A radius rounds the corners; a softness fades the edge out over that many pixels
+    /// on each side of it (a shadow: the quad is drawn that much larger). Unfilled quads only.
+    float corner_radius = 0.0f;
+    float softness = 0.0f;
+    /// Pixels: > 0 draws only a ring of this width inside the edge (a focus ring).
+    float outline = 0.0f;
 };
 
 enum UiAlign : int {

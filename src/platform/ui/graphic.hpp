@@ -21,6 +21,11 @@ class Graphic : public Behaviour {
     Color tint = Color::white();
     /// Window-pixel clip from a mask above it, set by the UI system (w < 0: none).
     glm::vec4 clip{0.0f, 0.0f, -1.0f, -1.0f};
+    /// Set by a Selectable that uses this graphic as its target: the keyboard or controller
+    /// has it selected (an image then draws its focus ring).
+    bool focused = false;
+    /// Window pixels per canvas unit, used by emit (set by the UI system while it lays out).
+    float scale = 1.0f;
 
     /// color x tint.
     Color drawn_color() const;

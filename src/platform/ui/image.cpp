@@ -43,7 +43,33 @@ void Image::emit(UiDrawList& list, const glm::vec4& rect, float alpha) const
             return;
         }
     }
+    if (q.fill_method == kUiFillNone) {
+        const float k = scale > 0.0f ? scale : 1.0f;
+        q.corner_radius = corner_radius * k;
+        q.outline = outline * k;
+        if (shadow > 0.0f && q.color.a > 0.0f) {
+            // Below the image: the light comes from above, so the shadow falls downwards.
+            UiQuad s;
+            s.rect = {q.rect.x, q.rect.y + shadow * k * 0.35f, q.rect.z, q.rect.w};
+            s.color = Color(0.0f, 0.0f, 0.0f, 0.45f * q.color.a);
+            s.clip = clip;
+            s.corner_radius = q.corner_radius + shadow * k * 0.5f;
+            s.softness = shadow * k;
+            list.quad(s);
+        }
+    }
     list.quad(q);
+    if (focused && focus_ring > 0.0f && q.fill_method == kUiFillNone) {
+        const float k = scale > 0.0f ? scale : 1.0f;
+        const float gap = (focus_ring + 4.0f) * k;
+        UiQuad ring;
+        ring.rect = {q.rect.x - gap, q.rect.y - gap, q.rect.z + 2.0f * gap, q.rect.w + 2.0f * gap};
+        ring.color = focus_color.with_alpha(focus_color.a * alpha);
+        ring.clip = clip;
+        ring.corner_radius = q.corner_radius + gap;
+        ring.outline = focus_ring * k;
+        list.quad(ring);
+    }
 }
 
 } // namespace hm

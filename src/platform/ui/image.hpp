@@ -47,6 +47,15 @@ class Image : public Graphic {
     bool fill_clockwise = true;
     UnitFloat fill_amount = 1.0f;
     bool preserve_aspect = false;
+    /// Canvas units: rounds the corners (plain and sliced images; fills stay square).
+    float corner_radius = 0.0f;
+    /// Canvas units: a soft dark shadow that far round the image, a little below it.
+    float shadow = 0.0f;
+    /// Canvas units: > 0 draws only a ring of this width along the edge.
+    float outline = 0.0f;
+    /// While focused: a ring of this width (canvas units, 0: none) just outside the image.
+    float focus_ring = 0.0f;
+    Color focus_color = Color::white();
 
     void set_sprite(std::shared_ptr<Texture> s) { sprite = std::move(s); }
 

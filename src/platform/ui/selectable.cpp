@@ -53,6 +53,7 @@ void Selectable::apply_tint()
     if (!g) {
         return;
     }
+    g->focused = selected_ && is_interactable();
     switch (state()) {
     case SelectionState::Normal:
         g->tint = colors.normal;

@@ -48,9 +48,6 @@ class Text : public Graphic {
     float fitted_size(const glm::vec2& rect_size) const;
 
     void emit(UiDrawList& list, const glm::vec4& rect, float alpha) const override;
-
-    /// Canvas scale used by emit (set by the UI system while it lays out).
-    float scale = 1.0f;
 };
 
 } // namespace hm

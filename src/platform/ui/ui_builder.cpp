@@ -141,8 +141,8 @@ Text& text(GameObject& parent, std::string name, std::string txt, float size, co
 Text& icon(GameObject& parent, std::string name, Icon which, float size, const Place& p,
            Color color)
 {
-    Text& t = text(parent, std::move(name), icon_text(which), size, p, TextAnchor::MiddleCenter,
-                   color);
+    Text& t =
+        text(parent, std::move(name), icon_text(which), size, p, TextAnchor::MiddleCenter, color);
     t.style = FontStyle::Icon;
     t.wrap = false;
     return t;

@@ -253,8 +253,8 @@ void UiSystem::layout_tree(GameObject& obj, const ui_layout::Placed& parent_unit
         }
         item.selectable->apply_tint();
     }
-    if (auto* text = dynamic_cast<Text*>(item.graphic)) {
-        text->scale = item.scale;
+    if (item.graphic) {
+        item.graphic->scale = item.scale;
     }
     items_.push_back(item);
     if (auto* mask = obj.get<RectClip>(); mask && mask->enabled()) {

@@ -59,6 +59,10 @@ struct UiVertex {
     glm::vec2 uv;
     glm::vec4 color;
     float kind; // 0 colour, 1 image, 2 glyph
+    /// Rounded shapes: offset from the shape's centre (xy) and its half size (zw), in pixels.
+    glm::vec4 shape{0.0f};
+    /// Corner radius (< 0: a plain quad), edge softness and ring width (0: filled), in pixels.
+    glm::vec3 round{-1.0f, 0.0f, 0.0f};
 };
 
 struct UiSegment {
