@@ -352,17 +352,24 @@ ScenarioRunner::Next ScenarioRunner::step(Game& game)
 
 ScenarioRunner::Next ScenarioRunner::on_quit(Game& game)
 {
-    const ScenarioCommand* during = busy_ ? current_ : nullptr;
-    end_timed(game); // a wait the quit cut short ends with it
+    const ScenarioCommand* last = current_;
+    const bool during = busy_;
+    end_timed(game); // a wait that the quit cut short ends with it
     const auto& cmds = scenario_.commands;
+    // Waits written between the quitting click and `expect quit` have nothing left to wait on.
+    while (progress_.next < cmds.size() &&
+           (cmds[progress_.next].words[0] == "wait" || cmds[progress_.next].words[0] == "frames")) {
+        ++progress_.next;
+    }
     const bool expected = progress_.next < cmds.size() && cmds[progress_.next].words.size() == 2 &&
                           cmds[progress_.next].words[0] == "expect" &&
                           cmds[progress_.next].words[1] == "quit";
     if (!expected) {
         if (progress_.next < cmds.size()) {
             fail(cmds[progress_.next], "the game quit before this line ran");
-        } else if (during) {
-            fail(*during, "the game quit during this command");
+        } else if (last) {
+            fail(*last, during ? "the game quit during this command, and no expect quit follows"
+                               : "the game quit after this line, and no expect quit follows");
         }
         return Next::Finished;
     }
