@@ -81,6 +81,8 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     GameObject& cam_btn = game_button(
         hud, "BtnCamera", "CAM", ui::top_right(-150, -24, 130, 110),
         [chase = p.chase] { chase->cycle_mode(); }, palette::kGrey, 34);
+    icon_only(*ctl.btn_pause, hm::Icon::Pause, 64);
+    icon_only(cam_btn, hm::Icon::Camera, 60);
 
     // Attach and detach, shown inside the implement area.
     p.btn_attach = &game_button(

@@ -25,6 +25,7 @@
 #include "progress/keys.hpp"
 #include "scenes/kit_builders.hpp"
 #include "scenes/kit_parts.hpp"
+#include "scenes/scene_parts.hpp"
 
 namespace scenes::kit {
 
@@ -153,6 +154,7 @@ void build_game(hm::Scene& scene)
     gsh.gpButtons.push_back(&kit_button(
         hud, "Pause", "II", hm::ui::top_left(30, -30, 120, 120), [&gsh] { gsh.pauseGameDialoug(); },
         kGrey, 56.0f));
+    scenes::icon_only(*gsh.gpButtons.back(), hm::Icon::Pause, 68);
     gsh.gpButtons.push_back(&kit_button(
         hud, "Restart", "RESTART", hm::ui::top_left(170, -30, 260, 120),
         [&gsh] { gsh.restartGame(); }, kGrey, 34.0f));

@@ -13,6 +13,7 @@
 #include "frontend/ModeLockUnlock.hpp"
 #include "frontend/Notice.hpp"
 #include "frontend/ShareApp.hpp"
+#include "frontend/WonMark.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/anim/tween.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -73,7 +74,8 @@ class ShowWith : public hm::Behaviour {
 hm::Text& coin_total(GameObject& parent)
 {
     GameObject& box = ui::panel(parent, "Coins", ui::top_right(-30, -30, 360, 90), palette::kPanel);
-    ui::image(box, "Coin", ui::left(16, 0, 60, 60), palette::kGold);
+    box.get<hm::Image>()->corner_radius = 45.0f;
+    ui::icon(box, "Coin", hm::Icon::Coin, 64, ui::left(16, 0, 70, 70), palette::kGold);
     hm::Text& t = ui::text(box, "Total", "0", 48, ui::right(-16, 0, 260, 80),
                            hm::TextAnchor::MiddleRight, palette::kGold);
     t.style = hm::FontStyle::Bold;
@@ -107,12 +109,14 @@ void build_main_menu(hm::Scene& scene, GameObject& canvas, GameObject& panel, Ma
     menu.logo = &logo;
     menu.TotalEarning = &coin_total(panel);
 
-    game_button(
-        panel, "BtnPlay", "PLAY", ui::center(0, 0, 520, 150), [&menu] { menu.Play(); },
-        palette::kGreen, 64);
-    game_button(
-        panel, "BtnSettings", "SETTINGS", ui::center(-280, -180, 420, 110),
-        [&menu] { menu.Settings(); }, palette::kGrey);
+    add_icon(game_button(
+                 panel, "BtnPlay", "PLAY", ui::center(0, 0, 520, 150), [&menu] { menu.Play(); },
+                 palette::kGreen, 64),
+             hm::Icon::Play, 80);
+    add_icon(game_button(
+                 panel, "BtnSettings", "SETTINGS", ui::center(-280, -180, 420, 110),
+                 [&menu] { menu.Settings(); }, palette::kGrey),
+             hm::Icon::Settings, 56);
     game_button(
         panel, "BtnKit", "LEVEL KIT", ui::center(200, -180, 380, 110),
         [] { hm::scenes().load(std::string("KitSplash")); }, palette::kOrange);
@@ -126,14 +130,15 @@ void build_main_menu(hm::Scene& scene, GameObject& canvas, GameObject& panel, Ma
         panel, "BtnRate", "RATE US", ui::bottom_left(360, 40, 300, 90), [&menu] { menu.RateUs(); },
         palette::kGrey, 32);
     auto& share = panel.add<ShareApp>();
-    game_button(
-        panel, "BtnShare", "SHARE", ui::bottom_right(-360, 40, 300, 90),
-        [&menu, &share] {
-            menu.Share();
-            share.shareText();
-            menu.Shared();
-        },
-        palette::kGrey, 32);
+    add_icon(game_button(
+                 panel, "BtnShare", "SHARE", ui::bottom_right(-360, 40, 300, 90),
+                 [&menu, &share] {
+                     menu.Share();
+                     share.shareText();
+                     menu.Shared();
+                 },
+                 palette::kGrey, 32),
+             hm::Icon::Share, 44);
     game_button(
         panel, "BtnMore", "MORE GAMES", ui::bottom_right(-40, 40, 300, 90),
         [&menu] { menu.More(); }, palette::kGrey, 30);
@@ -214,13 +219,17 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
     }
     GameObject& price_box =
         ui::panel(panel, "PriceBox", ui::bottom(0, 200, 460, 100), palette::kPanel);
+    price_box.get<hm::Image>()->corner_radius = 50.0f;
     garage.price = &ui::text(price_box, "Price", "", 52, ui::fill(), hm::TextAnchor::MiddleCenter,
                              palette::kGold);
     garage.price->style = hm::FontStyle::Bold;
     garage.lockPic =
-        &ui::panel(panel, "LockPic", ui::center(0, 60, 200, 200), Color(0.1f, 0.1f, 0.1f, 0.7f));
-    ui::text(*garage.lockPic, "Lock", "LOCKED", 40, ui::fill(), hm::TextAnchor::MiddleCenter,
-             palette::kRed);
+        &ui::panel(panel, "LockPic", ui::center(0, 60, 260, 220), Color(0.1f, 0.1f, 0.1f, 0.7f));
+    garage.lockPic->get<hm::Image>()->corner_radius = art::kCampaignTheme.card_radius;
+    ui::icon(*garage.lockPic, "Lock", hm::Icon::Lock, 110, ui::center(0, 30, 140, 140),
+             Color::white());
+    ui::text(*garage.lockPic, "Hint", "BUY TO DRIVE", art::kCampaignTheme.type.caption,
+             ui::bottom(0, 14, 240, 44), hm::TextAnchor::MiddleCenter, palette::kGold);
     game_button(
         panel, "BtnLeft", "<", ui::center(-400, 0, 130, 130), [&garage] { garage.LeftArrow(); },
         palette::kGrey, 70);
@@ -232,9 +241,10 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
     garage.buyBtn = &game_button(
         panel, "BtnBuy", "BUY", ui::bottom_right(-60, 60, 360, 130), [&garage] { garage.Buy(); },
         palette::kOrange);
-    game_button(
-        panel, "BtnBack", "BACK", ui::bottom_left(60, 60, 300, 120), [&garage] { garage.Back(); },
-        palette::kGrey);
+    add_icon(game_button(
+                 panel, "BtnBack", "BACK", ui::bottom_left(60, 60, 300, 120),
+                 [&garage] { garage.Back(); }, palette::kGrey),
+             hm::Icon::Back, 56);
     garage.unlockallBtn = &game_button(
         panel, "BtnUnlockAll", "UNLOCK ALL", ui::top_left(30, -30, 330, 90),
         [&garage] { garage.UnlockAll(); }, palette::kOrange, 32);
@@ -262,9 +272,10 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
              hm::TextAnchor::MiddleCenter, palette::kGold)
         .style = hm::FontStyle::Bold;
     ms.TotalEarning = &coin_total(panel);
-    game_button(
-        panel, "BtnBack", "BACK", ui::bottom_left(60, 60, 300, 120), [&ms] { ms.Back(); },
-        palette::kGrey);
+    add_icon(game_button(
+                 panel, "BtnBack", "BACK", ui::bottom_left(60, 60, 300, 120), [&ms] { ms.Back(); },
+                 palette::kGrey),
+             hm::Icon::Back, 56);
     ms.unlockallBtn = &game_button(
         panel, "BtnUnlockAll", "UNLOCK ALL", ui::top_left(30, -30, 330, 90),
         [&ms] { ms.UnlockAll(); }, palette::kOrange, 32);
@@ -282,8 +293,11 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
             label->color = Color::rgb8(30, 40, 25);
         }
         GameObject& lock = ui::panel(b, "Lock", ui::fill(), Color(0.12f, 0.12f, 0.12f, 0.96f));
-        ui::text(lock, "Text", "LOCKED", 40, ui::fill(), hm::TextAnchor::MiddleCenter,
-                 Color::white());
+        lock.get<hm::Image>()->corner_radius = art::kCampaignTheme.button_radius;
+        ui::icon(lock, "Icon", hm::Icon::Lock, 120, ui::center(0, 60, 160, 160), Color::white());
+        ui::text(lock, "Hint", fmt::format("Win level {} to open", m * campaign::kLevelsPerMode),
+                 art::kCampaignTheme.type.caption, ui::center(0, -90, 280, 110),
+                 hm::TextAnchor::MiddleCenter, Color(0.85f, 0.85f, 0.8f, 1.0f));
         locks.Modes.push_back(&b);
     }
 
@@ -311,9 +325,21 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
                                               : std::to_string(level + 1),
                      72, ui::fill(), hm::TextAnchor::MiddleCenter)
                 .style = hm::FontStyle::Bold;
-            GameObject& lock = ui::panel(b, "Lock", ui::fill(), Color(0.05f, 0.05f, 0.05f, 0.75f));
-            ui::text(lock, "Text", "LOCKED", 38, ui::fill(), hm::TextAnchor::MiddleCenter,
+            GameObject& lock = ui::panel(b, "Lock", ui::fill(), Color(0.05f, 0.05f, 0.05f, 0.8f));
+            lock.get<hm::Image>()->corner_radius = art::kCampaignTheme.button_radius;
+            ui::icon(lock, "Icon", hm::Icon::Lock, 110, ui::center(0, 50, 140, 140),
                      Color::white());
+            ui::text(lock, "Hint", fmt::format("Win level {} to open", level),
+                     art::kCampaignTheme.type.caption, ui::center(0, -70, 270, 90),
+                     hm::TextAnchor::MiddleCenter, Color(0.85f, 0.85f, 0.8f, 1.0f));
+            // Child 3: the star of a level already won.
+            GameObject& star = ui::icon(b, "Won", hm::Icon::Star, 64, ui::top_right(-8, -8, 72, 72),
+                                        palette::kGold)
+                                   .go();
+            auto& won = b.add<WonMark>();
+            won.level = level;
+            won.mark = &star;
+            b.get<hm::Image>()->corner_radius = art::kCampaignTheme.button_radius;
             button.set_enabled(false); // built closed; the selection opens what the store allows
             ms.Buttons.push_back(&b);
         }

@@ -94,6 +94,27 @@ hm::GameObject& themed_dialog(const art::Theme& theme, hm::GameObject& parent, s
     return d;
 }
 
+hm::Text& add_icon(hm::GameObject& button, hm::Icon icon, float size)
+{
+    // The label moves right to leave the icon its room.
+    if (auto* label = button.get_in_children<hm::Text>(true)) {
+        hm::RectTransform& r = hm::ui::place(label->go(), hm::ui::fill());
+        r.set_offset_min({size * 1.1f, 0.0f});
+        r.set_offset_max({-size * 0.2f, 0.0f});
+    }
+    return hm::ui::icon(button, "Icon", icon, size, hm::ui::left(size * 0.3f, 0, size, size));
+}
+
+void icon_only(hm::GameObject& button, hm::Icon icon, float size)
+{
+    if (auto* label = button.get_in_children<hm::Text>(true)) {
+        label->text = hm::icon_text(icon);
+        label->style = hm::FontStyle::Icon;
+        label->font_size = size;
+        label->wrap = false;
+    }
+}
+
 hm::GameObject& game_button(hm::GameObject& parent, std::string name, std::string label,
                             const hm::ui::Place& place, std::function<void()> on_click,
                             hm::Color background, float label_size)

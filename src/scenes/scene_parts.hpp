@@ -56,6 +56,11 @@ hm::GameObject& themed_dialog(const art::Theme& theme, hm::GameObject& parent, s
                               std::string title, float width, float height, hm::Color card,
                               hm::ModalLayer layer);
 
+/// Puts a pictogram at the left end of a button's face, `size` units high, before its label.
+hm::Text& add_icon(hm::GameObject& button, hm::Icon icon, float size);
+/// Turns a button's label into a pictogram (a button that is only its icon).
+void icon_only(hm::GameObject& button, hm::Icon icon, float size);
+
 /// A game button (label in bold capitals) calling `on_click`.
 hm::GameObject& game_button(hm::GameObject& parent, std::string name, std::string label,
                             const hm::ui::Place& place, std::function<void()> on_click,
