@@ -5,6 +5,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "art/textures.hpp"
+
 namespace art {
 
 using glm::mat4;
@@ -436,7 +438,7 @@ std::shared_ptr<hm::Material> painted()
 
 std::shared_ptr<hm::Material> grass()
 {
-    static auto m = textured(hm::textures::grass(), {60.0f, 60.0f});
+    static auto m = textured(art::textures::grass(), {60.0f, 60.0f});
     return m;
 }
 
@@ -448,7 +450,7 @@ std::shared_ptr<hm::Material> road()
 
 std::shared_ptr<hm::Material> soil()
 {
-    static auto m = textured(hm::textures::soil(), {8.0f, 8.0f});
+    static auto m = textured(art::textures::soil(), {8.0f, 8.0f});
     return m;
 }
 
@@ -497,29 +499,29 @@ std::shared_ptr<hm::Material> worked(int slot, int mode)
         return m;
     }
     case 1: {
-        static auto m =
-            named(textured(hm::textures::soil(), {1.0f, 1.0f}, Color(0.8f, 0.75f, 0.7f)), "Worked");
+        static auto m = named(
+            textured(art::textures::soil(), {1.0f, 1.0f}, Color(0.8f, 0.75f, 0.7f)), "Worked");
         return m;
     }
     case 2: {
-        static auto m = named(textured(hm::textures::crop_rows(), {1.0f, 1.0f}), "Worked");
+        static auto m = named(textured(art::textures::crop_rows(), {1.0f, 1.0f}), "Worked");
         return m;
     }
     default:
         (void)mode;
-        static auto m = named(textured(hm::textures::stubble(), {1.0f, 1.0f}), "Worked");
+        static auto m = named(textured(art::textures::stubble(), {1.0f, 1.0f}), "Worked");
         return m;
     }
 }
 
 std::shared_ptr<hm::Material> seeded(int mode)
 {
-    return named(textured(hm::textures::crop_rows(), {1.0f, 1.0f}, mode_color(mode)), "Seeded");
+    return named(textured(art::textures::crop_rows(), {1.0f, 1.0f}, mode_color(mode)), "Seeded");
 }
 
 std::shared_ptr<hm::Material> water()
 {
-    auto m = textured(hm::textures::water(), {6.0f, 6.0f});
+    auto m = textured(art::textures::water(), {6.0f, 6.0f});
     m->color = Color(1.0f, 1.0f, 1.0f, 0.85f);
     return m;
 }

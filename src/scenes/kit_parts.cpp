@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "art/textures.hpp"
 #include "audio/SoundManager.hpp"
 #include "platform/core/data_files.hpp"
 #include "platform/core/engine.hpp"
@@ -244,7 +245,7 @@ void farm(hm::Scene& scene, float half_size)
     const float size = half_size * 2.0f;
     hm::GameObject& ground = scene.create("Ground");
     auto grass = hm::Material::colored(hm::Color::white());
-    grass->main_texture = hm::textures::grass();
+    grass->main_texture = art::textures::grass();
     ground.add<hm::MeshRenderer>(hm::Mesh::grid(size + 40.0f, size + 40.0f, 16, 16), grass, true);
     auto& floor = ground.add<hm::BoxCollider>(glm::vec3(size + 40.0f, 1.0f, size + 40.0f));
     floor.center = {0.0f, -0.5f, 0.0f};

@@ -4,6 +4,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include "platform/core/log.hpp"
 
 namespace hm {
 
@@ -14,7 +18,16 @@ uint8_t to_byte(float v)
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
-// Tileable value noise: a lattice of `cells` per side, wrapped, smoothly interpolated.
+std::shared_ptr<Texture> named(std::shared_ptr<Texture> t, const char* name)
+{
+    t->name = name;
+    return t;
+}
+
+} // namespace
+
+namespace texture_noise {
+
 float hash01(int x, int y, uint32_t seed)
 {
     uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
@@ -42,8 +55,7 @@ float noise(float x, float y, int cells, uint32_t seed)
     return (a + (b - a) * sx) * (1.0f - sy) + (c + (d - c) * sx) * sy;
 }
 
-// Sum of octaves, 0..1.
-float fbm(float x, float y, int cells, uint32_t seed, int octaves = 4)
+float fbm(float x, float y, int cells, uint32_t seed, int octaves)
 {
     float sum = 0.0f;
     float amp = 0.5f;
@@ -56,21 +68,7 @@ float fbm(float x, float y, int cells, uint32_t seed, int octaves = 4)
     return sum / norm;
 }
 
-Color mix(Color a, Color b, float t)
-{
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
-            a.a + (b.a - a.a) * t};
-}
-
-std::shared_ptr<Texture> named(std::shared_ptr<Texture> t, const char* name)
-{
-    t->name = name;
-    return t;
-}
-
-constexpr int kSize = 128;
-
-} // namespace
+} // namespace texture_noise
 
 Texture::Texture(int w, int h)
     : width(std::max(w, 0)), height(std::max(h, 0)),
@@ -122,103 +120,61 @@ std::shared_ptr<Texture> Texture::make(int w, int h, const std::function<Color(i
 namespace textures {
 
 namespace {
-float u_of(int x)
+
+struct Registered {
+    std::string name;
+    Recipe make;
+    std::once_flag once;
+    std::shared_ptr<Texture> texture;
+};
+
+std::mutex g_mutex;
+
+std::deque<Registered>& registry()
 {
-    return (static_cast<float>(x) + 0.5f) / static_cast<float>(kSize);
+    static std::deque<Registered> all;
+    return all;
 }
+
 } // namespace
 
-std::shared_ptr<Texture> soil()
+void add_recipe(std::string name, Recipe make)
 {
-    static const auto tex =
-        named(Texture::make(kSize, kSize,
-                            [](int x, int y) {
-                                const float n = fbm(u_of(x), u_of(y), 4, 11);
-                                const float grit = hash01(x, y, 3);
-                                Color c = mix(Color::rgb8(92, 64, 42), Color::rgb8(128, 92, 60), n);
-                                return mix(c, Color::rgb8(70, 48, 32), grit > 0.93f ? 0.6f : 0.0f);
-                            }),
-              "soil");
-    return tex;
+    std::lock_guard lock(g_mutex);
+    for (Registered& r : registry()) {
+        if (r.name == name) {
+            log_line("Textures: \"" + name + "\" is registered already; the first recipe stays");
+            return;
+        }
+    }
+    Registered& r = registry().emplace_back();
+    r.name = std::move(name);
+    r.make = std::move(make);
 }
 
-std::shared_ptr<Texture> crop_rows()
+std::shared_ptr<Texture> get(std::string_view name)
 {
-    // Four furrows across the tile with green rows between them.
-    static const auto tex = named(
-        Texture::make(kSize, kSize,
-                      [](int x, int y) {
-                          const float u = u_of(x);
-                          const float row = 0.5f + 0.5f * std::cos(u * 4.0f * 6.2831853f);
-                          const float n = fbm(u, u_of(y), 8, 21);
-                          Color earth = mix(Color::rgb8(96, 68, 44), Color::rgb8(120, 86, 56), n);
-                          Color leaf = mix(Color::rgb8(58, 120, 40), Color::rgb8(92, 156, 54), n);
-                          const float t = std::clamp((row - 0.45f) * 4.0f, 0.0f, 1.0f);
-                          return mix(earth, leaf, t * (0.7f + 0.3f * n));
-                      }),
-        "crop_rows");
-    return tex;
-}
-
-std::shared_ptr<Texture> grass()
-{
-    static const auto tex = named(
-        Texture::make(kSize, kSize,
-                      [](int x, int y) {
-                          const float n = fbm(u_of(x), u_of(y), 4, 31);
-                          const float blade = hash01(x, y, 7);
-                          Color c = mix(Color::rgb8(70, 128, 50), Color::rgb8(104, 160, 64), n);
-                          return mix(c, Color::rgb8(130, 180, 80), blade > 0.9f ? 0.5f : 0.0f);
-                      }),
-        "grass");
-    return tex;
-}
-
-std::shared_ptr<Texture> water()
-{
-    static const auto tex = named(
-        Texture::make(kSize, kSize,
-                      [](int x, int y) {
-                          const float n = fbm(u_of(x), u_of(y), 4, 41);
-                          const float ripple =
-                              0.5f + 0.5f * std::sin((u_of(y) + n * 0.3f) * 6.2831853f * 6.0f);
-                          Color c = mix(Color::rgb8(36, 92, 150), Color::rgb8(64, 130, 190), n);
-                          return mix(c, Color::rgb8(150, 200, 235), std::pow(ripple, 8.0f) * 0.5f)
-                              .with_alpha(0.85f);
-                      }),
-        "water");
-    return tex;
-}
-
-std::shared_ptr<Texture> stubble()
-{
-    static const auto tex =
-        named(Texture::make(kSize, kSize,
-                            [](int x, int y) {
-                                const float n = fbm(u_of(x), u_of(y), 8, 51);
-                                const bool stalk = hash01(x / 2, y / 3, 9) > 0.8f;
-                                Color c =
-                                    mix(Color::rgb8(150, 124, 70), Color::rgb8(184, 156, 92), n);
-                                return stalk ? mix(c, Color::rgb8(214, 190, 120), 0.6f) : c;
-                            }),
-              "stubble");
-    return tex;
-}
-
-std::shared_ptr<Texture> cotton()
-{
-    static const auto tex =
-        named(Texture::make(kSize, kSize,
-                            [](int x, int y) {
-                                const float n = fbm(u_of(x), u_of(y), 8, 61);
-                                const float boll = noise(u_of(x), u_of(y), 16, 63);
-                                Color c =
-                                    mix(Color::rgb8(66, 104, 48), Color::rgb8(90, 130, 60), n);
-                                const float t = std::clamp((boll - 0.6f) * 5.0f, 0.0f, 1.0f);
-                                return mix(c, Color::rgb8(244, 242, 236), t);
-                            }),
-              "cotton");
-    return tex;
+    Registered* found = nullptr;
+    {
+        std::lock_guard lock(g_mutex);
+        for (Registered& r : registry()) {
+            if (r.name == name) {
+                found = &r;
+                break;
+            }
+        }
+    }
+    if (!found) {
+        log_line("Textures: no texture named \"" + std::string(name) + "\"");
+        return nullptr;
+    }
+    std::call_once(found->once, [found] {
+        found->texture = found->make();
+        if (found->texture && found->texture->name.empty()) {
+            found->texture->name = found->name;
+        }
+    });
+    return found->texture;
 }
 
 std::shared_ptr<Texture> checker(Color a, Color b, int cells, int size)

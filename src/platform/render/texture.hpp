@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/color.hpp"
@@ -46,14 +47,26 @@ class Texture {
     uint64_t version_ = next_version();
 };
 
-/// Procedural field textures, made once and shared (tileable, 128 x 128 unless noted).
+/// Noise for textures made in code: tileable over the unit square.
+namespace texture_noise {
+/// A hash of a lattice point, 0..1.
+float hash01(int x, int y, uint32_t seed);
+/// Value noise over a wrapped lattice of `cells` per side, smoothly interpolated, 0..1.
+float noise(float x, float y, int cells, uint32_t seed);
+/// A sum of `octaves` noises, each of twice the cells and half the weight, 0..1.
+float fbm(float x, float y, int cells, uint32_t seed, int octaves = 4);
+} // namespace texture_noise
+
 namespace textures {
-std::shared_ptr<Texture> soil();
-std::shared_ptr<Texture> crop_rows();
-std::shared_ptr<Texture> grass();
-std::shared_ptr<Texture> water();
-std::shared_ptr<Texture> stubble();
-std::shared_ptr<Texture> cotton();
+/// Makes a texture the first time it is asked for.
+using Recipe = std::function<std::shared_ptr<Texture>()>;
+/// Registers a named texture the game makes in code. A name registered twice keeps its first
+/// recipe (and says so in the log). Safe from any thread.
+void add_recipe(std::string name, Recipe make);
+/// The texture of a registered recipe, made on first use and shared afterwards (named after
+/// its recipe unless it names itself); nullptr and one log line for a name never registered.
+std::shared_ptr<Texture> get(std::string_view name);
+
 /// A checkerboard of `cells` x `cells` squares over `size` x `size` pixels.
 std::shared_ptr<Texture> checker(Color a, Color b, int cells = 8, int size = 64);
 /// White, 1 x 1 (what an untextured material samples).

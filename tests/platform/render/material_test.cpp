@@ -60,27 +60,30 @@ TEST(Texture, MakeSolidAndPixelAccess)
     EXPECT_EQ(Texture::solid(Color::red())->pixel(0, 0), Color::red());
 }
 
-TEST(Texture, FieldTexturesAreSharedTileableAndNotFlat)
+TEST(Texture, RecipesAreMadeOnceSharedAndNamedAndAnUnknownNameIsLogged)
 {
-    for (auto make : {textures::soil, textures::crop_rows, textures::grass, textures::water,
-                      textures::stubble, textures::cotton}) {
-        auto t = make();
-        ASSERT_EQ(t->width, 128);
-        EXPECT_EQ(t.get(), make().get()) << t->name;
-        // Some variety, and opposite edges close in colour so the tile repeats without a seam.
-        float spread = 0.0f;
-        float seam = 0.0f;
-        for (int y = 0; y < t->height; ++y) {
-            const Color a = t->pixel(0, y);
-            const Color b = t->pixel(t->width - 1, y);
-            seam = std::max(seam, std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b));
-            const Color m = t->pixel(t->width / 2, y);
-            spread =
-                std::max(spread, std::abs(m.r - a.r) + std::abs(m.g - a.g) + std::abs(m.b - a.b));
-        }
-        EXPECT_GT(spread, 0.05f) << t->name;
-        EXPECT_LT(seam, 0.6f) << t->name;
-    }
+    hm::test::TestWorld world; // the log
+    int made = 0;
+    textures::add_recipe("test_stripes", [&made] {
+        ++made;
+        return Texture::make(4, 4,
+                             [](int x, int) { return x % 2 ? Color::white() : Color::black(); });
+    });
+    textures::add_recipe("test_stripes", [] { return Texture::solid(Color::red()); });
+    EXPECT_TRUE(world.log().contains(
+        "Textures: \"test_stripes\" is registered already; the first recipe stays"));
+    auto t = textures::get("test_stripes");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t.get(), textures::get("test_stripes").get());
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(t->name, "test_stripes");
+    EXPECT_EQ(t->pixel(1, 0), Color::white()) << "the first recipe stays";
+    EXPECT_EQ(textures::get("no_such_texture"), nullptr);
+    EXPECT_TRUE(world.log().contains("Textures: no texture named \"no_such_texture\""));
+}
+
+TEST(Texture, Checkerboard)
+{
     auto c = textures::checker(Color::black(), Color::white(), 2, 4);
     EXPECT_EQ(c->pixel(0, 0), Color::black());
     EXPECT_EQ(c->pixel(2, 0), Color::white());

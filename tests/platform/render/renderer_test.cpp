@@ -169,7 +169,7 @@ TEST_F(RenderWorld, StaticBatchesRebuildOnlyWhenSomethingChanges)
     world.frame();
     EXPECT_EQ(rs.stats_last_frame().batch_rebuilds, 0);
     auto soil = Material::from_shader("Standard");
-    soil->main_texture = textures::soil();
+    soil->main_texture = textures::checker(Color::black(), Color::white());
     field[1]->set_material(soil);
     auto glass = Material::colored(Color(1, 1, 1, 0.4f));
     field[2]->set_material(glass);
