@@ -39,6 +39,7 @@
 #include "platform/physics/chase_camera.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
+#include "platform/physics/vehicle.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/ui/button.hpp"
@@ -560,7 +561,8 @@ const std::vector<std::string>& readable_properties()
         "texture",        "playing",       "volume",
         "clip",           "pause",         "time-scale",
         "canvas-mode",    "camera-target", "camera-distance",
-        "particles",      "task"};
+        "particles",      "task",          "active-children",
+        "speed",          "patches-done"};
     return list;
 }
 
@@ -646,6 +648,21 @@ std::optional<PropertyValue> read_property(hm::Engine& engine, hm::GameObject* o
             return std::nullopt;
         }
         return flag(c->enabled());
+    }
+    if (property == "active-children") {
+        int n = 0;
+        for (const hm::GameObject* c : o.children()) {
+            n += c->active_self() ? 1 : 0;
+        }
+        return number(static_cast<float>(n));
+    }
+    if (property == "patches-done") {
+        const auto* m = o.get<Manager>();
+        return m ? std::optional(number(m->patchesDone)) : missing("Manager");
+    }
+    if (property == "speed") {
+        const auto* v = o.get<hm::VehicleController>();
+        return v ? std::optional(number(std::fabs(v->speed_kmh()))) : missing("VehicleController");
     }
     if (property == "fill") {
         const auto* i = o.get<hm::Image>();

@@ -347,6 +347,36 @@ std::shared_ptr<Mesh> marker()
     return b.done();
 }
 
+std::shared_ptr<Mesh> beacon()
+{
+    Builder b;
+    const Color lamp = Color::rgb8(250, 200, 30);
+    constexpr int kSegments = 20;
+    constexpr float kRadius = 3.2f;
+    for (int i = 0; i < kSegments; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(kSegments);
+        // Alternating yellow and white dashes: a ring that reads without colour too.
+        b.box({kRadius * std::sin(a), 0.08f, kRadius * std::cos(a)}, {0.35f, 0.12f, 0.95f},
+              i % 2 ? Color::white() : lamp, {0, glm::degrees(a), 0});
+    }
+    for (int i = 0; i < 4; ++i) {
+        b.cylinder({kRadius + 0.4f, 0.75f + 1.5f * static_cast<float>(i), 0}, 0.12f, 1.5f,
+                   i % 2 ? Color::white() : Color::rgb8(230, 70, 40));
+    }
+    b.sphere({kRadius + 0.4f, 6.4f, 0}, vec3(0.8f), lamp);
+    return b.done();
+}
+
+std::shared_ptr<Mesh> bale_pointer()
+{
+    Builder b;
+    const Color c = Color::rgb8(250, 200, 30);
+    b.box({0, 1.0f, 0}, {0.3f, 1.2f, 0.3f}, c);
+    b.box({0.2f, 0.35f, 0}, {0.18f, 0.7f, 0.25f}, c, {0, 0, 40});
+    b.box({-0.2f, 0.35f, 0}, {0.18f, 0.7f, 0.25f}, c, {0, 0, -40});
+    return b.done();
+}
+
 std::shared_ptr<Mesh> arrow()
 {
     Builder b;

@@ -33,6 +33,11 @@ std::shared_ptr<hm::Mesh> fence(float length);
 std::shared_ptr<hm::Mesh> storage_shed();
 /// A tall striped pole with a flag: the field marker.
 std::shared_ptr<hm::Mesh> marker();
+/// A ring on the ground (radius about 3.2) with a tall pole and a lamp: marks the implement
+/// waiting to be attached, seen from across the farm.
+std::shared_ptr<hm::Mesh> beacon();
+/// A small downward arrow with a ring: hovers over the nearest bale still to load.
+std::shared_ptr<hm::Mesh> bale_pointer();
 /// The guidance arrow, pointing along +Z.
 std::shared_ptr<hm::Mesh> arrow();
 /// A crop plant of a crop mode (0 wheat .. 4 cotton), about 1 unit high.

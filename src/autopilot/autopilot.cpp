@@ -298,7 +298,9 @@ void Autopilot::update(hm::Engine& engine)
         if (shown(level->objective) && ok && ok->interactable && press(engine, level->btn_okay)) {
             wait_frames_ = 10;
         }
-        if (!shown(level->objective)) {
+        // Play starts with OK, whoever pressed it; a level whose objective has not opened yet
+        // (the first frames) is still waiting for it.
+        if (level->briefed() && !shown(level->objective)) {
             if (slot == campaign::kBaleSlot) {
                 plan_bales(*tractor);
                 phase_ = Phase::Bales;

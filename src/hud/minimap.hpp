@@ -15,6 +15,8 @@
 #include "platform/core/game_object.hpp"
 #include "platform/input/input.hpp"
 
+class TransportManager;
+
 namespace hm {
 class Button;
 class Image;
@@ -25,28 +27,53 @@ class ChaseCamera;
 
 namespace hud {
 
-/// The minimap: the field's patches (hollow squares still to do, filled ones done), the
-/// tractor and the arrow's destination, drawn with UI images in a corner.
+/// The minimap: the field's patches (hollow squares still to do, filled ones done), the bales
+/// still to load, the waiting implement until it is attached, the tractor and the arrow's
+/// destination, drawn with UI images in a corner. The marks lie on a layer (`content`) that
+/// slides to keep the tractor inside the frame; a destination beyond the frame sits at its
+/// edge. A patch's mark changes only when the patch is worked (`patch_worked`), and the bale
+/// marks only when the bale count moves; each frame moves just the layer and three marks.
 class Minimap : public hm::Behaviour {
   public:
     std::vector<hm::GameObject*> tractors;
     std::vector<hm::GameObject*> patches; ///< the level's patches (empty in bale levels)
     std::vector<hm::GameObject*> bales;
+    /// The bale counter whose count tells when the bale marks need a look (bale levels).
+    const TransportManager* counter = nullptr;
     hm::GameObject* destination_of = nullptr; ///< the "Arrow" (its DirectionArrow's target)
+    /// The implement waiting in its area: marked while it stands there (until attached).
+    hm::GameObject* implement = nullptr;
     glm::vec2 world_center{0.0f};
     float world_size = 360.0f;
     float map_size = 300.0f;
     float dot_size = 6.0f;
+    /// The tractor stays at least this far (map units) inside the frame.
+    float margin = 24.0f;
+    hm::RectTransform* content = nullptr; ///< the sliding layer the marks lie on
     hm::RectTransform* tractor_dot = nullptr;
     hm::RectTransform* target_dot = nullptr;
+    hm::RectTransform* implement_dot = nullptr;
     std::vector<hm::Image*> patch_dots; ///< patches first, then bales
     hm::Color todo_color = hm::Color(1.0f, 1.0f, 1.0f);
     hm::Color done_color = hm::Color(0.45f, 0.3f, 0.2f);
 
+    /// Map units on the layer (not clamped to the frame); the frame's bottom-left is 0, 0
+    /// while the layer has not slid.
     glm::vec2 to_map(const glm::vec3& world) const;
+    /// Patch `index` was worked: its mark turns filled.
+    void patch_worked(size_t index);
+    /// How far the layer has slid (map units).
+    glm::vec2 slide() const { return slide_; }
 
   protected:
+    void on_start() override;
     void on_update() override;
+
+  private:
+    void show_patch(size_t index);
+    void show_bales();
+    glm::vec2 slide_{0.0f};
+    int bales_seen_ = -1;
 };
 
 } // namespace hud

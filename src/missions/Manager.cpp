@@ -1,5 +1,7 @@
 #include "missions/Manager.hpp"
 
+#include <algorithm>
+
 #include "missions/UIScript.hpp"
 
 void Manager::on_start()
@@ -21,5 +23,17 @@ void Manager::on_update()
         if (UIScript* controller = UIScript::instance.get()) {
             controller->SuccessFunction();
         }
+    }
+}
+
+void Manager::patch_worked(const hm::GameObject& patch)
+{
+    const auto it = std::find(patches.begin(), patches.end(), &patch);
+    if (it == patches.end()) {
+        return; // a patch that was not among the children at start
+    }
+    const auto index = static_cast<size_t>(it - patches.begin());
+    for (const auto& listener : patch_listeners) {
+        listener(index);
     }
 }

@@ -2,6 +2,7 @@
 // The patch manager of a field: counts the field's patches (its children) and the worked ones,
 // and reports success once 99 % of them are worked.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,12 @@ class Manager : public hm::Behaviour {
     /// Scene: the progress bar (a filled image); its parent object is the bar's container,
     /// shown and hidden by the field areas.
     hm::Image* pBar = nullptr;
+    /// Told when a patch is worked, with its index in `patches`: the field's to-do marks and
+    /// the minimap change then instead of looking at every patch each frame.
+    std::vector<std::function<void(size_t index)>> patch_listeners;
+
+    /// Called by a patch once it is counted.
+    void patch_worked(const hm::GameObject& patch);
 
   protected:
     void on_start() override;

@@ -51,4 +51,5 @@ void PatchTrigger::on_trigger_enter(hm::Collider& other)
     if (manager->pBar) {
         manager->pBar->fill_amount = manager->patchesDone / manager->totalPatches;
     }
+    manager->patch_worked(go());
 }

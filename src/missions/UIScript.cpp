@@ -120,7 +120,11 @@ void UIScript::ShowObjective()
 
 hm::Sequence UIScript::TypeText()
 {
+    typing_ = true;
     for (size_t i = 0; i < message.size();) {
+        if (!typing_) {
+            co_return; // skipped: the whole text is in place and OK is on
+        }
         const size_t n = utf8_length(static_cast<unsigned char>(message[i]));
         if (textComp) {
             textComp->text.append(message, i, n);
@@ -130,6 +134,21 @@ hm::Sequence UIScript::TypeText()
             tictic->play();
         }
         co_await hm::wait_seconds(letterPause);
+    }
+    if (typing_) {
+        typing_ = false;
+        SetOkayInteractable(true);
+    }
+}
+
+void UIScript::SkipTyping()
+{
+    if (!typing_) {
+        return;
+    }
+    typing_ = false;
+    if (textComp) {
+        textComp->text = message;
     }
     SetOkayInteractable(true);
 }
@@ -154,6 +173,7 @@ void UIScript::SetMusicEnabled(bool on)
 
 void UIScript::BtnOk()
 {
+    briefed_ = true;
     missions::play_sound_of("ClickSound");
     hm::time().set_time_scale(1.0f);
     missions::set_active(objective, false);

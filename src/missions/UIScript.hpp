@@ -97,6 +97,13 @@ class UIScript : public hm::Behaviour {
     // --- buttons ---
     /// The objective's OK: play starts.
     void BtnOk();
+    /// A tap on the objective or Enter while it is being typed: the whole text shows at once
+    /// and typing ends, so the OK button can be pressed (it still waits for the typing's end).
+    void SkipTyping();
+    /// The objective is still being typed.
+    bool typing() const { return typing_; }
+    /// OK has been pressed: the level is in play (or over).
+    bool briefed() const { return briefed_; }
     void Btn_Paused();
     void PauseFunction();
     void Btn_Resume();
@@ -134,6 +141,8 @@ class UIScript : public hm::Behaviour {
     void on_start() override;
 
   private:
+    bool typing_ = false;
+    bool briefed_ = false;
     void ShowObjective();
     hm::Sequence TypeText();
     void SetOkayInteractable(bool on);

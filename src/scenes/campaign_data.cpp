@@ -285,6 +285,22 @@ const CampaignData& campaign()
     return *cache();
 }
 
+std::string result_title(int slot)
+{
+    switch (slot) {
+    case 0:
+        return "FIELD PLOUGHED!";
+    case 1:
+        return "FIELD SEEDED!";
+    case 2:
+        return "FIELD SPRAYED!";
+    case 3:
+        return "FIELD HARVESTED!";
+    default:
+        return "BALES DELIVERED!";
+    }
+}
+
 const hm::VehicleSpec& tractor_physics(int vehicle)
 {
     const auto& list = campaign().tractors;

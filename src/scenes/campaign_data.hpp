@@ -73,6 +73,8 @@ std::optional<CampaignData> parse_campaign(const nlohmann::json& doc, std::strin
 /// data/campaign.json, read once per run. A file that does not parse or lacks an entry stops
 /// the game at start: the message names the file, the place and what is wrong.
 const CampaignData& campaign();
+/// The success dialog's title for an implement slot: "FIELD PLOUGHED!" .. "BALES DELIVERED!".
+std::string result_title(int slot);
 /// The physics of tractor `vehicle` of the campaign (tractor 0 for a number outside the list).
 const hm::VehicleSpec& tractor_physics(int vehicle);
 /// Loads the campaign tables; false with `error` set when they cannot be used.

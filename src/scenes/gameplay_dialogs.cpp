@@ -16,6 +16,7 @@
 #include "hud/hud_layout.hpp"
 #include "hud/minimap.hpp"
 #include "hud/run_record.hpp"
+#include "hud/star_rating.hpp"
 #include "hud/touch_drive.hpp"
 #include "missions/BtnsController.hpp"
 #include "missions/DirectionArrow.hpp"
@@ -37,6 +38,9 @@
 #include "platform/physics/vehicle.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/icons.hpp"
+#include "platform/ui/text.hpp"
 #include "progress/General.hpp"
 #include "rewards/AdsScript.hpp"
 #include "scenes/campaign_data.hpp"
@@ -166,6 +170,8 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
         &ui::text(card, "ObjText", "", 42, ui::center(0, 20, 980, 280), hm::TextAnchor::UpperLeft);
     ctl.btn_okay =
         &game_button(card, "BtnOk", "OK", ui::bottom(0, 40, 300, 110), [&ctl] { ctl.BtnOk(); });
+    // A tap anywhere on the card (or Enter) shows the whole objective at once.
+    card.add<hm::Button>().on_click.add_listener([&ctl] { ctl.SkipTyping(); });
     ctl.objective = &objective;
     objective.set_active(false);
 
@@ -238,20 +244,29 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     pause.set_active(false);
 
     // Success: coins, the record of the run with a picture of the field, and the ways on.
-    GameObject& success = dialog(canvas, "DiaSuccess", "FIELD DONE!", 1500, 900, palette::kPanel,
-                                 hm::ModalLayer::Result);
+    GameObject& success = dialog(canvas, "DiaSuccess", result_title(p.slot), 1500, 900,
+                                 palette::kPanel, hm::ModalLayer::Result);
     GameObject& sc = *success.child(0);
     ui::text(sc, "CoinsLabel", "COINS EARNED", 36, ui::top(-250, -120, 600, 60));
     ctl.scoreText = &ui::text(sc, "ScoreText", "0", 80, ui::top(-250, -190, 600, 100),
                               hm::TextAnchor::MiddleCenter, palette::kGold);
     ctl.scoreText->style = hm::FontStyle::Bold;
     hm::Text& summary = ui::text(sc, "Summary", "", 30, ui::top(-250, -310, 860, 120));
+    // The rating: five stars that fill under the pointer and keep the chosen count.
+    auto& rating = sc.add<hud::StarRating>();
     for (int s = 1; s <= 5; ++s) {
-        game_button(
-            sc, "Star" + std::to_string(s), "*",
-            ui::top(-490.0f + 120.0f * static_cast<float>(s - 1), -450, 100, 90),
-            [&ctl, s] { ctl.Stars(s); }, palette::kGold, 48);
+        GameObject& star = game_button(
+            sc, "Star" + std::to_string(s), "",
+            ui::top(-490.0f + 120.0f * static_cast<float>(s - 1), -440, 100, 90),
+            [&rating, s] { rating.choose(s); }, palette::kGrey, 48);
+        rating.stars.push_back(star.get<hm::Button>());
+        hm::Text& icon = ui::icon(star, "Icon", hm::Icon::StarOutline, 64, ui::fill(),
+                                  Color(0.8f, 0.8f, 0.8f, 1.0f));
+        icon.raycast_target = false;
+        rating.icons.push_back(&icon);
     }
+    rating.caption = &ui::text(sc, "RatingText", "", 28, ui::top(-250, -530, 700, 44));
+    rating.on_rate = [&ctl](int n) { ctl.Stars(n); };
     p.picture = &ui::panel(sc, "FieldPicture", ui::top_right(-50, -130, 440, 440),
                            Color(0.12f, 0.18f, 0.12f, 1.0f));
     ui::text(sc, "PictureKey", "filled: worked   hatched: missed", 24,
@@ -365,7 +380,8 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     keys.bindings.push_back(updown);
     keys.bindings.push_back({hm::Key::P, {ctl.btn_pause}});
     keys.bindings.push_back({hm::Key::Escape, {ctl.btn_pause}});
-    keys.bindings.push_back({hm::Key::Enter, {ctl.btn_okay}});
+    // Enter presses OK once it can be pressed, and before that skips the typing.
+    keys.bindings.push_back({hm::Key::Enter, {ctl.btn_okay, &card}});
     (void)cam_btn;
 }
 

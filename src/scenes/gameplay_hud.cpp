@@ -14,7 +14,9 @@
 #include "hud/hud_keys.hpp"
 #include "hud/hud_layout.hpp"
 #include "hud/minimap.hpp"
+#include "hud/nearest_mark.hpp"
 #include "hud/run_record.hpp"
+#include "hud/step_list.hpp"
 #include "hud/touch_drive.hpp"
 #include "missions/BtnsController.hpp"
 #include "missions/DirectionArrow.hpp"
@@ -36,6 +38,8 @@
 #include "platform/physics/vehicle.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/ui/scroll_rect.hpp"
+#include "platform/ui/text.hpp"
 #include "progress/General.hpp"
 #include "rewards/AdsScript.hpp"
 #include "scenes/campaign_data.hpp"
@@ -74,7 +78,14 @@ void wire_level_hud(Parts& p)
     map.world_center = (lo + hi) * 0.5f;
     map.world_size = std::max(hi.x - lo.x, hi.y - lo.y) + 24.0f;
     map.dot_size = std::clamp(map.map_size / map.world_size * p.data->patch_size, 4.0f, 16.0f);
-    GameObject& map_obj = map.go();
+    map.counter = p.counter;
+    map.implement = p.waiting_implement;
+    // The marks lie on a layer that slides to keep the tractor in the frame; the frame clips.
+    map.go().add<hm::RectClip>();
+    GameObject& map_obj =
+        ui::panel(map.go(), "Layer", ui::bottom_left(0, 0, map.map_size, map.map_size),
+                  Color(0.0f, 0.0f, 0.0f, 0.0f)); // no picture of its own
+    map.content = map_obj.get<hm::RectTransform>();
     // The field's soil under the marks.
     {
         const glm::vec2 a = map.to_map(xz(field.center - field.size * 0.5f));
@@ -95,9 +106,70 @@ void wire_level_hud(Parts& p)
     map.target_dot = ui::image(map_obj, "Target", ui::bottom_left(0, 0, 18, 18), palette::kRed)
                          .go()
                          .get<hm::RectTransform>();
+    if (p.waiting_implement) {
+        hm::Image& mark =
+            ui::image(map_obj, "Implement", ui::bottom_left(0, 0, 20, 20), palette::kGold);
+        mark.sprite = art::hollow_square();
+        mark.raycast_target = false;
+        map.implement_dot = mark.go().get<hm::RectTransform>();
+    }
     map.tractor_dot = ui::image(map_obj, "Tractor", ui::bottom_left(0, 0, 20, 20), kYouColor)
                           .go()
                           .get<hm::RectTransform>();
+
+    // A worked patch: its to-do mark on the field goes and its minimap mark fills.
+    if (p.manager) {
+        p.manager->patch_listeners.push_back([marks = p.todo_marks, &map](size_t i) {
+            if (i < marks.size() && marks[i]->active_self()) {
+                marks[i]->set_active(false);
+            }
+            map.patch_worked(i);
+        });
+    }
+
+    // The steps of the job, by the top-right buttons.
+    {
+        auto& steps = p.hud->add<hud::StepList>();
+        steps.bales = p.slot == campaign::kBaleSlot;
+        const std::array<const char*, 4> names = {"plough", "seeder", "sprayer", "harvester"};
+        if (!steps.bales) {
+            steps.implement_name = names[static_cast<size_t>(p.slot)];
+            for (int v = 0; v < kTractors; ++v) {
+                steps.implements.push_back(
+                    p.machines[static_cast<size_t>(v)][static_cast<size_t>(p.slot)]);
+            }
+            steps.updown = p.btns_controllers[static_cast<size_t>(p.slot)];
+        }
+        steps.tractors.assign(p.tractors.begin(), p.tractors.end());
+        steps.attach_button = p.btn_attach;
+        steps.manager = p.manager;
+        steps.counter = p.counter;
+        if (GameObject* area = p.areas[static_cast<size_t>(p.mode)]) {
+            steps.field_marker = area->child(0);
+        }
+        const int n = steps.step_count();
+        GameObject& box = ui::panel(
+            *p.hud, "Steps", ui::top_right(-24, -150, 560, 24.0f + 44.0f * n), palette::kPanel);
+        box.get<hm::Image>()->raycast_target = false;
+        for (int i = 0; i < n; ++i) {
+            hm::Text& line =
+                ui::text(box, "Step" + std::to_string(i + 1), "", 28,
+                         ui::top_left(16, -12.0f - 44.0f * i, 530, 44), hm::TextAnchor::MiddleLeft);
+            line.raycast_target = false;
+            steps.lines.push_back(&line);
+        }
+    }
+
+    // Bale levels: a pointer over the nearest bale still to load.
+    if (!p.bales.empty()) {
+        GameObject& pointer = prop(p.hud->scene(), "BalePointer", art::bale_pointer(),
+                                   art::painted(), p.bales.front()->position(), 0, nullptr, false);
+        pointer.set_local_scale(vec3(1.4f));
+        auto& nearest = pointer.scene().create("NearestBale").add<hud::NearestMark>();
+        nearest.tractors.assign(p.tractors.begin(), p.tractors.end());
+        nearest.targets = p.bales;
+        nearest.pointer = &pointer;
+    }
 
     hud::RunRecord& record = *p.record;
     record.patches = p.patches;

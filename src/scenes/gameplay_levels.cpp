@@ -52,7 +52,8 @@ namespace {
 constexpr float kPlantDetailDistance = 30.0f;
 constexpr float kPlantDrawDistance = 130.0f;
 
-/// The patches of a field level under its manager, and the hatched overlay of work to do.
+/// The patches of a field level under its manager, and over each a hatched to-do mark (under
+/// "ToDo", in patch order) that goes the moment the patch is worked.
 void build_field_level(hm::Scene& scene, Parts& p, GameObject& level_obj, int n)
 {
     const CampaignData& d = *p.data;
@@ -63,10 +64,12 @@ void build_field_level(hm::Scene& scene, Parts& p, GameObject& level_obj, int n)
     GameObject& manager_obj = scene.create("Manager", &level_obj);
     manager_obj.set_position(xz(f.center));
     auto& manager = manager_obj.add<Manager>();
+    p.manager = &manager;
     manager.SeederMat = art::seeded(campaign::mode_of(n));
     manager.pBar = p.pbar;
 
-    auto todo = std::make_shared<hm::Mesh>();
+    GameObject& marks = scene.create("ToDo", &level_obj);
+    marks.set_position(xz(f.center));
     auto tile = hm::Mesh::plane(ps * 0.94f, ps * 0.94f);
     const auto worked_mesh = hm::Mesh::plane(ps, ps);
     const auto worked_mat = art::worked(slot, campaign::mode_of(n));
@@ -113,13 +116,13 @@ void build_field_level(hm::Scene& scene, Parts& p, GameObject& level_obj, int n)
                     tween.set_enabled(false);
                 }
             }
-            todo->append(*tile, glm::translate(glm::mat4(1.0f), local + vec3(0.0f, 0.02f, 0.0f)));
+            GameObject& mark = scene.create("Mark", &marks);
+            mark.set_local_position(local + vec3(0.0f, 0.02f, 0.0f));
+            mark.add<hm::MeshRenderer>(tile, art::todo(), true);
             p.patches.push_back(&patch);
         }
     }
-    GameObject& overlay = scene.create("ToDo", &level_obj);
-    overlay.set_position(xz(f.center));
-    overlay.add<hm::MeshRenderer>(todo, art::todo(), true);
+    p.todo_marks = marks.children();
 }
 
 /// The bales of a transport level under its counter.
@@ -129,6 +132,7 @@ void build_bale_level(hm::Scene& scene, Parts& p, GameObject& level_obj, int n)
     const LevelSpec& spec = d.levels[static_cast<size_t>(n)];
     const FieldLayout& f = d.fields[static_cast<size_t>(campaign::mode_of(n))];
     auto& counter = level_obj.add<TransportManager>();
+    p.counter = &counter;
     counter.trailers.assign(p.trailers.begin(), p.trailers.end());
     int i = 0;
     for (const glm::vec2 at : spec.bales) {
@@ -144,6 +148,17 @@ void build_bale_level(hm::Scene& scene, Parts& p, GameObject& level_obj, int n)
         p.bales.push_back(&bale);
         ++i;
     }
+}
+
+/// A parked implement's solid body: the trailer is longer than the field implements.
+void solid_parked(GameObject& implement, int slot)
+{
+    GameObject& body = implement.scene().create("Solid", &implement);
+    const vec3 size = slot == campaign::kBaleSlot ? vec3(2.6f, 1.6f, 5.0f) : vec3(3.6f, 1.2f, 1.6f);
+    auto& c = body.add<hm::BoxCollider>();
+    c.size = size;
+    c.center = {0.0f, size.y * 0.5f, 0.0f};
+    c.is_trigger = false;
 }
 
 } // namespace
@@ -173,9 +188,18 @@ void build_levels(hm::Scene& scene, Parts& p)
         const float yaw = glm::degrees(std::atan2(-spec.implement_area.x, -spec.implement_area.y));
         area.set_euler_angles({0.0f, yaw, 0.0f});
         trigger_box(area, {9.0f, 4.0f, 9.0f}, {0.0f, 2.0f, 0.0f});
-        prop(scene, kImplementTags[static_cast<size_t>(campaign::slot_of(n))],
-             art::implement(campaign::slot_of(n)), art::painted(), {0.0f, 0.0f, 0.0f}, 180.0f,
-             &area, false);
+        GameObject& parked = prop(scene, kImplementTags[static_cast<size_t>(campaign::slot_of(n))],
+                                  art::implement(campaign::slot_of(n)), art::painted(),
+                                  {0.0f, 0.0f, 0.0f}, 180.0f, &area, false);
+        // Solid like everything standing on the farm; the area's volume reaches well beyond
+        // it, so the tractor is inside long before it touches the implement.
+        solid_parked(parked, campaign::slot_of(n));
+        if (n == p.level) {
+            // Marked from afar until it is attached (attaching hides it, and its marker).
+            prop(scene, "Beacon", art::beacon(), art::painted(), {0.0f, 0.0f, 0.0f}, 0, &parked,
+                 false);
+            p.waiting_implement = &parked;
+        }
         prop(scene, "Pad", hm::Mesh::plane(9.0f, 9.0f), art::road(), {0.0f, 0.04f, 0.0f}, 0, &area);
         area.set_active(false);
 

@@ -19,6 +19,8 @@
 
 class BtnsController;
 class EnableRespectiveMachine;
+class Manager;
+class TransportManager;
 class UIScript;
 
 namespace hud {
@@ -72,6 +74,10 @@ struct Parts {
     std::array<std::array<GameObject*, 5>, kTractors> machines{};
     std::array<GameObject*, kTractors> trailers{};
     std::vector<GameObject*> patches;
+    std::vector<GameObject*> todo_marks;     ///< one per patch, same order
+    Manager* manager = nullptr;              ///< field levels
+    TransportManager* counter = nullptr;     ///< bale levels
+    GameObject* waiting_implement = nullptr; ///< the implement parked in this level's area
     std::vector<GameObject*> bales;
     GameObject* canvas = nullptr;
     GameObject* hud = nullptr;

@@ -10,6 +10,7 @@
 #include "art/art.hpp"
 #include "frontend/Sensitivity.hpp"
 #include "hud/camera_zoom.hpp"
+#include "hud/drive_hold.hpp"
 #include "hud/hover_above.hpp"
 #include "hud/hud_keys.hpp"
 #include "hud/hud_layout.hpp"
@@ -122,6 +123,10 @@ void build_gameplay(hm::Scene& scene)
         ctl.objTextArray.push_back(l.objective);
         ctl.scoreArray.push_back(l.score);
     }
+    // No driving behind a modal dialog.
+    auto& hold = controller_obj.add<hud::DriveHold>();
+    hold.tractors.assign(p.tractors.begin(), p.tractors.end());
+    hold.dialogs = {ctl.objective, ctl.dia_pause, ctl.dia_success, ctl.dia_failed, ctl.dia_note};
     for (int v = 0; v < kTractors; ++v) {
         auto* erm = p.tractors[static_cast<size_t>(v)]->get<EnableRespectiveMachine>();
         erm->btnAttach = p.btn_attach;

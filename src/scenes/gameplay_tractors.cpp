@@ -16,6 +16,7 @@
 #include "hud/minimap.hpp"
 #include "hud/run_record.hpp"
 #include "hud/touch_drive.hpp"
+#include "hud/water_sink.hpp"
 #include "missions/BtnsController.hpp"
 #include "missions/DirectionArrow.hpp"
 #include "missions/EnableRespectiveMachine.hpp"
@@ -100,6 +101,9 @@ void build_tractors(hm::Scene& scene, Parts& p)
         }
 
         auto& erm = t.add<EnableRespectiveMachine>();
+        // In the water: a splash, and the tractor goes under before the failure dialog.
+        t.add<hud::WaterSink>().splash =
+            &effect(scene, t, "Splash", {0.0f, -0.4f, 0.0f}, hm::ParticlePreset::Spray);
         GameObject& hitch = prop(scene, "TrollyConnector", art::hitch(), art::painted(),
                                  {0.0f, -0.5f, -spec.body_size.z * 0.5f - 0.4f}, 0, &t, false);
         hitch.set_active(false);

@@ -88,4 +88,16 @@ TEST(CampaignData, ABadEntryNamesThePlaceAndWhatIsWrong)
     }
 }
 
+TEST(CampaignData, TheResultTitleNamesTheJob)
+{
+    const std::pair<int, const char*> cases[] = {{0, "FIELD PLOUGHED!"},
+                                                 {1, "FIELD SEEDED!"},
+                                                 {2, "FIELD SPRAYED!"},
+                                                 {3, "FIELD HARVESTED!"},
+                                                 {4, "BALES DELIVERED!"}};
+    for (const auto& [slot, title] : cases) {
+        EXPECT_EQ(scenes::result_title(slot), title) << slot;
+    }
+}
+
 } // namespace

@@ -1,0 +1,51 @@
+#include "hud/nearest_mark.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include <glm/geometric.hpp>
+
+#include "hud/tractor_list.hpp"
+#include "platform/core/engine.hpp"
+
+namespace hud {
+
+hm::GameObject* NearestMark::nearest() const
+{
+    const hm::GameObject* t = active_of(tractors);
+    if (!t) {
+        return nullptr;
+    }
+    const glm::vec3 at = t->position();
+    hm::GameObject* best = nullptr;
+    float best_d = std::numeric_limits<float>::max();
+    for (hm::GameObject* o : targets) {
+        if (!o || !o->active_self()) {
+            continue;
+        }
+        const glm::vec3 d = o->position() - at;
+        const float dist = d.x * d.x + d.z * d.z;
+        if (dist < best_d) {
+            best_d = dist;
+            best = o;
+        }
+    }
+    return best;
+}
+
+void NearestMark::on_late_update()
+{
+    if (!pointer) {
+        return;
+    }
+    hm::GameObject* target = nearest();
+    if (pointer->active_self() != (target != nullptr)) {
+        pointer->set_active(target != nullptr);
+    }
+    if (target) {
+        const float bob = 0.3f * std::sin(static_cast<float>(hm::time().time()) * 3.0f);
+        pointer->set_position(target->position() + glm::vec3(0.0f, height + bob, 0.0f));
+    }
+}
+
+} // namespace hud
