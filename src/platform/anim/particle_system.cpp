@@ -204,32 +204,43 @@ void ParticleSystem::draw() const
         self->mesh_ = std::make_shared<Mesh>();
         self->material_ = Material::from_shader("Unlit/Transparent");
     }
+    // The mesh is written in place: a vertex slot per corner, the index pattern extended or cut
+    // only when the number of particles changes, the storage reserved once.
     Mesh& m = *self->mesh_;
     const size_t cap = static_cast<size_t>(std::max(max_particles, 0));
     if (m.vertices.capacity() < cap * kCorners) {
         m.vertices.reserve(cap * kCorners);
         m.indices.reserve(cap * kFaceIndices);
     }
-    m.vertices.clear();
-    m.indices.clear();
-    for (const Particle& p : particles_) {
-        const float fade = 1.0f - p.age / p.life;
-        const glm::vec4 c{color.r, color.g, color.b, color.a * fade};
-        const auto base = static_cast<uint32_t>(m.vertices.size());
-        for (const glm::vec3& corner : kOcta) {
-            Vertex v;
-            v.position = p.position + corner * (p.size * 0.5f);
-            v.normal = corner;
-            v.color = c;
-            m.vertices.push_back(v);
-        }
-        for (uint32_t idx : kOctaFaces) {
-            m.indices.push_back(base + idx);
+    const size_t n = particles_.size();
+    const size_t had = m.indices.size() / kFaceIndices;
+    m.indices.resize(n * kFaceIndices);
+    for (size_t i = had; i < n; ++i) {
+        const auto base = static_cast<uint32_t>(i * kCorners);
+        for (size_t k = 0; k < kFaceIndices; ++k) {
+            m.indices[i * kFaceIndices + k] = base + kOctaFaces[k];
         }
     }
-    m.recalculate_bounds();
+    m.vertices.resize(n * kCorners);
+    Bounds bounds;
+    for (size_t i = 0; i < n; ++i) {
+        const Particle& p = particles_[i];
+        const float fade = 1.0f - p.age / p.life;
+        const glm::vec4 c{color.r, color.g, color.b, color.a * fade};
+        const float half = p.size * 0.5f;
+        for (size_t k = 0; k < kCorners; ++k) {
+            Vertex& v = m.vertices[i * kCorners + k];
+            v.position = p.position + kOcta[k] * half;
+            v.normal = kOcta[k];
+            v.color = c;
+            v.uv = glm::vec2(0.0f);
+        }
+        bounds.encapsulate(p.position - glm::vec3(half));
+        bounds.encapsulate(p.position + glm::vec3(half));
+    }
+    m.bounds = bounds;
     m.mark_modified();
-    rs->draw_transient(m, *material_, glm::mat4(1.0f));
+    rs->draw_mesh(m, *material_);
 }
 
 } // namespace hm

@@ -392,6 +392,21 @@ void RenderSystem::Impl::collect(const Camera& cam, const std::array<Plane, 6>& 
             dyn[it->second].bounds.encapsulate(t->mesh.bounds);
         }
     }
+    for (const auto& [mesh, material] : frame_meshes) {
+        if (mesh->indices.empty()) {
+            continue;
+        }
+        if (outside(planes, mesh->bounds)) {
+            ++building.culled;
+            continue;
+        }
+        auto [it, fresh] = dynamic_groups.try_emplace({mesh, material}, dyn.size());
+        if (fresh) {
+            dyn.push_back({mesh, material, {}, {}});
+        }
+        dyn[it->second].matrices.push_back(glm::mat4(1.0f));
+        dyn[it->second].bounds.encapsulate(mesh->bounds);
+    }
     for (DynGroup& g : dyn) {
         if (g.matrices.empty()) {
             continue;

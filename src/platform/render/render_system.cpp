@@ -110,6 +110,11 @@ void RenderSystem::draw_transient(const Mesh& mesh, const Material& material,
     slot->mesh.append(mesh, world);
 }
 
+void RenderSystem::draw_mesh(const Mesh& mesh, const Material& material)
+{
+    impl_->frame_meshes.emplace_back(&mesh, &material);
+}
+
 void RenderSystem::begin_frame()
 {
     Engine* engine = Engine::current_or_null();
@@ -165,6 +170,7 @@ void RenderSystem::render()
         d.transients[i]->used = false;
     }
     d.transient_live = 0;
+    d.frame_meshes.clear();
 }
 
 void RenderSystem::end_frame() {}

@@ -57,8 +57,11 @@ class RenderSystem : public EngineSystem {
     UiDrawList& ui();
     /// Writes the last drawn frame as a PNG; false headless or on a write error.
     bool screenshot(const std::filesystem::path& file);
-    /// Draws a mesh once, this frame (particles). Mesh and material are copied.
+    /// Draws a mesh once, this frame. Mesh and material are copied.
     void draw_transient(const Mesh& mesh, const Material& material, const glm::mat4& world);
+    /// Draws a world-space mesh once, this frame, by reference: both must live until the
+    /// frame is drawn (particles keep theirs and rewrite it in place).
+    void draw_mesh(const Mesh& mesh, const Material& material);
     int draw_calls_last_frame() const;
     const RenderStats& stats_last_frame() const;
     /// Switches between a window and desktop fullscreen; returns the new state.

@@ -205,6 +205,8 @@ struct RenderSystem::Impl {
         bool used = false;
     };
     std::vector<std::unique_ptr<Transient>> transients;
+    /// draw_mesh() of this frame: drawn where they are, not copied.
+    std::vector<std::pair<const Mesh*, const Material*>> frame_meshes;
     size_t transient_live = 0;
 
     // --- UI ---
