@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include "app/exit_signals.hpp"
+#include "app/frame_stats.hpp"
 #include "app/input_config.hpp"
 #include "app/scenario_runner.hpp"
 #include "autopilot/autopilot.hpp"
@@ -36,6 +37,7 @@ Game::Game(const Options& options) : options_(options)
 {
     engine_ = std::make_unique<hm::Engine>();
     autopilot_ = std::make_unique<autopilot::Autopilot>();
+    frame_stats_ = std::make_unique<FrameStats>(options_.stats);
     if (options_.seed) {
         engine_->random().seed(*options_.seed);
     }
@@ -194,9 +196,20 @@ void Game::add_systems()
 
 void Game::frame()
 {
+    const auto t0 = Clock::now();
+    auto* render = engine_->system<hm::RenderSystem>();
+    if (render) {
+        // Drawn first, under the game's own UI.
+        frame_stats_->draw(render->ui(), engine_->screen().width);
+    }
     autopilot_->update(*engine_);
     engine_->frame(frame_time());
     drain_store_log();
+    if (engine_->input().key_down(hm::Key::F3)) {
+        frame_stats_->toggle_readout();
+    }
+    frame_stats_->frame_done(std::chrono::duration<double>(Clock::now() - t0).count(),
+                             render ? render->stats_last_frame() : hm::RenderStats{});
 }
 
 int Game::run()

@@ -21,6 +21,7 @@ class Autopilot;
 namespace app {
 
 class ScenarioRunner;
+class FrameStats;
 
 class Game {
   public:
@@ -48,6 +49,8 @@ class Game {
     const std::string& startup_error() const { return startup_error_; }
 
     ::autopilot::Autopilot& autopilot() { return *autopilot_; }
+    /// The frame readout (F3) and the --stats file.
+    FrameStats& frame_stats() { return *frame_stats_; }
     /// The scenario being played, or nullptr.
     ScenarioRunner* scenario();
     /// Moves the store's log lines (written on its own thread) into the engine log.
@@ -65,6 +68,7 @@ class Game {
     std::unique_ptr<hm::Engine> engine_;
     std::unique_ptr<::autopilot::Autopilot> autopilot_;
     std::unique_ptr<ScenarioRunner> scenario_;
+    std::unique_ptr<FrameStats> frame_stats_;
     std::mutex store_log_mutex_;
     std::vector<std::string> store_log_;
     bool shut_down_ = false;

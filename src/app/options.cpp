@@ -74,6 +74,9 @@ std::optional<Options> parse_options(int argc, char** argv, int& exit_code)
     cli.add_option("--safe-area", safe_area, "Simulate a phone's safe area: X,Y,W,H in pixels");
     cli.add_option("--scenario", scenario, "Play a scenario file and check what it expects");
     cli.add_option("--scenario-resume", o.resume)->group(""); // set by a scenario's restart
+    std::string stats;
+    cli.add_option("--stats", stats,
+                   "Write fps, frame time, draw calls, triangles and memory to FILE once a second");
     cli.add_flag("--list-ui", o.list_ui, "Print the active UI objects with their paths at the end");
     cli.add_flag("--autopilot", o.autopilot, "Let the autopilot drive every level");
     cli.add_flag("--kit", o.kit, "Start at the level kit's splash");
@@ -99,6 +102,7 @@ std::optional<Options> parse_options(int argc, char** argv, int& exit_code)
     o.data_dir = data_dir.empty() ? default_data_dir() : std::filesystem::path(data_dir);
     o.screenshot = screenshot;
     o.scenario = scenario;
+    o.stats = stats;
     if (*seed_opt) {
         o.seed = seed;
     }

@@ -22,6 +22,7 @@ struct Options {
     std::filesystem::path scenario;     ///< run this scenario file
     std::string resume;                 ///< internal: "LINE:PASSED:FAILED" after a restart
     bool list_ui = false;               ///< print the active UI objects at the end
+    std::filesystem::path stats;        ///< write the frame figures here once a second
     bool autopilot = false;             ///< drive every level a player enters
     bool kit = false;                   ///< start at the level kit's splash
     std::optional<uint64_t> seed;       ///< seeds the game's random numbers

@@ -8,9 +8,10 @@ namespace hm {
 
 namespace {
 constexpr std::string_view kNames[] = {
-    "none", "escape", "enter", "space", "tab", "backspace", "up", "down", "left", "right", "w",
-    "a",    "s",      "d",     "e",     "q",   "r",         "f",  "c",    "m",    "p",     "x",
-    "z",    "h",      "t",     "g",     "b",   "shift",     "f1", "f11",  "f12",  "plus",  "minus"};
+    "none",  "escape", "enter", "space", "tab", "backspace", "up",   "down", "left",
+    "right", "w",      "a",     "s",     "d",   "e",         "q",    "r",    "f",
+    "c",     "m",      "p",     "x",     "z",   "h",         "t",    "g",    "b",
+    "shift", "f1",     "f3",    "f11",   "f12", "plus",      "minus"};
 static_assert(std::size(kNames) == static_cast<size_t>(Key::Count));
 } // namespace
 

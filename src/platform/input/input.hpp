@@ -41,6 +41,7 @@ enum class Key : uint8_t {
     B,
     Shift,
     F1,
+    F3,
     F11,
     F12,
     Plus,  // "+" and "=" on the main keys, "+" on the keypad

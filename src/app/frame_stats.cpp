@@ -1,0 +1,91 @@
+#include "app/frame_stats.hpp"
+
+#include <sys/resource.h>
+
+#include "platform/render/render_system.hpp"
+#include "platform/render/ui_draw_list.hpp"
+
+namespace app {
+
+namespace {
+
+double resident_mb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+} // namespace
+
+FrameStats::FrameStats(const std::filesystem::path& file)
+{
+    readout_.reserve(96);
+    if (file.empty()) {
+        return;
+    }
+    file_ = std::fopen(file.c_str(), "w");
+    if (!file_) {
+        std::fprintf(stderr, "harrowmere: cannot write the stats file %s\n", file.c_str());
+    }
+}
+
+FrameStats::~FrameStats()
+{
+    if (file_) {
+        std::fclose(file_);
+    }
+}
+
+void FrameStats::frame_done(double frame_seconds, const hm::RenderStats& drawn)
+{
+    ++frames_;
+    busy_ += frame_seconds;
+    draw_calls_ += drawn.draw_calls;
+    triangles_ += drawn.triangles;
+    const auto now = Clock::now();
+    const double span = std::chrono::duration<double>(now - second_start_).count();
+    if (span < 1.0) {
+        return;
+    }
+    ++seconds_;
+    const double fps = frames_ / span;
+    const double ms = busy_ * 1000.0 / frames_;
+    const long long calls = draw_calls_ / frames_;
+    const long long tris = triangles_ / frames_;
+    char line[160];
+    std::snprintf(line, sizeof line, "%.0f fps  %.2f ms  %lld draws  %lld triangles", fps, ms,
+                  calls, tris);
+    readout_.assign(line);
+    if (file_) {
+        std::fprintf(file_,
+                     "time=%d fps=%.1f frame_ms=%.3f draw_calls=%lld triangles=%lld rss_mb=%.1f\n",
+                     seconds_, fps, ms, calls, tris, resident_mb());
+        std::fflush(file_); // a crash report should still hold the seconds before it
+    }
+    second_start_ = now;
+    frames_ = 0;
+    busy_ = 0.0;
+    draw_calls_ = 0;
+    triangles_ = 0;
+}
+
+void FrameStats::draw(hm::UiDrawList& list, int width) const
+{
+    if (!shown_) {
+        return;
+    }
+    const float w = 520.0f;
+    const float x = (static_cast<float>(width) - w) * 0.5f;
+    list.rect({x, 8.0f, w, 30.0f}, hm::Color(0.0f, 0.0f, 0.0f, 0.6f));
+    hm::UiText t;
+    t.text = readout_.empty() ? "measuring..." : readout_;
+    t.rect = {x, 8.0f, w, 30.0f};
+    t.size = 18.0f;
+    t.color = hm::Color::white();
+    t.align = hm::kMiddleCenter;
+    t.wrap = false;
+    list.text(t);
+}
+
+} // namespace app
