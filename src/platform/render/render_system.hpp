@@ -29,6 +29,7 @@ struct RenderStats {
     int culled = 0;         ///< renderers or batches outside the view
     int triangles = 0;
     int ui_items = 0;
+    int ui_rebuilds = 0; ///< 1 when the UI's geometry was rebuilt (its draw list changed)
 };
 
 class RenderSystem : public EngineSystem {

@@ -109,6 +109,24 @@ void push_radial(std::vector<UiVertex>& out, const UiQuad& q, glm::vec4 c, float
 
 void RenderSystem::Impl::build_ui()
 {
+    auto atlas_stamp = [] {
+        uint64_t sum = 0;
+        for (bool bold : {false, true}) {
+            for (bool icon : {false, true}) {
+                sum += Font::for_text(bold, icon).atlas_version();
+            }
+        }
+        return sum;
+    };
+    if (ui_geometry_valid && atlas_stamp() == ui_built_atlases && ui == ui_built) {
+        building.ui_items = static_cast<int>(ui.size());
+        building.draw_calls += static_cast<int>(ui_segments.size());
+        return;
+    }
+    ui_built = ui;
+    ui_geometry_valid = true;
+    ui_uploaded = false;
+    ++building.ui_rebuilds;
     ui_vertices.clear();
     ui_segments.clear();
     auto segment_for = [&](const Texture* tex, const Font* font,
@@ -195,6 +213,7 @@ void RenderSystem::Impl::build_ui()
                       ui_segments.end());
     building.ui_items = static_cast<int>(ui.size());
     building.draw_calls += static_cast<int>(ui_segments.size());
+    ui_built_atlases = atlas_stamp(); // after the glyphs this list added
 }
 
 void RenderSystem::Impl::draw_ui()
@@ -213,8 +232,12 @@ void RenderSystem::Impl::draw_ui()
                 static_cast<float>(std::max(drawable_h, 1)));
     glBindVertexArray(ui_vao);
     glBindBuffer(GL_ARRAY_BUFFER, ui_vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_vertices.size() * sizeof(UiVertex)),
-                 ui_vertices.data(), GL_STREAM_DRAW);
+    if (!ui_uploaded) {
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(ui_vertices.size() * sizeof(UiVertex)),
+                     ui_vertices.data(), GL_DYNAMIC_DRAW);
+        ui_uploaded = true;
+    }
     for (const UiSegment& s : ui_segments) {
         if (s.texture) {
             glActiveTexture(GL_TEXTURE0);

@@ -71,6 +71,7 @@ bool RenderSystem::Impl::open()
     build_programs();
     glGenVertexArrays(1, &ui_vao);
     glGenBuffers(1, &ui_vbo);
+    ui_uploaded = false;
     glBindVertexArray(ui_vao);
     glBindBuffer(GL_ARRAY_BUFFER, ui_vbo);
     glEnableVertexAttribArray(0);

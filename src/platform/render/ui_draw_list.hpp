@@ -38,6 +38,7 @@ struct UiQuad {
     float softness = 0.0f;
     /// Pixels: > 0 draws only a ring of this width inside the edge (a focus ring).
     float outline = 0.0f;
+    bool operator==(const UiQuad&) const = default;
 };
 
 enum UiAlign : int {
@@ -62,6 +63,7 @@ struct UiText {
     bool bold = false;
     bool icon = false; ///< drawn with the icon font (text holds icon code points)
     glm::vec4 clip{0.0f, 0.0f, -1.0f, -1.0f}; ///< w < 0: no clip
+    bool operator==(const UiText&) const = default;
 };
 
 class UiDrawList {
@@ -85,6 +87,8 @@ class UiDrawList {
     bool empty() const { return items_.empty(); }
     size_t quad_count() const;
     size_t text_count() const;
+    /// The same items in the same order (the renderer then keeps last frame's geometry).
+    bool operator==(const UiDrawList& other) const { return items_ == other.items_; }
 
   private:
     std::vector<Item> items_;

@@ -288,6 +288,22 @@ TEST_F(RenderWorld, UiItemsCountAsDrawsAndAreClearedEachFrame)
     EXPECT_EQ(rs.stats_last_frame().ui_items, 3);
     EXPECT_EQ(rs.draw_calls_last_frame(), 1); // one batch: colour quads and glyphs share a draw
     EXPECT_TRUE(rs.ui().empty());
+    EXPECT_EQ(rs.stats_last_frame().ui_rebuilds, 1);
+
+    // The same list again keeps last frame's geometry; any change builds it anew.
+    struct Frame {
+        const char* text;
+        int rebuilds;
+    };
+    for (const Frame f : {Frame{"Hello", 0}, Frame{"Hello", 0}, Frame{"Hello!", 1}}) {
+        rs.ui().quad(q);
+        rs.ui().text({f.text, {10, 40, 200, 30}, 20.0f});
+        rs.ui().rect({0, 0, 0, 10}, Color::red());
+        world.frame();
+        EXPECT_EQ(rs.stats_last_frame().ui_rebuilds, f.rebuilds) << f.text;
+        EXPECT_EQ(rs.stats_last_frame().ui_items, 3) << f.text;
+        EXPECT_EQ(rs.draw_calls_last_frame(), 1) << f.text;
+    }
 }
 
 TEST_F(RenderWorld, UiDrawsBreakOnlyWhereTextureOrClipChanges)

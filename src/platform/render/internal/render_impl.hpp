@@ -212,6 +212,12 @@ struct RenderSystem::Impl {
     // --- UI ---
     std::vector<UiVertex> ui_vertices;
     std::vector<UiSegment> ui_segments;
+    /// The list the geometry above was built from, and the glyph atlases it used: a frame
+    /// whose UI is the same keeps the geometry (and its upload).
+    UiDrawList ui_built;
+    uint64_t ui_built_atlases = 0;
+    bool ui_geometry_valid = false;
+    bool ui_uploaded = false;
 
     // --- window and GL ---
     SDL_Window* window = nullptr;

@@ -1,0 +1,87 @@
+// What a frame costs when nothing changes: the level's result dialog (time scale 0) on a
+// harvester level played by the autopilot, where the last cut plants were still shrinking when
+// the dialog opened.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/game.hpp"
+#include "autopilot/autopilot.hpp"
+#include "missions/Manager.hpp"
+#include "missions/UIScript.hpp"
+#include "platform/anim/tween.hpp"
+#include "platform/render/render_system.hpp"
+#include "progress/General.hpp"
+#include "support/temp_dir.hpp"
+
+namespace app {
+namespace {
+
+TEST(FrameCost, TheResultDialogAtTimeScaleZeroMovesNothingAndRebuildsNothing)
+{
+    hm::test::TempDir dir("frame-cost");
+    Options o;
+    o.headless = true;
+    o.data_dir = dir.path();
+    o.scene = "Menu";
+    Game game(o);
+    game.frame();
+    General::CurrentLevel = 3; // the wheat harvester
+    game.engine().scenes().load("GamePlay");
+    game.frame();
+    game.autopilot().set_enabled(true);
+    for (int i = 0; i < 60 * 600 && !game.autopilot().level_over(); ++i) {
+        game.frame();
+    }
+    ASSERT_TRUE(game.autopilot().level_over());
+    UIScript* level = UIScript::instance.get();
+    ASSERT_TRUE(level && level->dia_success && level->dia_success->active_in_hierarchy());
+    // The dialog's own entrance runs in unscaled time; let it finish.
+    for (int i = 0; i < 60 * 3; ++i) {
+        game.frame();
+    }
+    ASSERT_EQ(game.engine().time().time_scale(), 0.0f);
+
+    // A plant cut just as the dialog opened: its tween starts while the game is paused.
+    Manager* field = Manager::instance.get();
+    ASSERT_TRUE(field && !field->patches.empty());
+    hm::GameObject* last_cut = field->patches.back()->child(0);
+    ASSERT_TRUE(last_cut && last_cut->get<hm::TweenScale>());
+    last_cut->get<hm::TweenScale>()->set_enabled(true);
+    game.frame();
+
+    // Every plant as the dialog holds it: none may move, the tween that runs included.
+    struct Held {
+        hm::GameObject* plant;
+        uint64_t version;
+    };
+    std::vector<Held> held;
+    int running = 0;
+    for (hm::GameObject* patch : field->patches) {
+        for (size_t k = 0; k < patch->child_count(); ++k) {
+            hm::GameObject* plant = patch->child(k);
+            if (auto* tween = plant->get<hm::TweenScale>()) {
+                held.push_back({plant, plant->transform_version()});
+                running += tween->enabled() ? 1 : 0;
+            }
+        }
+    }
+    ASSERT_GT(held.size(), 100u) << "the harvester level has four plants a patch";
+    auto* rs = game.engine().system<hm::RenderSystem>();
+    ASSERT_TRUE(rs);
+    for (int i = 0; i < 30; ++i) {
+        game.frame();
+        const hm::RenderStats& s = rs->stats_last_frame();
+        EXPECT_EQ(s.batch_rebuilds, 0) << "frame " << i;
+        EXPECT_EQ(s.batch_updates, 0) << "frame " << i;
+        EXPECT_EQ(s.ui_rebuilds, 0) << "frame " << i;
+    }
+    for (const Held& h : held) {
+        EXPECT_EQ(h.plant->transform_version(), h.version) << "a held tween moved its plant";
+    }
+    EXPECT_GE(running, 1);
+    game.shutdown();
+}
+
+} // namespace
+} // namespace app
