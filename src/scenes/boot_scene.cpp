@@ -19,7 +19,7 @@ namespace ui = hm::ui;
 /// The overlay that fades every front-end screen change; it outlives the boot scene.
 void build_fade(hm::Scene& scene)
 {
-    GameObject& canvas = ui::canvas(scene, "FadeCanvas", 1000);
+    GameObject& canvas = scenes::screen_canvas(scene, "FadeCanvas", 1000);
     auto& fade = canvas.add<Fade>();
     GameObject& image =
         ui::panel(canvas, "FadeImage", ui::fill(), Color(0.02f, 0.03f, 0.02f, 1.0f));
@@ -47,7 +47,7 @@ void build_boot(hm::Scene& scene)
     sound(scene, "ClickSound", "click");
     build_fade(scene);
 
-    GameObject& canvas = ui::canvas(scene, "Canvas");
+    GameObject& canvas = scenes::screen_canvas(scene, "Canvas");
     GameObject& holder = scene.create("Consent");
     auto& consent = holder.add<ConsentScreen>();
 

@@ -66,7 +66,7 @@ bool has_progress(const hm::Image* field_bar)
 
 void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
 {
-    GameObject& canvas = ui::canvas(scene, "Canvas");
+    GameObject& canvas = scenes::screen_canvas(scene, "Canvas");
     p.canvas = &canvas;
     GameObject& hud = ui::panel(canvas, "HUD");
     p.hud = &hud;

@@ -138,7 +138,7 @@ void build_game(hm::Scene& scene)
     chase.tractorArr = {&tractor};
 
     // The level screen.
-    hm::GameObject& canvas = hm::ui::canvas(scene, "Canvas");
+    hm::GameObject& canvas = scenes::screen_canvas(scene, "Canvas");
     hm::GameObject& hud = hm::ui::panel(canvas, "Hud", hm::ui::fill());
     hud.add<SafeAera>();
     hm::GameObject& handler_obj = scene.create("GameplayHandler");

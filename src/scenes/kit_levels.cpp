@@ -11,6 +11,7 @@
 #include "platform/ui/button.hpp"
 #include "scenes/kit_builders.hpp"
 #include "scenes/kit_parts.hpp"
+#include "scenes/scene_parts.hpp"
 
 namespace scenes::kit {
 
@@ -37,7 +38,7 @@ void build_levels(hm::Scene& scene)
     const KitData& tables = data();
     auto& camera = scene.create("Camera").add<hm::Camera>();
     camera.background = hm::Color(0.2f, 0.34f, 0.22f, 1.0f);
-    hm::GameObject& canvas = hm::ui::canvas(scene, "Canvas");
+    hm::GameObject& canvas = scenes::screen_canvas(scene, "Canvas");
     hm::GameObject& root = hm::ui::panel(canvas, "LevelSelection", hm::ui::fill());
     root.add<SafeAera>();
     auto& list = root.add<LevelSelection>();

@@ -14,6 +14,7 @@
 #include "rewards/RewardBox.hpp"
 #include "scenes/kit_builders.hpp"
 #include "scenes/kit_parts.hpp"
+#include "scenes/scene_parts.hpp"
 
 namespace scenes::kit {
 
@@ -190,7 +191,7 @@ void build_menu(hm::Scene& scene)
 {
     auto& camera = scene.create("Camera").add<hm::Camera>();
     camera.background = hm::Color(0.22f, 0.38f, 0.2f, 1.0f);
-    hm::GameObject& canvas = hm::ui::canvas(scene, "Canvas");
+    hm::GameObject& canvas = scenes::screen_canvas(scene, "Canvas");
     hm::GameObject& main_panel = hm::ui::panel(canvas, "MainMenu", hm::ui::fill());
     main_panel.add<SafeAera>();
     auto& menu = main_panel.add<MainMenu_Manager>();

@@ -11,6 +11,7 @@
 #include "progress/StoreScriptHandler.hpp"
 #include "scenes/kit_builders.hpp"
 #include "scenes/kit_parts.hpp"
+#include "scenes/scene_parts.hpp"
 
 namespace scenes::kit {
 
@@ -70,7 +71,7 @@ void build_splash(hm::Scene& scene)
 
     auto& camera = scene.create("Camera").add<hm::Camera>();
     camera.background = kSky;
-    hm::GameObject& canvas = hm::ui::canvas(scene, "Canvas");
+    hm::GameObject& canvas = scenes::screen_canvas(scene, "Canvas");
     auto& image = hm::ui::image(canvas, "SplashImage", hm::ui::fill(), hm::Color::white());
     hm::ui::text(canvas, "Title", "HARROWMERE", 140.0f, hm::ui::center(0, 180, 1600, 200),
                  hm::TextAnchor::MiddleCenter, hm::Color::white())

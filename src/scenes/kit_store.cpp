@@ -14,6 +14,7 @@
 #include "platform/render/mesh_renderer.hpp"
 #include "scenes/kit_builders.hpp"
 #include "scenes/kit_parts.hpp"
+#include "scenes/scene_parts.hpp"
 
 namespace scenes::kit {
 
@@ -88,7 +89,7 @@ void build_store(hm::Scene& scene)
         shown.push_back(&t);
     }
 
-    hm::GameObject& canvas = hm::ui::canvas(scene, "Canvas");
+    hm::GameObject& canvas = scenes::screen_canvas(scene, "Canvas");
     hm::GameObject& root = hm::ui::panel(canvas, "Store", hm::ui::fill());
     root.add<SafeAera>();
     auto& store = root.add<SelectionStoreHandler>();

@@ -397,7 +397,7 @@ void build_menu(hm::Scene& scene)
     sound(scene, "AudioSource", "menu_music", true, true, 1.0f);
     scene.create("AdsScript").add<AdsScript>();
 
-    GameObject& canvas = ui::canvas(scene, "Canvas");
+    GameObject& canvas = scenes::screen_canvas(scene, "Canvas");
     canvas.get<hm::Canvas>()->world_camera = &camera;
 
     GameObject& main_panel = ui::panel(canvas, "MainMenu");

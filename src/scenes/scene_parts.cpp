@@ -50,6 +50,13 @@ void farm_lighting(hm::Scene& scene)
     hm::Atmosphere::fog_end = 420.0f;
 }
 
+hm::GameObject& screen_canvas(hm::Scene& scene, std::string name, int sorting_order)
+{
+    hm::GameObject& c = hm::ui::canvas(scene, std::move(name), sorting_order);
+    c.get<hm::Canvas>()->scale_mode = hm::ScaleMode::Expand;
+    return c;
+}
+
 hm::GameObject& themed_button(const art::Theme& theme, hm::GameObject& parent, std::string name,
                               std::string label, const hm::ui::Place& place,
                               std::function<void()> on_click, hm::Color background,

@@ -42,6 +42,10 @@ void farm_lighting(hm::Scene& scene);
 /// The game's colours.
 namespace palette = art::palette;
 
+/// A screen canvas on the 1920 x 1080 reference that always fits whole: a window of another
+/// shape adds room on one axis instead of cropping the other.
+hm::GameObject& screen_canvas(hm::Scene& scene, std::string name, int sorting_order = 0);
+
 /// A themed button: a rounded face with a small shadow, a bold label, state colours that show
 /// hover, press and a switched-off button, and a focus ring while the keyboard has it.
 hm::GameObject& themed_button(const art::Theme& theme, hm::GameObject& parent, std::string name,

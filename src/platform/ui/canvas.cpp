@@ -40,6 +40,9 @@ float Canvas::scale_factor(const glm::vec2& window) const
         reference_resolution.y <= 0.0f || window.x <= 0.0f || window.y <= 0.0f) {
         return scale_factor_constant > 0.0f ? scale_factor_constant : 1.0f;
     }
+    if (scale_mode == ScaleMode::Expand) {
+        return std::min(window.x / reference_resolution.x, window.y / reference_resolution.y);
+    }
     // Blending in log space keeps a 2x wider and 2x lower window at scale 1 with match 0.5.
     const float m = std::clamp(match, 0.0f, 1.0f);
     const float lw = std::log2(window.x / reference_resolution.x);

@@ -20,7 +20,9 @@ class Camera;
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
 /// How the canvas scales with the window.
-enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+/// Expand: the whole reference resolution always fits, and the window's extra room on one
+/// axis is added there (a tall phone gets a taller canvas, never a cropped one).
+enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize, Expand };
 
 class Canvas : public Behaviour {
   public:

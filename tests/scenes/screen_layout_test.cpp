@@ -1,0 +1,217 @@
+// Every screen of the campaign and the kit at four window shapes (a laptop, an old 4:3 screen,
+// a phone held upright and a phone on its side with its camera cut-out): no label may run out
+// of its box, and no two labels the player sees together may cover each other.
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "frontend/EnableRespectivePanel.hpp"
+#include "platform/render/font.hpp"
+#include "platform/ui/modal.hpp"
+#include "platform/ui/text.hpp"
+#include "platform/ui/ui_system.hpp"
+#include "scenes/scenes.hpp"
+#include "support/test_world.hpp"
+
+namespace {
+
+using hm::test::TestWorld;
+
+struct Shape {
+    int w, h;
+    glm::vec4 safe; ///< x, y, w, h from the bottom left; w = 0: the whole window
+};
+const Shape kShapes[] = {
+    {1280, 720, {}},
+    {800, 600, {}},
+    {480, 720, {}},
+    {2400, 1080, {90, 0, 2220, 1080}}, // a cut-out on each short side
+};
+
+/// One state of a screen: the scene and the objects to switch on (and off) to reach it.
+struct Screen {
+    const char* scene;
+    const char* name;
+    std::vector<const char*> show;
+    std::vector<const char*> hide;
+};
+const std::vector<Screen>& screens()
+{
+    static const std::vector<Screen> all = {
+        {"Menu", "main menu", {"Canvas/MainMenu"}, {}},
+        {"Menu", "settings", {"Canvas/MainMenu", "Canvas/SettingsPanel"}, {}},
+        {"Menu", "quit", {"Canvas/MainMenu", "Canvas/QuitPanel"}, {}},
+        {"Menu", "confirm", {"Canvas/MainMenu", "Canvas/ConfirmDialog"}, {}},
+        {"Menu", "garage", {"Canvas/Garage"}, {"Canvas/MainMenu"}},
+        {"Menu", "garage cash", {"Canvas/Garage", "Canvas/Garage/CashDialog"}, {"Canvas/MainMenu"}},
+        {"Menu", "modes", {"Canvas/MissionSelection"}, {"Canvas/MainMenu"}},
+        {"Menu",
+         "wheat levels",
+         {"Canvas/MissionSelection", "Canvas/MissionSelection/PanelWHEAT"},
+         {"Canvas/MainMenu"}},
+        {"Menu", "loading", {"Canvas/MissionSelection", "Canvas/LoadingUI"}, {"Canvas/MainMenu"}},
+        {"GamePlay", "hud", {}, {"Canvas/LoadingScreen"}},
+        {"GamePlay", "objective", {"Canvas/Objective"}, {"Canvas/LoadingScreen"}},
+        {"GamePlay", "pause", {"Canvas/DiaPause"}, {"Canvas/LoadingScreen"}},
+        {"GamePlay", "success", {"Canvas/DiaSuccess"}, {"Canvas/LoadingScreen"}},
+        {"GamePlay", "failed", {"Canvas/DiaFailed"}, {"Canvas/LoadingScreen"}},
+        {"KitMenu", "kit menu", {}, {}},
+        {"KitMenu", "kit settings", {"Canvas/Settings"}, {}},
+        {"KitMenu", "kit shop", {"Canvas/Shop"}, {}},
+        {"KitLevels", "kit levels", {}, {}},
+        {"KitStore", "kit store", {}, {}},
+        {"KitGamePlay", "kit pause", {"Canvas/PauseDialog"}, {"Canvas/LoadingPanel"}},
+        {"KitGamePlay", "kit complete", {"Canvas/CompleteDialog"}, {"Canvas/LoadingPanel"}},
+        {"KitGamePlay", "kit failed", {"Canvas/FailedDialog"}, {"Canvas/LoadingPanel"}},
+    };
+    return all;
+}
+
+hm::GameObject* at(std::string_view path)
+{
+    const size_t slash = path.find('/');
+    hm::GameObject* root = hm::GameObject::find(path.substr(0, slash));
+    return root && slash != std::string_view::npos ? root->find_child(path.substr(slash + 1))
+                                                   : root;
+}
+
+/// The nearest dialog (a Modal) above a label, or its canvas's panel: labels of one group are
+/// seen together.
+const hm::GameObject* group_of(const hm::GameObject& o)
+{
+    const hm::GameObject* last = &o;
+    for (const hm::GameObject* a = &o; a; a = a->parent()) {
+        if (a->get<hm::Modal>()) {
+            return a;
+        }
+        if (a->parent()) {
+            last = a;
+        }
+    }
+    return last;
+}
+
+struct Label {
+    const hm::Text* text;
+    std::string path;
+    glm::vec4 box; ///< the ink's box in window pixels
+    const hm::GameObject* group;
+};
+
+bool overlap(const glm::vec4& a, const glm::vec4& b)
+{
+    const float slack = 1.0f;
+    return a.x + slack < b.x + b.z && b.x + slack < a.x + a.z && a.y + slack < b.y + b.w &&
+           b.y + slack < a.y + a.w;
+}
+
+/// Checks the screen as it stands; returns one line per fault.
+std::vector<std::string> faults(hm::UiSystem& ui)
+{
+    std::vector<std::string> out;
+    std::vector<Label> seen;
+    ui.layout();
+    for (const hm::UiEntry& e : ui.list_active()) {
+        hm::GameObject* obj = at(e.path);
+        const hm::Text* t = obj ? obj->get<hm::Text>() : nullptr;
+        if (!t || t->text.empty() || e.rect.z <= 0.0f || e.rect.w <= 0.0f) {
+            continue;
+        }
+        // Only what the player sees: the top of the screen at the label's centre belongs to
+        // the label's own group.
+        const glm::vec2 c{e.rect.x + e.rect.z * 0.5f, e.rect.y + e.rect.w * 0.5f};
+        // Hidden: what takes a press at its centre is neither the label nor a box it sits in.
+        const hm::GameObject* top = ui.raycast(c);
+        bool under = top == nullptr;
+        for (const hm::GameObject* a = obj; a && !under; a = a->parent()) {
+            under = a == top;
+        }
+        if (!under) {
+            continue;
+        }
+        const float k = t->scale > 0.0f ? t->scale : 1.0f;
+        const glm::vec2 units{e.rect.z / k, e.rect.w / k};
+        const float size = t->fitted_size(units);
+        const hm::Font& font =
+            hm::Font::for_text(t->style == hm::FontStyle::Bold, t->style == hm::FontStyle::Icon);
+        glm::vec2 ink = font.measure(t->text, size);
+        if (t->wrap) {
+            const auto lines = font.wrap(t->text, size, units.x);
+            ink.y = static_cast<float>(lines.size()) * font.line_height(size);
+            ink.x = 0.0f;
+            for (const auto& l : lines) {
+                ink.x = std::max(ink.x, font.measure(l, size).x);
+            }
+        }
+        if (ink.x > units.x + 1.0f || ink.y > units.y * 1.15f + 1.0f) {
+            out.push_back(fmt::format("clipped: {} \"{}\" needs {:.0f}x{:.0f} in {:.0f}x{:.0f}",
+                                      e.path, t->text, ink.x, ink.y, units.x, units.y));
+        }
+        const int a = static_cast<int>(t->alignment);
+        const float px = ink.x * k;
+        const float py = std::min(ink.y, units.y) * k;
+        const float x = e.rect.x + (e.rect.z - px) * 0.5f * static_cast<float>(a % 3);
+        const float y = e.rect.y + (e.rect.w - py) * 0.5f * static_cast<float>(a / 3);
+        seen.push_back({t, e.path, {x, y, px, py}, group_of(*obj)});
+    }
+    for (size_t i = 0; i < seen.size(); ++i) {
+        for (size_t j = i + 1; j < seen.size(); ++j) {
+            if (seen[i].group == seen[j].group && overlap(seen[i].box, seen[j].box)) {
+                out.push_back(fmt::format("overlap: {} and {}", seen[i].path, seen[j].path));
+            }
+        }
+    }
+    return out;
+}
+
+TEST(ScreenLayout, NoLabelIsClippedOrCoveredOnAnyScreenAtAnyWindowShape)
+{
+    for (const Shape& shape : kShapes) {
+        TestWorld world;
+        auto& ui = world.engine().add_system(std::make_unique<hm::UiSystem>());
+        hm::Screen& screen = world.engine().screen();
+        screen.resize(shape.w, shape.h);
+        if (shape.safe.z > 0.0f) {
+            screen.safe_area = shape.safe;
+            screen.safe_area_overridden = true;
+        }
+        std::string error;
+        ASSERT_TRUE(scenes::register_all(world.engine().scenes(), error)) << error;
+        std::string loaded;
+        for (const Screen& s : screens()) {
+            if (loaded != s.scene) {
+                EnableRespectivePanel::menuPanelNum = 0; // the menu opens on its main panel
+                world.load_now(s.scene);
+                world.seconds(0.5f);
+                loaded = s.scene;
+            }
+            std::vector<hm::GameObject*> changed;
+            for (const char* p : s.show) {
+                hm::GameObject* o = at(p);
+                ASSERT_NE(o, nullptr) << p;
+                o->set_active(true);
+            }
+            for (const char* p : s.hide) {
+                if (hm::GameObject* o = at(p)) {
+                    o->set_active(false);
+                }
+            }
+            world.frame();
+            for (const std::string& f : faults(ui)) {
+                ADD_FAILURE() << shape.w << "x" << shape.h << " " << s.name << ": " << f;
+            }
+            // Back to the scene's own state for the next screen.
+            for (const char* p : s.show) {
+                at(p)->set_active(false);
+            }
+            world.frame();
+        }
+    }
+}
+
+} // namespace
