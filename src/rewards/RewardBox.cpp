@@ -64,6 +64,13 @@ void RewardBox::CloseUI()
     show(mainMenuUIPanel, true);
 }
 
+namespace {
+
+/// A saved completion time further ahead of the clock than this is not believed.
+constexpr std::chrono::hours kFutureTolerance{24};
+
+} // namespace
+
 void RewardBox::CheckForAvailableRewards()
 {
     // A saved count outside the cycle (an old or damaged save) counts as its nearest end.
@@ -78,6 +85,14 @@ void RewardBox::CheckForAvailableRewards()
             // under an old save): start the waiting period again from now.
             hm::log_line(fmt::format("RewardsCompletionDateTime \"{}\" cannot be read; the "
                                      "waiting period starts again from now",
+                                     stored));
+            kRewardsCompletionDateTime.set(now_text);
+            completed = now;
+        } else if (*completed > now + kFutureTolerance) {
+            // Saved while the clock ran far ahead: believed, it would hold the rewards until the
+            // real clock caught up, so it counts as unreadable.
+            hm::log_line(fmt::format("RewardsCompletionDateTime \"{}\" is more than a day in "
+                                     "the future; the waiting period starts again from now",
                                      stored));
             kRewardsCompletionDateTime.set(now_text);
             completed = now;

@@ -257,21 +257,31 @@ TEST_F(RewardBoxTest, CompletionTimeInTheCultureFormOrMissingReads)
     }
 }
 
-TEST_F(RewardBoxTest, UnreadableCompletionTimeRestartsTheWaitFromNow)
+TEST_F(RewardBoxTest, UnreadableOrFarFutureCompletionTimeRestartsTheWaitFromNow)
 {
-    world.prefs().set_int("CurrentRewardIndex", 6);
-    world.prefs().set_string("RewardsCompletionDateTime", "22.12.2026 kl. 11");
-    {
+    struct Case {
+        const char* stored;
+        const char* says;
+    };
+    for (const Case c : {Case{"22.12.2026 kl. 11", "cannot be read"},
+                         Case{"2036-12-22T12:00:00", "is more than a day in the future"}}) {
+        SCOPED_TRACE(c.stored);
+        hm::LocalClock::set_fake(noon());
+        world.prefs().set_int("CurrentRewardIndex", 6);
+        world.prefs().set_string("RewardsCompletionDateTime", c.stored);
+        {
+            BoxRig rig(world, 30.0);
+            EXPECT_TRUE(logged(world, "RewardsCompletionDateTime \"" + std::string(c.stored) +
+                                          "\" " + c.says));
+            EXPECT_EQ(world.prefs().get_string("RewardsCompletionDateTime"), "2026-12-22T12:00:00");
+            EXPECT_EQ(world.prefs().get_int("CurrentRewardIndex"), 6);
+            rig.remove();
+        }
+        hm::LocalClock::set_fake(noon() + 31min);
         BoxRig rig(world, 30.0);
-        EXPECT_TRUE(
-            logged(world, "RewardsCompletionDateTime \"22.12.2026 kl. 11\" cannot be read"));
-        EXPECT_EQ(world.prefs().get_string("RewardsCompletionDateTime"), "2026-12-22T12:00:00");
-        EXPECT_EQ(world.prefs().get_int("CurrentRewardIndex"), 6);
+        EXPECT_EQ(world.prefs().get_int("CurrentRewardIndex"), 0) << "the new wait has run out";
         rig.remove();
     }
-    hm::LocalClock::set_fake(noon() + 31min);
-    BoxRig rig(world, 30.0);
-    EXPECT_EQ(world.prefs().get_int("CurrentRewardIndex"), 0) << "the new wait has run out";
 }
 
 TEST_F(RewardBoxTest, LeavingBeforeTheFillEndsPaysNothingAndKeepsTheSavedCount)

@@ -73,6 +73,17 @@ std::optional<TimedRewards::Clock::time_point> TimedRewards::read_time(std::stri
         log_line(fmt::format("timed rewards: unreadable time \"{}\" under {}; taken as never "
                              "claimed",
                              text, key(name)));
+        return t;
+    }
+    // A claim made while the clock ran far ahead would lock every claim until the real clock
+    // caught up (years, perhaps): such a time is not believed, and the wait starts from now.
+    const auto now = std::chrono::floor<std::chrono::seconds>(LocalClock::now());
+    if (*t > now + kFutureTolerance) {
+        log_line(fmt::format("timed rewards: the time \"{}\" under {} is more than a day ahead "
+                             "of the clock; the wait starts again from now",
+                             text, key(name)));
+        write_time(name, now);
+        return now;
     }
     return t;
 }

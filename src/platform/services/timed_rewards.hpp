@@ -45,6 +45,8 @@ struct ClaimResult {
 
 class TimedRewards {
   public:
+    /// A stored claim time further ahead of the clock than this is not believed.
+    static constexpr std::chrono::hours kFutureTolerance{24};
     using Clock = std::chrono::system_clock;
     using Handler = std::function<void(int)>;
     using SubscriptionId = uint64_t;
