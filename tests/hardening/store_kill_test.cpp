@@ -270,7 +270,7 @@ void play_through_fault(const fs::path& data_dir, DiskFault& fault)
         prefs.set_string(kRewardsCompletionDateTime.name, big);
         EXPECT_FALSE(prefs.flush());
         // The writer tries again on its own every couple of seconds; the game plays on.
-        const auto until = std::chrono::steady_clock::now() + hm::PrefStore::kRetryDelay +
+        const auto until = std::chrono::steady_clock::now() + hm::PrefStore::kMaxRetryDelay +
                            std::chrono::milliseconds(500);
         int frames = 0;
         while (std::chrono::steady_clock::now() < until || frames < 120) {

@@ -102,6 +102,56 @@ fs::path with_suffix(const fs::path& p, std::string_view suffix)
     return out;
 }
 
+uint32_t big_endian(const unsigned char* p)
+{
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+/// The frames of a journal file that belong to its current generation (their salts match the
+/// header's), and which of them end a save. The database replays frames up to the first bad
+/// one; saves that end after it are lost.
+struct JournalScan {
+    std::vector<uint64_t> commit_frames; // 1-based numbers of the frames that end a save
+    /// Saves that end after frame `replayed`.
+    uint64_t commits_after(uint64_t replayed) const
+    {
+        uint64_t n = 0;
+        for (uint64_t f : commit_frames) {
+            n += f > replayed;
+        }
+        return n;
+    }
+};
+
+JournalScan scan_journal(const fs::path& wal)
+{
+    JournalScan scan;
+    std::FILE* f = std::fopen(wal.c_str(), "rb");
+    if (!f) {
+        return scan;
+    }
+    unsigned char header[32];
+    if (std::fread(header, 1, sizeof header, f) == sizeof header) {
+        const uint32_t magic = big_endian(header);
+        const uint32_t page_size = big_endian(header + 8);
+        if ((magic == 0x377f0682 || magic == 0x377f0683) && page_size >= 512 &&
+            page_size <= 65536) {
+            std::vector<unsigned char> frame(24 + page_size);
+            for (uint64_t n = 1; std::fread(frame.data(), 1, frame.size(), f) == frame.size();
+                 ++n) {
+                if (std::memcmp(frame.data() + 8, header + 16, 8) != 0) {
+                    break; // an older generation's frame: not part of this journal
+                }
+                if (big_endian(frame.data() + 4) != 0) {
+                    scan.commit_frames.push_back(n);
+                }
+            }
+        }
+    }
+    std::fclose(f);
+    return scan;
+}
+
 } // namespace
 
 std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file, LogSink sink, SaveThread where)
@@ -109,7 +159,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file, LogSink sink, S
     std::unique_ptr<PrefStore> store(new PrefStore());
     store->file_ = file;
     store->sink_ = sink ? std::move(sink) : LogSink(write_to_stderr);
-    store->open_file(true);
+    store->open_file(Load::Now);
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     where = SaveThread::Caller; // a build without threads
 #endif
@@ -285,6 +335,15 @@ void PrefStore::request_save()
 
 void PrefStore::tick()
 {
+    if (has_pending_) {
+        // The file opened late: its values fill in every key this run has not written.
+        std::lock_guard lock(mutex_);
+        for (auto& [key, entry] : *pending_) {
+            values_.try_emplace(key, std::move(entry));
+        }
+        pending_.reset();
+        has_pending_ = false;
+    }
     if (threaded_ || state_ == FileState::None) {
         return;
     }
@@ -397,8 +456,8 @@ void PrefStore::save_pending(std::unique_lock<std::mutex>& lock)
     std::string why;
     bool ok = true;
     if (!rows.empty()) {
-        if (state_ == FileState::Missing) {
-            open_file(false);
+        if (state_ == FileState::Missing || state_ == FileState::Retry) {
+            open_file(read_at_start_ ? Load::None : Load::Pending);
         }
         if (state_ == FileState::Open) {
             bool damaged = false;
@@ -451,11 +510,15 @@ void PrefStore::save_pending(std::unique_lock<std::mutex>& lock)
                 dirty_.push_back(&*it);
             }
         }
-        due_ = std::chrono::steady_clock::now() + kRetryDelay;
+        due_ = std::chrono::steady_clock::now() + retry_delay_;
+        retry_delay_ = std::min(retry_delay_ * 2, kMaxRetryDelay);
     } else if (dirty_.empty()) {
         due_.reset();
     } else {
         due_ = std::chrono::steady_clock::now() + kAutosaveDelay; // changed while saving
+    }
+    if (ok) {
+        retry_delay_ = kFirstRetryDelay;
     }
     last_save_ok_ = ok;
     flush_done_ = covers;
@@ -464,7 +527,7 @@ void PrefStore::save_pending(std::unique_lock<std::mutex>& lock)
 
 // ---- The file (open() before the writer starts, then the writer thread only) ---------------
 
-void PrefStore::open_file(bool load_values)
+void PrefStore::open_file(Load load)
 {
     if (file_.empty()) {
         state_ = FileState::Untouched;
@@ -472,13 +535,28 @@ void PrefStore::open_file(bool load_values)
         log("prefs: no store file given; preferences are kept in memory only");
         return;
     }
+    // Said once: the first time the file cannot be written, not at every retry.
+    auto not_saving = [&](const std::string& why) {
+        state_ = FileState::Retry;
+        if (failure_logged_) {
+            return;
+        }
+        failure_logged_ = true;
+        std::string read_why;
+        std::string line =
+            "prefs: cannot open " + path_text(file_) + " for writing (" + why + "); ";
+        if (load == Load::Now && read_only_load(read_why)) {
+            line += "read the saved progress from it, but ";
+        } else if (load == Load::Now) {
+            read_at_start_ = false;
+            line += "cannot read it either (" + read_why + "), so its progress is read later; ";
+        }
+        log(line + "progress is not being saved; trying again");
+    };
     struct stat st;
     if (::stat(file_.c_str(), &st) != 0) {
         if (errno != ENOENT && errno != ENOTDIR) {
-            state_ = FileState::Untouched;
-            failure_logged_ = true;
-            log("prefs: cannot look at " + path_text(file_) + " (" + std::strerror(errno) +
-                "); left it untouched, and this run's preferences will not be saved");
+            not_saving(std::strerror(errno));
             return;
         }
     } else if (!S_ISREG(st.st_mode)) {
@@ -492,17 +570,14 @@ void PrefStore::open_file(bool load_values)
     } else {
         std::string why;
         bool corrupt = false;
-        if (open_existing(load_values, why, corrupt)) {
+        if (open_existing(load, why, corrupt)) {
             state_ = FileState::Open;
             return;
         }
         if (!corrupt) {
-            // Locked by another program or an I/O error: the file may hold good progress, so
-            // it is neither moved nor written over.
-            state_ = FileState::Untouched;
-            failure_logged_ = true;
-            log("prefs: cannot open " + path_text(file_) + " (" + why +
-                "); left it untouched, and this run's preferences will not be saved");
+            // Locked by another program, a read-only folder, a full disk, an I/O error: the
+            // file may hold good progress, so it is neither moved nor written over.
+            not_saving(why);
             return;
         }
         if (!set_aside(file_, why)) {
@@ -524,24 +599,15 @@ void PrefStore::open_file(bool load_values)
     }
 }
 
-bool PrefStore::open_existing(bool load_values, std::string& why, bool& corrupt)
+bool PrefStore::load_rows(Map& loaded, std::string& why, bool& corrupt)
 {
-    corrupt = false;
-    int rc =
-        sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto fail = [&](int code, std::string text, bool is_corrupt) {
         why = std::move(text);
         corrupt = is_corrupt || is_corruption(code);
-        close_db();
         return false;
     };
-    if (rc != SQLITE_OK) {
-        return fail(rc, db_error(db_, rc), false);
-    }
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-
     sqlite3_stmt* stmt = nullptr;
-    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &stmt, nullptr);
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &stmt, nullptr);
     if (rc != SQLITE_OK) {
         return fail(rc, db_error(db_, rc), false);
     }
@@ -586,7 +652,6 @@ bool PrefStore::open_existing(bool load_values, std::string& why, bool& corrupt)
         return fail(rc, "not a preference store: " + db_error(db_, rc),
                     (rc & 0xff) == SQLITE_ERROR);
     }
-    Map loaded;
     size_t skipped = 0;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const char* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
@@ -623,20 +688,102 @@ bool PrefStore::open_existing(bool load_values, std::string& why, bool& corrupt)
     if (rc != SQLITE_DONE) {
         return fail(rc, db_error(db_, rc), false);
     }
+    if (skipped > 0) {
+        log("prefs: " + path_text(file_) + ": ignored " + std::to_string(skipped) +
+            " unreadable entries");
+    }
+    return true;
+}
+
+bool PrefStore::open_existing(Load load, std::string& why, bool& corrupt)
+{
+    corrupt = false;
+    const JournalScan journal = scan_journal(with_suffix(file_, "-wal"));
+    int rc =
+        sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        why = db_error(db_, rc);
+        close_db();
+        return false;
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    Map loaded;
+    if (!load_rows(loaded, why, corrupt)) {
+        close_db();
+        return false;
+    }
     bool unreadable = false;
     if (!configure_connection(why, unreadable)) {
         corrupt = unreadable;
         close_db();
         return false;
     }
-    if (skipped > 0) {
-        log("prefs: " + path_text(file_) + ": ignored " + std::to_string(skipped) +
-            " unreadable entries");
+    // The reopen replayed what it could of the journal; move it into the database file now.
+    int frames = 0;
+    int copied = 0;
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied) ==
+            SQLITE_OK &&
+        frames >= 0) {
+        const uint64_t lost = journal.commits_after(static_cast<uint64_t>(frames));
+        if (lost > 0) {
+            log("prefs: " + path_text(file_) + ": the journal is damaged at frame " +
+                std::to_string(frames + 1) + "; " + std::to_string(lost) +
+                " later saves in it could not be read and were dropped (the store holds the "
+                "last save before the damage)");
+        }
     }
-    if (load_values) {
+    if (load == Load::Now) {
         values_ = std::move(loaded);
+    } else if (load == Load::Pending) {
+        std::lock_guard lock(mutex_);
+        pending_ = std::move(loaded);
+        has_pending_ = true;
+        read_at_start_ = true;
     }
     return true;
+}
+
+bool PrefStore::read_only_load(std::string& why)
+{
+    // Read-only first (sees the journal when its shared-memory file exists or can be made);
+    // then the database file alone, for a folder where nothing can be created.
+    for (const char* uri : {"file:%s?mode=ro", "file:%s?immutable=1"}) {
+        std::string escaped;
+        for (char c : file_.string()) {
+            switch (c) {
+            case '%':
+                escaped += "%25";
+                break;
+            case '?':
+                escaped += "%3f";
+                break;
+            case '#':
+                escaped += "%23";
+                break;
+            default:
+                escaped += c;
+            }
+        }
+        std::string name(uri);
+        name.replace(name.find("%s"), 2, escaped);
+        int rc =
+            sqlite3_open_v2(name.c_str(), &db_,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+            Map loaded;
+            bool corrupt = false;
+            if (load_rows(loaded, why, corrupt)) {
+                close_db();
+                values_ = std::move(loaded);
+                return true;
+            }
+        } else {
+            why = db_error(db_, rc);
+        }
+        close_db();
+    }
+    return false;
 }
 
 // A new store is built under a temporary name and renamed into place, so the store file is
@@ -733,7 +880,11 @@ bool PrefStore::configure_connection(std::string& why, bool& unreadable)
         return false;
     }
     int code = SQLITE_OK;
-    if (!exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", why, &code)) {
+    // The journal is cut back to 64 KB whenever it starts over, so a long run keeps it small.
+    if (!exec(db_,
+              "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
+              " PRAGMA journal_size_limit = 65536;",
+              why, &code)) {
         unreadable = is_corruption(code) && (code & 0xff) != SQLITE_ERROR;
         return false;
     }
@@ -848,6 +999,9 @@ bool PrefStore::write_rows(const std::vector<Row>& rows, std::string& why, bool&
         exec(db_, "ROLLBACK", ignored);
         return false;
     }
+    // Into the database file at once, without waiting for readers of other programs: the
+    // file holds the saves, and the journal starts over at the next save.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return true;
 }
 

@@ -24,6 +24,7 @@
 // survive; fvalue holds the value for people reading the file and is NULL for NaN),
 // 2 = string (svalue).
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -68,8 +69,17 @@ class PrefStore {
     /// Opens (or creates) the store file; never throws. A file that cannot be read (corrupt,
     /// truncated, not a database, wrong schema, empty, not a file) is moved aside under a new
     /// unique name "<name>.corrupt-<timestamp>[-n]", one log line says so and where it went,
-    /// and the store starts empty. A file that exists but cannot be opened for another reason
-    /// (locked by another program, I/O error) is left untouched and this run saves nothing.
+    /// and the store starts empty. A file that exists but cannot be opened for writing (locked
+    /// by another program, a read-only folder, a full disk, an I/O error) is never moved: its
+    /// values are read read-only when they can be, one line says that progress is not being
+    /// saved and why, and every save tries to open it again (kFirstRetryDelay doubling to
+    /// kMaxRetryDelay) for the whole run; a line says so when saving works again. A file that
+    /// could not even be read at start is read when it opens: its values fill in every key this
+    /// run has not written (taken by tick(), between frames).
+    ///
+    /// After each save the journal is checkpointed into the database file, so the file holds
+    /// the saves and the journal stays small; a store reopened after a crash says in the log
+    /// when damage in its journal cost saves that had been committed.
     static std::unique_ptr<PrefStore> open(const std::filesystem::path& file, LogSink sink = {},
                                            SaveThread where = SaveThread::Writer);
     /// A store without a file, for tests of game code; flush() only marks it clean.
@@ -121,8 +131,10 @@ class PrefStore {
     /// How long a change waits for the writer thread to save it. Under two seconds, and long
     /// enough that a value written every frame costs one transaction a second, not sixty.
     static constexpr std::chrono::milliseconds kAutosaveDelay{1000};
-    /// How long the writer waits before it tries again after a failed save.
-    static constexpr std::chrono::milliseconds kRetryDelay{2000};
+    /// How long the store waits before it tries again after a failed save or open; each
+    /// further failure doubles the wait, up to kMaxRetryDelay.
+    static constexpr std::chrono::milliseconds kFirstRetryDelay{100};
+    static constexpr std::chrono::milliseconds kMaxRetryDelay{5000};
 
   private:
     struct StringHash {
@@ -154,7 +166,8 @@ class PrefStore {
         None,     ///< in_memory(): nothing to write
         Open,     ///< db_ is open and valid
         Missing,  ///< could not be created yet; every save tries again
-        Untouched ///< exists but could not be opened (locked, I/O error): never written
+        Retry,    ///< exists but cannot be opened for writing yet; every save tries again
+        Untouched ///< no file given, or an unreadable one that cannot be moved: never written
     };
 
     PrefStore() = default;
@@ -163,8 +176,19 @@ class PrefStore {
     void log(std::string_view line) const;
 
     // Writer side: everything below runs on the writer thread, or in open() before it starts.
-    void open_file(bool load_values);
-    bool open_existing(bool load_values, std::string& why, bool& corrupt);
+    /// How the file's values are taken when it opens.
+    enum class Load {
+        None,   ///< values_ already holds the file's values (a reopen)
+        Now,    ///< into values_ (open(), before any other thread runs)
+        Pending ///< into pending_ for tick() (the file could not be read at start)
+    };
+    void open_file(Load load);
+    bool open_existing(Load load, std::string& why, bool& corrupt);
+    /// Reads the values of a file that cannot be opened for writing; false when it cannot be
+    /// read either.
+    bool read_only_load(std::string& why);
+    /// Loads the rows of the open db_ into `out`; false with `why` on failure.
+    bool load_rows(Map& out, std::string& why, bool& corrupt);
     bool create_fresh(std::string& why);
     /// `unreadable` tells a file whose tables are not the store's from a passing failure.
     bool configure_connection(std::string& why, bool& unreadable);
@@ -195,6 +219,9 @@ class PrefStore {
     uint64_t flush_requested_ = 0;  // flush() calls so far
     uint64_t flush_done_ = 0;       // highest flush request that a finished save covered
     bool last_save_ok_ = true;      // result of the latest finished save
+    std::chrono::milliseconds retry_delay_{kFirstRetryDelay}; // the wait after the next failure
+    std::optional<Map> pending_;            // values read late from the file, for tick() to merge
+    std::atomic<bool> has_pending_ = false; // pending_ holds values; tick() looks without a lock
     std::optional<std::chrono::steady_clock::time_point> due_; // when the changes must be saved
     SavedHook saved_hook_;
     std::thread writer_;
@@ -206,6 +233,7 @@ class PrefStore {
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     bool failure_logged_ = false;
+    bool read_at_start_ = true; // false: the file's values are loaded when it opens
 };
 
 } // namespace hm

@@ -1,0 +1,249 @@
+// A store that cannot be opened for writing at start is still read, tells the player once that
+// progress is not being saved, and saves everything as soon as the cause goes; nothing readable
+// is ever set aside. The journal is checkpointed after saves, and a reopen says when damage in
+// the journal cost committed saves.
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "hardening_support.hpp"
+#include "platform/prefs/pref_store.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Logged {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    hm::LogSink sink()
+    {
+        return [this](std::string_view line) {
+            std::lock_guard lock(mutex);
+            lines.emplace_back(line);
+        };
+    }
+    size_t count(std::string_view text)
+    {
+        std::lock_guard lock(mutex);
+        size_t n = 0;
+        for (const auto& l : lines) {
+            n += l.find(text) != std::string::npos;
+        }
+        return n;
+    }
+};
+
+void make_store(const fs::path& file, int32_t score)
+{
+    auto store = hm::PrefStore::open(file, [](std::string_view) {});
+    store->set_int("TotalScore", score);
+    store->close();
+}
+
+/// Flushes until a save succeeds or `limit` passes; calls tick() as the frame loop does.
+bool flush_until_saved(hm::PrefStore& store, std::chrono::seconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+        store.tick();
+        if (store.flush()) {
+            store.tick();
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+bool nothing_set_aside(const fs::path& dir)
+{
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().filename().string().find(".corrupt-") != std::string::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(StoreRecovery, LockedForAMomentAtStartThenReadAndSaved)
+{
+    hardening::TempDir dir("lockedstart");
+    ASSERT_FALSE(dir.path().empty());
+    const fs::path file = dir.path() / "prefs.db";
+    make_store(file, 3750);
+
+    // Another program holds the file exclusively (readers too) for 0.7 s.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;"
+                           " UPDATE meta SET value = value; COMMIT;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        sqlite3_close(other);
+    });
+
+    Logged log;
+    auto store = hm::PrefStore::open(file, log.sink());
+    EXPECT_EQ(log.count("progress is not being saved"), 1u);
+    store->set_float("Volume", 0.5f); // played meanwhile
+    const bool saved = flush_until_saved(*store, std::chrono::seconds(10));
+    release.join();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(log.count("works again"), 1u);
+    EXPECT_EQ(store->get_int("TotalScore"), 3750) << "the saved progress read once it opened";
+    EXPECT_EQ(store->get_float("Volume"), 0.5f);
+    store->close();
+    auto reread = hm::PrefStore::open(file, [](std::string_view) {});
+    EXPECT_EQ(reread->get_int("TotalScore"), 3750);
+    EXPECT_EQ(reread->get_float("Volume"), 0.5f);
+    EXPECT_TRUE(nothing_set_aside(dir.path()));
+}
+
+TEST(StoreRecovery, UnwritableAtStartIsReadThenSavedWhenTheCauseGoes)
+{
+    hardening::TempDir dir("unwritable");
+    ASSERT_FALSE(dir.path().empty());
+    const fs::path file = dir.path() / "prefs.db";
+    make_store(file, 3750);
+    // The journal's place is taken, so the file opens for reading only (as in a read-only
+    // folder, which the permissions of the test's user may not show).
+    const fs::path blocker = dir.path() / "prefs.db-wal";
+    fs::create_directory(blocker);
+
+    Logged log;
+    auto store = hm::PrefStore::open(file, log.sink());
+    EXPECT_EQ(store->get_int("TotalScore"), 3750) << "read read-only at start";
+    EXPECT_EQ(log.count("read the saved progress from it, but progress is not being saved"), 1u);
+    store->set_int("TotalScore", 4000);
+    EXPECT_FALSE(store->flush());
+    EXPECT_FALSE(store->flush());
+    EXPECT_EQ(log.lines.size(), 1u) << "told once";
+    EXPECT_TRUE(nothing_set_aside(dir.path()));
+
+    fs::remove(blocker);
+    ASSERT_TRUE(flush_until_saved(*store, std::chrono::seconds(10)));
+    EXPECT_EQ(log.count("works again"), 1u);
+    store->close();
+    EXPECT_EQ(hm::PrefStore::open(file, [](std::string_view) {})->get_int("TotalScore"), 4000);
+}
+
+/// The value stored under `key` in the database file alone, without its journal.
+std::optional<std::string> in_database_file(const fs::path& file, const char* key)
+{
+    sqlite3* db = nullptr;
+    const std::string uri = "file:" + file.string() + "?immutable=1";
+    std::optional<std::string> out;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT svalue FROM prefs WHERE key = ?1", -1, &stmt, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
+            if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0)) {
+                out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            }
+            sqlite3_finalize(stmt);
+        }
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+TEST(StoreJournal, SavesReachTheDatabaseFileAndTheJournalStaysSmall)
+{
+    hardening::TempDir dir("checkpoint");
+    ASSERT_FALSE(dir.path().empty());
+    const fs::path file = dir.path() / "prefs.db";
+    auto store = hm::PrefStore::open(file, [](std::string_view) {});
+    std::string last;
+    for (int i = 0; i < 300; ++i) { // about eleven minutes of saves once a second or more
+        last = "save " + std::to_string(i) + std::string(3000, 'x');
+        store->set_string("RewardsCompletionDateTime", last);
+        ASSERT_TRUE(store->flush());
+    }
+    EXPECT_EQ(in_database_file(file, "RewardsCompletionDateTime"), last);
+    const auto wal = fs::file_size(dir.path() / "prefs.db-wal");
+    EXPECT_LE(wal, 80u * 1024) << "journal of " << wal << " bytes beside a database of "
+                               << fs::file_size(file);
+}
+
+TEST(StoreJournal, AReopenSaysWhenADamagedJournalDroppedSaves)
+{
+    hardening::TempDir dir("damagedwal");
+    ASSERT_FALSE(dir.path().empty());
+    const fs::path file = dir.path() / "prefs.db";
+    make_store(file, 1);
+    // A reader (a backup tool) holds its view, so the saves stay in the journal; then the game
+    // is killed.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM prefs;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            auto store = hm::PrefStore::open(file, [](std::string_view) {});
+            for (int32_t score : {2, 3, 4}) {
+                store->set_int("TotalScore", score);
+                store->flush();
+            }
+            std::raise(SIGKILL);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    // The files as the killed game left them (closing the reader would checkpoint them).
+    const fs::path copy = dir.path() / "copy";
+    fs::create_directory(copy);
+    fs::copy_file(file, copy / "prefs.db");
+    fs::copy_file(dir.path() / "prefs.db-wal", copy / "prefs.db-wal");
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+
+    // One bit of the second save's page flips.
+    const fs::path wal = copy / "prefs.db-wal";
+    std::fstream f(wal, std::ios::binary | std::ios::in | std::ios::out);
+    unsigned char header[32];
+    f.read(reinterpret_cast<char*>(header), 32);
+    const uint32_t page = (uint32_t{header[8]} << 24) | (uint32_t{header[9]} << 16) |
+                          (uint32_t{header[10]} << 8) | header[11];
+    const std::streamoff frame = 24 + page;
+    // The first save ends at the first frame whose header holds a database size.
+    int first_commit = 0;
+    for (int n = 1; n < 64 && first_commit == 0; ++n) {
+        unsigned char head[24];
+        f.seekg(32 + (n - 1) * frame);
+        f.read(reinterpret_cast<char*>(head), 24);
+        if (head[4] | head[5] | head[6] | head[7]) {
+            first_commit = n;
+        }
+    }
+    ASSERT_GT(first_commit, 0);
+    const std::streamoff at = 32 + first_commit * frame + 24 + 100;
+    f.seekg(at);
+    char byte = 0;
+    f.read(&byte, 1);
+    byte = static_cast<char>(byte ^ 0x40);
+    f.seekp(at);
+    f.write(&byte, 1);
+    f.close();
+
+    Logged log;
+    auto store = hm::PrefStore::open(copy / "prefs.db", log.sink());
+    EXPECT_EQ(store->get_int("TotalScore"), 2) << "the last save before the damage";
+    const std::string said = "the journal is damaged at frame " + std::to_string(first_commit + 1) +
+                             "; 2 later saves in it could not be read";
+    EXPECT_EQ(log.count(said), 1u)
+        << (log.lines.empty() ? std::string("no line") : log.lines.front());
+}
+
+} // namespace
