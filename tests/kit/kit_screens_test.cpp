@@ -428,7 +428,7 @@ TEST(KitClaimScreen, ShowsEachRewardsStateAndWhyAClaimWasRefused)
     EXPECT_EQ(screen.timedStateTexts[0]->text, "100 Coins: in 30:00");
     EXPECT_EQ(screen.dailyStateText->text, "Claimed today. Tomorrow: day 2, 20 Coins");
 
-    hm::LocalClock::set_fake(noon - std::chrono::hours(30)); // the phone's clock set back
+    hm::LocalClock::set_fake(noon - std::chrono::hours(12)); // the phone's clock set back
     screen.ClaimDaily();
     EXPECT_EQ(screen.messageText->text, hm::TimedRewards::kClockWentBack);
     hm::LocalClock::clear_fake();
