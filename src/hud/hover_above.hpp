@@ -2,18 +2,10 @@
 // Keeps its object above the active tractor of a list (the guidance arrow rides above the
 // tractor).
 
-#include <optional>
-#include <string>
 #include <vector>
 
-#include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
-
-#include "platform/core/color.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/input/input.hpp"
 
 namespace hud {
 

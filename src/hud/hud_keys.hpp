@@ -2,24 +2,13 @@
 // Keys for the on-screen buttons: a key presses a button while that button is shown and can
 // be pressed.
 
-#include <optional>
-#include <string>
 #include <vector>
 
-#include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
-
-#include "platform/core/color.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/input/input.hpp"
 
 namespace hm {
-class Button;
-class Image;
-class Text;
-class RectTransform;
 class ChaseCamera;
 } // namespace hm
 

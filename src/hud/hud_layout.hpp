@@ -1,27 +1,15 @@
 #pragma once
 // The HUD's size and the "move controls" mode of the pause dialog.
 
-#include <optional>
-#include <string>
 #include <vector>
 
-#include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
-
-#include "platform/core/color.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/input/input.hpp"
 
 #include "hud/touch_drive.hpp"
 
 namespace hm {
 class Button;
-class Image;
-class Text;
-class RectTransform;
-class ChaseCamera;
 } // namespace hm
 
 namespace hud {

@@ -2,27 +2,20 @@
 // The minimap: the field's patches, the tractor and the guidance arrow's destination, drawn
 // with UI images in a corner.
 
-#include <optional>
-#include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
 
 #include "platform/core/color.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/input/input.hpp"
 
 class TransportManager;
 
 namespace hm {
-class Button;
 class Image;
-class Text;
 class RectTransform;
-class ChaseCamera;
 } // namespace hm
 
 namespace hud {

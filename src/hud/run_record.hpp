@@ -2,27 +2,20 @@
 // The record of the run the success dialog reports: a picture of the field, the time, the
 // distance driven and the share of passes over ground already worked; and the speedometer.
 
-#include <optional>
 #include <string>
 #include <vector>
 
-#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
 
 #include "platform/core/color.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/input/input.hpp"
 
 class BtnsController;
 
 namespace hm {
-class Button;
 class Image;
 class Text;
-class RectTransform;
-class ChaseCamera;
 } // namespace hm
 
 namespace hud {
