@@ -13,6 +13,7 @@
 #include "app/frame_stats.hpp"
 #include "app/input_config.hpp"
 #include "app/scenario_runner.hpp"
+#include "art/sounds.hpp"
 #include "autopilot/autopilot.hpp"
 #include "platform/audio/audio_listener.hpp"
 #include "platform/audio/audio_system.hpp"
@@ -44,6 +45,8 @@ Game::Game(const Options& options) : options_(options)
     if (!open_data_dir()) {
         return;
     }
+    // Before the audio system starts, so it makes the music ahead of its first play.
+    art::register_sounds();
     add_systems();
     if (std::string error; !scenes::register_all(engine_->scenes(), error)) {
         startup_error_ = error;

@@ -1,5 +1,4 @@
 #include "scenes/campaign_data.hpp"
-#include "progress/campaign.hpp"
 
 #include <cmath>
 #include <stdexcept>
@@ -8,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/data_files.hpp"
+#include "progress/campaign.hpp"
 
 namespace scenes {
 

@@ -1,5 +1,4 @@
 // The level HUD (timer, minimap, run record) wired to the level objects and tractors.
-#include "progress/campaign.hpp"
 #include "scenes/gameplay_parts.hpp"
 
 #include <algorithm>
@@ -41,6 +40,7 @@
 #include "platform/ui/scroll_rect.hpp"
 #include "platform/ui/text.hpp"
 #include "progress/General.hpp"
+#include "progress/campaign.hpp"
 #include "rewards/AdsScript.hpp"
 #include "scenes/campaign_data.hpp"
 #include "scenes/scene_parts.hpp"

@@ -1,5 +1,4 @@
 // The 25 level objects: a field of patches or a ring of bales each, with its triggers.
-#include "progress/campaign.hpp"
 #include "scenes/gameplay_parts.hpp"
 
 #include <algorithm>
@@ -37,6 +36,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "progress/General.hpp"
+#include "progress/campaign.hpp"
 #include "rewards/AdsScript.hpp"
 #include "scenes/campaign_data.hpp"
 #include "scenes/scene_parts.hpp"

@@ -1,5 +1,4 @@
 #include "scenes/gameplay_scene.hpp"
-#include "progress/campaign.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,6 +7,7 @@
 #include <tuple>
 
 #include "art/art.hpp"
+#include "art/sounds.hpp"
 #include "frontend/Sensitivity.hpp"
 #include "hud/camera_zoom.hpp"
 #include "hud/drive_hold.hpp"
@@ -38,6 +38,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "progress/General.hpp"
+#include "progress/campaign.hpp"
 #include "progress/keys.hpp"
 #include "rewards/AdsScript.hpp"
 #include "scenes/campaign_data.hpp"
@@ -103,7 +104,7 @@ void build_gameplay(hm::Scene& scene)
     // The controller comes before the levels so the HUD it drives exists when they are wired.
     GameObject& controller_obj = scene.create("UIScript");
     auto& tick = controller_obj.add<hm::AudioSource>();
-    tick.clip = hm::clips::get("type");
+    tick.clip = art::sound("type");
     tick.play_on_enable = false;
     tick.volume = 0.5f;
     auto& ctl = controller_obj.add<UIScript>();

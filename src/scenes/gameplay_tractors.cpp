@@ -1,5 +1,4 @@
 // The four tractors with their implements, trailers and effects.
-#include "progress/campaign.hpp"
 #include "scenes/gameplay_parts.hpp"
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <tuple>
 
 #include "art/art.hpp"
+#include "art/sounds.hpp"
 #include "frontend/Sensitivity.hpp"
 #include "hud/hover_above.hpp"
 #include "hud/hud_keys.hpp"
@@ -38,6 +38,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "progress/General.hpp"
+#include "progress/campaign.hpp"
 #include "rewards/AdsScript.hpp"
 #include "scenes/campaign_data.hpp"
 #include "scenes/scene_parts.hpp"
@@ -80,7 +81,7 @@ void build_tractors(hm::Scene& scene, Parts& p)
         t.add<hm::CameraConfig>();
         auto& drive = t.add<hm::VehicleController>(spec);
         auto& engine = t.add<hm::AudioSource>();
-        engine.clip = hm::clips::get("engine");
+        engine.clip = art::sound("engine");
         engine.loop = true;
         engine.volume = 0.35f;
         engine.play_on_enable = true;

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "art/sounds.hpp"
 #include "audio/SafeAera.hpp"
 #include "kit/GameplayScript_Handler.hpp"
 #include "kit/KitCutScene.hpp"
@@ -124,7 +125,7 @@ void build_game(hm::Scene& scene)
     mesh_on(load, hm::Mesh::box({1.5f, 1.0f, 1.2f}), hm::Color::rgb8(220, 190, 90));
     load.set_active(false);
     auto& engine_sound = scene.create("EngineSound", &tractor).add<hm::AudioSource>();
-    engine_sound.clip = hm::clips::get("engine");
+    engine_sound.clip = art::sound("engine");
     engine_sound.loop = true;
     engine_sound.volume = 0.35f;
     vehicle.engine_sound = &engine_sound;

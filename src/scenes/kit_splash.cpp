@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "art/sounds.hpp"
 #include "audio/SoundManager.hpp"
 #include "kit/Splash.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -60,11 +61,11 @@ void build_splash(hm::Scene& scene)
 
     hm::GameObject& sound_obj = scene.create("SoundManager");
     auto& sound = sound_obj.add<SoundManager>();
-    sound.mainMenuSound = hm::clips::get("menu_music");
-    sound.gamePlaySound = hm::clips::get("level_music");
-    sound.buttonClick = hm::clips::get("click");
-    sound.levelFailed = hm::clips::get("failure");
-    sound.levelComplete = hm::clips::get("success");
+    sound.mainMenuSound = art::sound("menu_music");
+    sound.gamePlaySound = art::sound("level_music");
+    sound.buttonClick = art::sound("click");
+    sound.levelFailed = art::sound("failure");
+    sound.levelComplete = art::sound("success");
     sound.musicSource = &source(scene, sound_obj, "Music");
     sound.sfxSource = &source(scene, sound_obj, "Sfx");
     sound.levelFail_CompleteSource = &source(scene, sound_obj, "Jingles");

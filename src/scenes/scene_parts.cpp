@@ -1,5 +1,6 @@
 #include "scenes/scene_parts.hpp"
 
+#include "art/sounds.hpp"
 #include "frontend/ConfirmDialog.hpp"
 #include "frontend/Notice.hpp"
 #include "platform/audio/audio_clip.hpp"
@@ -29,7 +30,7 @@ hm::AudioSource& sound(hm::Scene& scene, std::string name, std::string_view clip
 {
     hm::GameObject& o = scene.create(std::move(name));
     auto& s = o.add<hm::AudioSource>();
-    s.clip = hm::clips::get(clip);
+    s.clip = art::sound(clip);
     s.loop = loop;
     s.play_on_enable = play_on_enable;
     s.volume = volume;

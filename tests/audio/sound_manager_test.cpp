@@ -10,6 +10,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/rect_transform.hpp"
+#include "support/test_clips.hpp"
 #include "support/test_world.hpp"
 
 using hm::test::TestWorld;
@@ -25,6 +26,7 @@ struct SoundRig {
 
     explicit SoundRig(TestWorld& w, const char* name = "SoundManager") : world(w)
     {
+        hm::test::register_test_clips();
         hm::GameObject& obj = world.create(name);
         auto& m = obj.add<SoundManager>();
         music = &world.create("Music", &obj).add<hm::AudioSource>();

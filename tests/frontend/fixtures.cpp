@@ -1,5 +1,7 @@
 #include "fixtures.hpp"
 
+#include "support/test_clips.hpp"
+
 #include "platform/audio/audio_clip.hpp"
 #include "platform/audio/audio_listener.hpp"
 #include "platform/core/engine.hpp"
@@ -18,6 +20,7 @@ void ResetStatics()
 
 Shared AddShared(hm::Scene& scene)
 {
+    hm::test::register_test_clips();
     Shared s;
     s.canvas = &scene.create("Canvas").add<hm::Canvas>();
     auto& click = scene.create("ClickSound").add<hm::AudioSource>();

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <mutex>
-#include <numbers>
 
-#include "platform/audio/synth.hpp"
 #include "platform/core/log.hpp"
 
 namespace hm {
@@ -44,327 +43,9 @@ float AudioClip::rms() const
 
 namespace {
 
-using namespace synth;
-
-constexpr float kTwoPiF = 2.0f * std::numbers::pi_v<float>;
-
-std::vector<float> make_click()
-{
-    Track t(0.04f, false);
-    Noise noise(7);
-    Filter f;
-    for (size_t n = 0; n < t.size(); ++n) {
-        const float s = static_cast<float>(n) / kRate;
-        const float env = std::exp(-s / 0.006f);
-        t.add(n, env * (0.8f * std::sin(kTwoPiF * 1750.0f * s) +
-                        0.4f * f.highpass(noise.next(), 4000.0f)));
-    }
-    t.normalise(0.8f);
-    t.fade_edges(0.0005f, 0.005f);
-    return t.take();
-}
-
-std::vector<float> make_type()
-{
-    Track t(0.025f, false);
-    Noise noise(11);
-    Filter f;
-    for (size_t n = 0; n < t.size(); ++n) {
-        const float s = static_cast<float>(n) / kRate;
-        const float env = std::exp(-s / 0.003f);
-        t.add(n, env * (0.5f * std::sin(kTwoPiF * 3100.0f * s) +
-                        0.7f * f.bandpass(noise.next(), 5000.0f, 1.5f)));
-    }
-    t.normalise(0.6f);
-    t.fade_edges(0.0003f, 0.004f);
-    return t.take();
-}
-
-std::vector<float> make_clunk()
-{
-    Track t(0.4f, false);
-    Noise noise(23);
-    Filter f;
-    double phase = 0.0;
-    for (size_t n = 0; n < t.size(); ++n) {
-        const float s = static_cast<float>(n) / kRate;
-        const float hz = 60.0f + 70.0f * std::exp(-s / 0.05f);
-        phase += hz / kRate;
-        const float thud =
-            static_cast<float>(std::sin(2.0 * std::numbers::pi * phase)) * std::exp(-s / 0.09f);
-        // Inharmonic partials of a steel pin dropping into its bracket.
-        const float clank =
-            (0.5f * std::sin(kTwoPiF * 420.0f * s) + 0.35f * std::sin(kTwoPiF * 1130.0f * s) +
-             0.2f * std::sin(kTwoPiF * 1870.0f * s)) *
-            std::exp(-s / 0.05f);
-        const float hit = f.lowpass(noise.next(), 1800.0f) * std::exp(-s / 0.015f);
-        t.add(n, 1.0f * thud + 0.6f * clank + 0.8f * hit);
-    }
-    t.normalise(0.85f);
-    t.fade_edges(0.0005f, 0.03f);
-    return t.take();
-}
-
-std::vector<float> make_success()
-{
-    Track t(1.6f, false);
-    const float notes[] = {72, 76, 79};
-    for (int i = 0; i < 3; ++i) {
-        const float start = 0.12f * static_cast<float>(i);
-        t.tone(Wave::Triangle, note_hz(notes[i]), start, 0.1f, 0.5f, 0.004f, 0.06f);
-        t.tone(Wave::Square, note_hz(notes[i]), start, 0.1f, 0.12f, 0.004f, 0.06f);
-    }
-    const float chord[] = {79, 84, 88};
-    for (float n : chord) {
-        t.tone(Wave::Triangle, note_hz(n), 0.36f, 0.55f, 0.35f, 0.006f, 0.15f, 0.004f);
-    }
-    // A little sparkle on top of the final chord.
-    t.pluck(Wave::Sine, note_hz(96), 0.40f, 0.08f, 0.15f);
-    t.pluck(Wave::Sine, note_hz(100), 0.48f, 0.08f, 0.12f);
-    t.normalise(0.8f);
-    t.fade_edges(0.001f, 0.1f);
-    return t.take();
-}
-
-std::vector<float> make_failure()
-{
-    Track t(1.3f, false);
-    const float notes[] = {67, 66, 65};
-    for (int i = 0; i < 3; ++i) {
-        const float start = 0.22f * static_cast<float>(i);
-        t.tone(Wave::Square, note_hz(notes[i]), start, 0.18f, 0.3f, 0.005f, 0.04f);
-        t.tone(Wave::Triangle, note_hz(notes[i] - 12), start, 0.18f, 0.3f, 0.005f, 0.04f);
-    }
-    t.tone(Wave::Square, note_hz(64), 0.66f, 0.4f, 0.3f, 0.005f, 0.05f, 0.012f);
-    t.tone(Wave::Triangle, note_hz(52), 0.66f, 0.4f, 0.3f, 0.005f, 0.05f, 0.012f);
-    t.normalise(0.8f);
-    t.fade_edges(0.001f, 0.08f);
-    return t.take();
-}
-
-struct Note {
-    float beat;
-    float beats;
-    float midi;
-};
-
-/// A looping tune of eight bars: melody, bass, chords and drums.
-struct Tune {
-    float bpm;
-    std::vector<Note> melody;
-    std::vector<std::vector<float>> chords; ///< one chord (MIDI notes) per bar
-    bool bouncy;                            ///< oom-pah bass and off-beat chord stabs
-    float drums;                            ///< drum level
-};
-
-/// Seconds of a tune of `bars` bars of four beats: what its track holds.
-float tune_seconds(float bpm, size_t bars)
-{
-    return static_cast<float>(bars) * 4.0f * (60.0f / bpm);
-}
-
-constexpr float kMenuBpm = 120.0f;
-constexpr float kLevelBpm = 132.0f;
-constexpr size_t kTuneBars = 8;
-
-std::vector<float> render_tune(const Tune& tune)
-{
-    const float beat = 60.0f / tune.bpm;
-    Track t(tune_seconds(tune.bpm, tune.chords.size()), true);
-
-    for (const Note& n : tune.melody) {
-        const float start = n.beat * beat;
-        const float len = n.beats * beat * 0.85f;
-        t.tone(Wave::Triangle, note_hz(n.midi), start, len, 0.32f, 0.01f, 0.12f, 0.003f);
-        t.tone(Wave::Square, note_hz(n.midi), start, len, 0.07f, 0.01f, 0.1f, 0.003f);
-    }
-    uint32_t seed = 101;
-    for (size_t bar = 0; bar < tune.chords.size(); ++bar) {
-        const auto& chord = tune.chords[bar];
-        const float bar_start = static_cast<float>(bar) * 4.0f * beat;
-        const float root = chord.front() - 24.0f;
-        if (tune.bouncy) {
-            for (int b = 0; b < 4; ++b) {
-                const float bass = (b % 2 == 0) ? root : root + 7.0f;
-                t.tone(Wave::Saw, note_hz(bass), bar_start + b * beat, beat * 0.6f, 0.22f, 0.004f,
-                       0.05f);
-                for (float c : chord) {
-                    t.pluck(Wave::Organ, note_hz(c), bar_start + (b + 0.5f) * beat, 0.09f, 0.07f);
-                }
-            }
-        } else {
-            const float steps[][3] = {
-                {0.0f, 1.0f, 0.0f}, {1.5f, 0.5f, 12.0f}, {2.0f, 1.0f, 7.0f}, {3.0f, 1.0f, 0.0f}};
-            for (const auto& s : steps) {
-                t.tone(Wave::Saw, note_hz(root + s[2]), bar_start + s[0] * beat, s[1] * beat * 0.8f,
-                       0.2f, 0.006f, 0.06f);
-            }
-            for (float c : chord) {
-                t.tone(Wave::Organ, note_hz(c), bar_start, 4.0f * beat * 0.95f, 0.045f, 0.08f,
-                       0.2f);
-            }
-        }
-        if (tune.drums > 0.0f) {
-            for (int b = 0; b < 4; ++b) {
-                const float at = bar_start + b * beat;
-                if (b % 2 == 0) {
-                    t.kick(at, 0.55f * tune.drums);
-                } else {
-                    t.snare(at, 0.22f * tune.drums, seed++);
-                }
-                t.hat(at, 0.12f * tune.drums, seed++);
-                t.hat(at + 0.5f * beat, 0.08f * tune.drums, seed++);
-            }
-        }
-    }
-    t.normalise(0.6f);
-    return t.take();
-}
-
-std::vector<float> make_menu_music()
-{
-    Tune tune;
-    tune.bpm = kMenuBpm;
-    tune.bouncy = false;
-    tune.drums = 0.7f;
-    tune.chords = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62},
-                   {60, 64, 67}, {57, 60, 64}, {50, 53, 57}, {55, 59, 62}};
-    tune.melody = {
-        {0, 1, 76},     {1, 1, 79},        {2, 0.5f, 81},     {2.5f, 0.5f, 79}, {3, 1, 76},
-        {4, 1, 72},     {5, 1, 74},        {6, 2, 76},        {8, 1, 77},       {9, 1, 81},
-        {10, 0.5f, 79}, {10.5f, 0.5f, 77}, {11, 1, 76},       {12, 1.5f, 74},   {13.5f, 0.5f, 76},
-        {14, 1, 74},    {15, 1, 71},       {16, 1, 76},       {17, 1, 79},      {18, 1, 84},
-        {19, 0.5f, 83}, {19.5f, 0.5f, 81}, {20, 1, 79},       {21, 1, 76},      {22, 2, 81},
-        {24, 1, 77},    {25, 0.5f, 76},    {25.5f, 0.5f, 74}, {26, 1, 77},      {27, 1, 81},
-        {28, 1, 79},    {29, 1, 74},       {30, 1, 71},       {31, 1, 74},
-    };
-    return render_tune(tune);
-}
-
-std::vector<float> make_level_music()
-{
-    Tune tune;
-    tune.bpm = kLevelBpm;
-    tune.bouncy = true;
-    tune.drums = 1.0f;
-    tune.chords = {{67, 71, 74}, {60, 64, 67}, {67, 71, 74}, {62, 66, 69},
-                   {67, 71, 74}, {60, 64, 67}, {62, 66, 69}, {67, 71, 74}};
-    tune.melody = {
-        {0, 0.5f, 71},     {0.5f, 0.5f, 74},  {1, 1, 79},        {2, 0.5f, 76},
-        {2.5f, 0.5f, 74},  {3, 1, 71},        {4, 0.5f, 72},     {4.5f, 0.5f, 76},
-        {5, 1, 79},        {6, 0.5f, 81},     {6.5f, 0.5f, 79},  {7, 1, 76},
-        {8, 0.5f, 74},     {8.5f, 0.5f, 71},  {9, 1, 74},        {10, 1, 79},
-        {11, 1, 83},       {12, 1.5f, 81},    {13.5f, 0.5f, 78}, {14, 1, 76},
-        {15, 1, 74},       {16, 0.5f, 71},    {16.5f, 0.5f, 74}, {17, 1, 79},
-        {18, 0.5f, 83},    {18.5f, 0.5f, 81}, {19, 1, 79},       {20, 0.5f, 76},
-        {20.5f, 0.5f, 79}, {21, 1, 84},       {22, 0.5f, 83},    {22.5f, 0.5f, 81},
-        {23, 1, 79},       {24, 1, 78},       {25, 1, 81},       {26, 1, 74},
-        {27, 0.5f, 76},    {27.5f, 0.5f, 78}, {28, 2, 79},       {30, 1, 74},
-        {31, 1, 71},
-    };
-    return render_tune(tune);
-}
-
-std::vector<float> make_engine()
-{
-    // One second, every part a whole number of cycles, so the loop has no seam. Pitch 1 is a
-    // tractor at idle; the vehicle raises the pitch with speed.
-    Track t(1.0f, true);
-    const size_t n_total = t.size();
-    std::vector<float> raw(n_total);
-    Noise noise(5);
-    for (size_t n = 0; n < n_total; ++n) {
-        const float s = static_cast<float>(n) / kRate;
-        // 50 firing pulses a second, with the harmonics a phone speaker can still play.
-        const double firing = 50.0 * s;
-        float v = 0.55f * osc(Wave::Saw, firing) + 0.45f * std::sin(kTwoPiF * 100.0f * s) +
-                  0.3f * std::sin(kTwoPiF * 150.0f * s) + 0.18f * std::sin(kTwoPiF * 250.0f * s);
-        v *= 0.85f + 0.15f * std::sin(kTwoPiF * 5.0f * s); // a slow lope
-        raw[n] = v + 0.25f * noise.next();
-    }
-    // Two passes through the filter: the second starts where the first ended, so the output
-    // is periodic too.
-    Filter f;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (size_t n = 0; n < n_total; ++n) {
-            const float y = f.lowpass(raw[n], 900.0f, 0.9f);
-            if (pass == 1) {
-                t.data()[n] = y;
-            }
-        }
-    }
-    t.normalise(0.55f);
-    return t.take();
-}
-
-std::vector<float> make_coin()
-{
-    Track t(0.5f, false);
-    t.tone(Wave::Square, note_hz(83), 0.0f, 0.07f, 0.4f, 0.002f, 0.01f);
-    t.pluck(Wave::Square, note_hz(88), 0.075f, 0.12f, 0.4f);
-    t.pluck(Wave::Sine, note_hz(100), 0.075f, 0.08f, 0.15f);
-    t.normalise(0.75f);
-    t.fade_edges(0.001f, 0.05f);
-    return t.take();
-}
-
-std::vector<float> make_whoosh()
-{
-    Track t(0.6f, false);
-    Noise noise(31);
-    Filter f;
-    const float len = 0.6f;
-    for (size_t n = 0; n < t.size(); ++n) {
-        const float s = static_cast<float>(n) / kRate;
-        const float x = s / len;
-        const float env = std::pow(std::sin(std::numbers::pi_v<float> * x), 2.0f);
-        const float cutoff = 300.0f + 2400.0f * std::sin(std::numbers::pi_v<float> * x);
-        t.add(n, env * f.bandpass(noise.next(), cutoff, 2.0f));
-    }
-    t.normalise(0.7f);
-    t.fade_edges(0.002f, 0.02f);
-    return t.take();
-}
-
-std::vector<float> make_countdown()
-{
-    Track t(0.16f, false);
-    for (size_t n = 0; n < t.size(); ++n) {
-        const float s = static_cast<float>(n) / kRate;
-        const float env = std::min(1.0f, s / 0.002f) * std::exp(-s / 0.045f);
-        t.add(n, env * (std::sin(kTwoPiF * 880.0f * s) + 0.3f * std::sin(kTwoPiF * 1760.0f * s)));
-    }
-    t.normalise(0.75f);
-    t.fade_edges(0.001f, 0.02f);
-    return t.take();
-}
-
-struct Recipe {
-    std::string_view name;
-    std::vector<float> (*make)();
-    float (*seconds)(); ///< the length make() gives, known without making it
-};
-
-template <int Millis> float ms()
-{
-    return static_cast<float>(Millis) / 1000.0f;
-}
-
-const Recipe kRecipes[] = {
-    {"click", make_click, ms<40>},
-    {"type", make_type, ms<25>},
-    {"clunk", make_clunk, ms<400>},
-    {"success", make_success, ms<1600>},
-    {"failure", make_failure, ms<1300>},
-    {"menu_music", make_menu_music, [] { return tune_seconds(kMenuBpm, kTuneBars); }},
-    {"level_music", make_level_music, [] { return tune_seconds(kLevelBpm, kTuneBars); }},
-    {"engine", make_engine, ms<1000>},
-    {"coin", make_coin, ms<500>},
-    {"whoosh", make_whoosh, ms<600>},
-    {"countdown", make_countdown, ms<160>},
-};
-
 struct Slot {
+    std::string name;
+    clips::Recipe recipe;
     std::once_flag once;
     std::shared_ptr<AudioClip> clip;
     std::atomic<bool> made{false}; ///< clip is set
@@ -373,54 +54,82 @@ struct Slot {
 };
 
 std::atomic<bool> g_synthesis{true};
+std::mutex g_mutex;
 
-/// One slot per recipe; each clip is made once, by whichever thread asks first.
-Slot* slots()
+/// One slot per recipe, never moved once added; each clip is made once, by whichever thread
+/// asks first.
+std::deque<Slot>& slots()
 {
-    static Slot all[std::size(kRecipes)];
+    static std::deque<Slot> all;
     return all;
+}
+
+Slot* find(std::string_view name)
+{
+    std::lock_guard lock(g_mutex);
+    for (Slot& s : slots()) {
+        if (s.name == name) {
+            return &s;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
 
 namespace clips {
 
-std::shared_ptr<AudioClip> get(std::string_view name)
+void add_recipe(std::string name, Recipe recipe)
 {
-    for (size_t i = 0; i < std::size(kRecipes); ++i) {
-        if (kRecipes[i].name == name) {
-            Slot& slot = slots()[i];
-            if (!g_synthesis.load(std::memory_order_relaxed)) {
-                if (slot.made.load(std::memory_order_acquire)) {
-                    return slot.clip;
-                }
-                std::call_once(slot.silent_once, [&] {
-                    // The same sample count a Track of that length holds.
-                    const float seconds = std::max(0.0f, kRecipes[i].seconds());
-                    slot.silent = std::make_shared<AudioClip>(
-                        std::string(name), static_cast<size_t>(seconds * synth::kRate));
-                });
-                return slot.silent;
-            }
-            std::call_once(slot.once, [&] {
-                slot.clip = std::make_shared<AudioClip>(std::string(name), kRecipes[i].make());
-                slot.made.store(true, std::memory_order_release);
-            });
-            return slot.clip;
+    std::lock_guard lock(g_mutex);
+    for (const Slot& s : slots()) {
+        if (s.name == name) {
+            log_line("Audio: \"" + name + "\" is registered already; the first recipe stays");
+            return;
         }
     }
-    log_line("Audio: no built-in clip named \"" + std::string(name) + "\"");
-    return nullptr;
+    Slot& s = slots().emplace_back();
+    s.name = std::move(name);
+    s.recipe = std::move(recipe);
+}
+
+std::shared_ptr<AudioClip> get(std::string_view name)
+{
+    Slot* found = find(name);
+    if (!found) {
+        log_line("Audio: no clip named \"" + std::string(name) + "\"");
+        return nullptr;
+    }
+    Slot& slot = *found;
+    if (!g_synthesis.load(std::memory_order_relaxed)) {
+        if (slot.made.load(std::memory_order_acquire)) {
+            return slot.clip;
+        }
+        std::call_once(slot.silent_once, [&] {
+            // The same sample count the made clip holds.
+            const float seconds = std::max(0.0f, slot.recipe.seconds);
+            slot.silent = std::make_shared<AudioClip>(
+                slot.name, static_cast<size_t>(seconds * AudioClip::kSampleRate));
+        });
+        return slot.silent;
+    }
+    std::call_once(slot.once, [&] {
+        slot.clip = std::make_shared<AudioClip>(slot.name, slot.recipe.make());
+        slot.made.store(true, std::memory_order_release);
+    });
+    return slot.clip;
 }
 
 void make_all()
 {
-    // The long ones first: they are the ones worth making ahead of time.
-    for (std::string_view name : {"menu_music", "level_music", "engine"}) {
-        get(name);
-    }
-    for (const Recipe& r : kRecipes) {
-        get(r.name);
+    // The early ones first: they are the ones worth making ahead of time.
+    for (bool early : {true, false}) {
+        for (const std::string& name : names()) {
+            Slot* s = find(name);
+            if (s && s->recipe.early == early) {
+                get(name);
+            }
+        }
     }
 }
 
@@ -429,15 +138,13 @@ void set_synthesis(bool on)
     g_synthesis.store(on, std::memory_order_relaxed);
 }
 
-const std::vector<std::string_view>& names()
+std::vector<std::string> names()
 {
-    static const std::vector<std::string_view> list = [] {
-        std::vector<std::string_view> v;
-        for (const Recipe& r : kRecipes) {
-            v.push_back(r.name);
-        }
-        return v;
-    }();
+    std::lock_guard lock(g_mutex);
+    std::vector<std::string> list;
+    for (const Slot& s : slots()) {
+        list.push_back(s.name);
+    }
     return list;
 }
 

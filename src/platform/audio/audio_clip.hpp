@@ -1,9 +1,11 @@
 #pragma once
-// Audio clips: mono float samples at 44100 Hz. The game carries no sound files; every clip
-// it uses is synthesised in code the first time it is asked for (clips::get). Runs without a
-// sound device ask for silent clips instead: the same lengths, no samples, no synthesis.
+// Audio clips: mono float samples at 44100 Hz. The game carries no sound files: it registers
+// a recipe for every clip it uses (clips::add_recipe), and a clip is made the first time it is
+// asked for (clips::get). Runs without a sound device ask for silent clips instead: the same
+// lengths, no samples, no synthesis.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,19 +41,27 @@ class AudioClip {
 };
 
 namespace clips {
-/// The built-in clip of this name, synthesised on first use and shared afterwards:
-/// "click", "type", "clunk", "success", "failure", "menu_music", "level_music", "engine",
-/// "coin", "whoosh", "countdown". An unknown name gives nullptr and one log line.
+/// How to make a clip in code.
+struct Recipe {
+    std::function<std::vector<float>()> make; ///< the samples (mono, 44100 Hz)
+    float seconds = 0.0f;                     ///< the length make() gives, known without it
+    bool early = false;                       ///< made first by make_all (long clips)
+};
+/// Registers a clip the game makes in code; the engine itself registers none. A name
+/// registered twice keeps its first recipe (and says so in the log). Safe from any thread.
+void add_recipe(std::string name, Recipe recipe);
+/// The registered clip of this name, made on first use and shared afterwards. An unknown name
+/// gives nullptr and one log line.
 std::shared_ptr<AudioClip> get(std::string_view name);
-/// Makes every built-in clip now (the audio system does it on a thread of its own at start,
-/// so the first play of the music does not stall a frame). Safe from any thread.
+/// Makes every registered clip now, the early ones first (the audio system does it on a
+/// thread of its own at start, so the first play of the music does not stall a frame).
 void make_all();
-/// Off: get() hands out silent clips of the same lengths instead of synthesising (headless
+/// Off: get() hands out silent clips of the recipes' lengths instead of making them (headless
 /// runs, where the music alone would cost a tenth of a second of every start). A clip already
 /// made is handed out as it is. On by default.
 void set_synthesis(bool on);
-/// The names get() knows, in the order above.
-const std::vector<std::string_view>& names();
+/// The registered names, in the order they were added.
+std::vector<std::string> names();
 } // namespace clips
 
 } // namespace hm

@@ -39,7 +39,7 @@ class AudioSystem : public EngineSystem {
   private:
     Options options_;
     std::unique_ptr<detail::MixerBackend> mixer_;
-    std::thread warm_up_; ///< in a window: synthesises the built-in clips ahead of first use
+    std::thread warm_up_; ///< in a window: makes the registered clips ahead of first use
 };
 
 } // namespace hm

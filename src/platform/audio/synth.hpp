@@ -1,5 +1,5 @@
 #pragma once
-// Small synthesiser the built-in clips are made with: oscillators, envelopes, a state-variable
+// Small synthesiser the game's clips are made with: oscillators, envelopes, a state-variable
 // filter and a buffer that notes are mixed into. Internal to the audio library.
 
 #include <cstddef>

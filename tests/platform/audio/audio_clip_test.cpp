@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -11,113 +12,52 @@
 namespace hm {
 namespace {
 
-TEST(AudioClip, EveryBuiltInClipSoundsWithoutClipping)
+TEST(AudioClip, RecipesAreMadeOnceSharedAndNamedAndTheFirstOfANameStays)
 {
-    struct Case {
-        std::string_view name;
-        float min_s, max_s;
-    };
-    const Case cases[] = {
-        {"click", 0.01f, 0.1f},       {"type", 0.01f, 0.06f},     {"clunk", 0.1f, 0.6f},
-        {"success", 0.5f, 1.9f},      {"failure", 0.5f, 1.45f},   {"menu_music", 3.0f, 20.0f},
-        {"level_music", 3.0f, 20.0f}, {"engine", 0.2f, 2.0f},     {"coin", 0.1f, 0.8f},
-        {"whoosh", 0.2f, 1.0f},       {"countdown", 0.05f, 0.4f},
-    };
-    ASSERT_EQ(clips::names().size(), std::size(cases));
-    for (const Case& c : cases) {
-        auto clip = clips::get(c.name);
-        ASSERT_TRUE(clip) << c.name;
-        EXPECT_EQ(clip->name(), c.name);
-        EXPECT_EQ(clip, clips::get(c.name)) << "made once, then shared";
-        EXPECT_GE(clip->length(), c.min_s) << c.name;
-        EXPECT_LE(clip->length(), c.max_s) << c.name;
-        EXPECT_GT(clip->rms(), 0.03f) << c.name << " is near silent";
-        EXPECT_LT(clip->peak(), 0.95f) << c.name << " clips";
-        size_t bad = 0;
-        for (float s : clip->samples()) {
-            bad += std::isfinite(s) ? 0 : 1;
-        }
-        EXPECT_EQ(bad, 0u) << c.name;
-    }
+    test::TestWorld world; // the log
+    int made = 0;
+    clips::add_recipe("test_beep", {[&made] {
+                                        ++made;
+                                        return std::vector<float>(441, 0.25f);
+                                    },
+                                    0.01f});
+    clips::add_recipe("test_beep", {[] { return std::vector<float>(10, 0.5f); }, 0.0f});
+    EXPECT_TRUE(
+        world.log().contains("Audio: \"test_beep\" is registered already; the first recipe stays"));
+    auto clip = clips::get("test_beep");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip, clips::get("test_beep"));
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(clip->name(), "test_beep");
+    EXPECT_EQ(clip->sample_count(), 441u);
+    EXPECT_FLOAT_EQ(clip->peak(), 0.25f);
+    const auto names = clips::names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "test_beep"), 1);
 }
 
-// The success jingle must end before the result dialog pauses all sound (2 s after the
-// report), the failure one before its dialog (1.5 s): covered by the lengths above.
-
-TEST(AudioClip, LoopsJoinWithoutAClick)
+TEST(AudioClip, WithoutSynthesisAClipIsSilentAtItsRecipesLength)
 {
-    for (std::string_view name : {"engine", "menu_music", "level_music"}) {
-        auto clip = clips::get(name);
-        const auto& s = clip->samples();
-        ASSERT_GT(s.size(), 2u);
-        // The step across the seam is no bigger than the steps inside the clip.
-        float biggest = 0.0f;
-        for (size_t i = 1; i < s.size(); ++i) {
-            biggest = std::max(biggest, std::abs(s[i] - s[i - 1]));
-        }
-        EXPECT_LE(std::abs(s.front() - s.back()), biggest) << name;
-        EXPECT_GT(std::abs(s.back()) + std::abs(s.front()), 0.0f) << name << " fades at the seam";
-    }
-}
-
-TEST(AudioClip, MusicHasMoreThanOneVoice)
-{
-    // Melody, bass and rhythm: energy in the bass band and above it, and beats (the loudness
-    // rises and falls across the bar).
-    for (std::string_view name : {"menu_music", "level_music"}) {
-        const auto& s = clips::get(name)->samples();
-        double low = 0.0, high = 0.0, lp = 0.0;
-        const double a = 1.0 - std::exp(-2.0 * 3.14159265 * 200.0 / AudioClip::kSampleRate);
-        std::vector<double> window_rms;
-        double acc = 0.0;
-        const size_t window = AudioClip::kSampleRate / 20;
-        for (size_t i = 0; i < s.size(); ++i) {
-            lp += a * (s[i] - lp);
-            low += lp * lp;
-            high += (s[i] - lp) * (s[i] - lp);
-            acc += static_cast<double>(s[i]) * s[i];
-            if ((i + 1) % window == 0) {
-                window_rms.push_back(std::sqrt(acc / window));
-                acc = 0.0;
-            }
-        }
-        EXPECT_GT(low / s.size(), 1e-3) << name << ": no bass";
-        EXPECT_GT(high / s.size(), 1e-3) << name << ": no melody";
-        const auto [lo, hi] = std::minmax_element(window_rms.begin(), window_rms.end());
-        EXPECT_GT(*hi, *lo * 1.5) << name << ": no rhythm";
-    }
-}
-
-TEST(AudioClip, SilentClipsKeepTheRealLengthsAndAMadeClipStays)
-{
-    // Silent first, for every clip but the click, which is made before synthesis goes off.
-    const auto click = clips::get("click");
+    bool made = false;
+    clips::add_recipe("test_hum", {[&made] {
+                                       made = true;
+                                       return std::vector<float>(22050, 0.1f);
+                                   },
+                                   0.5f});
     clips::set_synthesis(false);
-    std::vector<std::shared_ptr<AudioClip>> silent;
-    for (std::string_view name : clips::names()) {
-        silent.push_back(clips::get(name));
-    }
+    const auto silent = clips::get("test_hum");
     clips::set_synthesis(true);
-    for (size_t i = 0; i < silent.size(); ++i) {
-        const std::string_view name = clips::names()[i];
-        const auto real = clips::get(name);
-        ASSERT_TRUE(silent[i] && real) << name;
-        EXPECT_EQ(silent[i]->sample_count(), real->sample_count()) << name;
-        EXPECT_FLOAT_EQ(silent[i]->length(), real->length()) << name;
-        if (name == "click") {
-            EXPECT_EQ(silent[i], click) << "a clip already made is handed out as it is";
-        } else {
-            EXPECT_TRUE(silent[i]->samples().empty()) << name << " was synthesised";
-            EXPECT_EQ(silent[i]->peak(), 0.0f) << name;
-        }
-    }
+    ASSERT_TRUE(silent);
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(silent->samples().empty());
+    EXPECT_EQ(silent->sample_count(), clips::get("test_hum")->sample_count());
+    EXPECT_TRUE(made);
 }
 
 TEST(AudioClip, UnknownNameGivesNullAndALogLine)
 {
     test::TestWorld world;
     EXPECT_EQ(clips::get("trumpet"), nullptr);
-    EXPECT_TRUE(world.log().contains("Audio: no built-in clip named \"trumpet\""));
+    EXPECT_TRUE(world.log().contains("Audio: no clip named \"trumpet\""));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/audio/audio_listener.hpp"
 #include "platform/audio/audio_system.hpp"
+#include "support/test_clips.hpp"
 #include "support/test_world.hpp"
 
 namespace hm {
@@ -22,6 +23,7 @@ class AudioSourceTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
+        test::register_test_clips();
         AudioListener::set_volume(1.0f);
         AudioListener::set_pause(false);
     }
