@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "art/art.hpp"
 #include "art/textures.hpp"
 #include "audio/SoundManager.hpp"
 #include "platform/core/data_files.hpp"
@@ -262,16 +263,23 @@ void farm(hm::Scene& scene, float half_size)
         fence.add<hm::MeshRenderer>(hm::Mesh::box(extent), hm::Material::colored(wood), true);
         fence.add<hm::BoxCollider>(extent);
     }
+    // The campaign's own barn, silo and trees, so the kit's tasks happen on the same farm.
     hm::GameObject& barn = scene.create("Barn");
-    barn.set_position({-half_size + 12.0f, 4.0f, half_size - 8.0f});
-    barn.add<hm::MeshRenderer>(hm::Mesh::box({14.0f, 8.0f, 10.0f}),
-                               hm::Material::colored(hm::Color::rgb8(170, 40, 34)), true);
-    barn.add<hm::BoxCollider>(glm::vec3(14.0f, 8.0f, 10.0f));
+    barn.set_position({-half_size + 12.0f, 0.0f, half_size - 8.0f});
+    barn.add<hm::MeshRenderer>(art::barn(), art::painted(), true);
+    barn.add<hm::BoxCollider>(glm::vec3(14.0f, 8.0f, 10.0f)).center = {0.0f, 4.0f, 0.0f};
     hm::GameObject& silo = scene.create("Silo");
-    silo.set_position({half_size - 10.0f, 6.0f, half_size - 10.0f});
-    silo.add<hm::MeshRenderer>(hm::Mesh::cylinder(3.0f, 12.0f, 20),
-                               hm::Material::colored(hm::Color::rgb8(190, 190, 196)), true);
-    silo.add<hm::BoxCollider>(glm::vec3(6.0f, 12.0f, 6.0f));
+    silo.set_position({half_size - 10.0f, 0.0f, half_size - 10.0f});
+    silo.add<hm::MeshRenderer>(art::silo(), art::painted(), true);
+    silo.add<hm::BoxCollider>(glm::vec3(6.0f, 12.0f, 6.0f)).center = {0.0f, 6.0f, 0.0f};
+    for (int i = 0; i < 10; ++i) {
+        // Outside the fences, so they dress the view without standing in a task's way.
+        hm::GameObject& tree = scene.create(fmt::format("Tree{}", i + 1));
+        const float along = -half_size + static_cast<float>(i) * (2.0f * half_size / 9.0f);
+        tree.set_position(i % 2 == 0 ? glm::vec3(along, 0.0f, half_size + 9.0f)
+                                     : glm::vec3(-half_size - 9.0f, 0.0f, along));
+        tree.add<hm::MeshRenderer>(art::tree(i % 4), art::painted(), true);
+    }
 }
 
 LoadingPanel loading_panel(hm::GameObject& canvas, std::string title)
