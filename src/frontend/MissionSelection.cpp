@@ -20,7 +20,6 @@
 namespace {
 /// Campaign levels 0..24, five crop modes of five levels.
 constexpr int32_t kLevelCount = campaign::kLevels;
-constexpr int32_t kModeCount = campaign::kModes;
 } // namespace
 
 void MissionSelection::on_enable()

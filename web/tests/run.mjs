@@ -18,7 +18,8 @@ const option = (flag) => {
 };
 const only = option('--only');
 const figuresFile = option('--figures');
-const screenshotDir = option('--screenshots') || path.join(repo, 'docs/screenshots');
+// Screenshots go beside the build unless asked for elsewhere (docs/screenshots for the README).
+const screenshotDir = option('--screenshots') || path.join(repo, 'build-web/screenshots');
 const buildDir = path.join(repo, 'build-web');
 
 // playwright-core lives in the cache folder scripts/web set up (never in the clone).
@@ -31,19 +32,20 @@ const { chromium } = require('playwright-core');
 const chromiumBinary = ['/usr/lib/chromium/chromium', '/usr/bin/chromium'].find((p) => fs.existsSync(p));
 
 const tests = [];
-const test = (name, fn) => tests.push({ name, fn });
+const test = (name, fn, options = {}) => tests.push({ name, fn, options });
 
 class Failure extends Error {}
 function check(condition, what) {
   if (!condition) throw new Failure(what);
 }
 
-async function launch() {
+async function launch(options = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'harrowmere-web-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumBinary,
     headless: true,
     viewport: { width: 1280, height: 720 },
+    hasTouch: !!options.touch,
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
       '--autoplay-policy=no-user-gesture-required'],
   });
@@ -124,6 +126,24 @@ test('a saved value is there after the page is reloaded', async (ctx) => {
   check(end.exitCode === 0, 'the value was not there after the reload\n' + tail(output));
 });
 
+test('a finger taps the objective\'s OK', async (ctx) => {
+  const page = await ctx.context.newPage();
+  const output = [];
+  page.on('console', (m) => output.push(m.text()));
+  await page.goto(`${ctx.base}/?scenario=web_touch&fresh`);
+  await page.waitForFunction(
+    () => window.harrowmere.output.some((l) => l.includes('ready for the finger')), null,
+    { timeout: 90000 });
+  const cdp = await ctx.context.newCDPSession(page);
+  // The OK's centre at 1280 x 720; a finger held a moment, as a player's tap.
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart',
+    touchPoints: [{ x: 640, y: 484, id: 1 }] });
+  await page.waitForTimeout(200);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  const end = await waitForEnd(page, 90);
+  check(end.exitCode === 0, 'the tap did not press OK\n' + tail(output));
+}, { touch: true });
+
 test('a page without WebGL2 says so', async (ctx) => {
   const page = await ctx.context.newPage();
   await page.addInitScript(() => {
@@ -180,7 +200,7 @@ async function main() {
   let failed = 0;
   for (const t of tests) {
     if (only && !t.name.includes(only)) continue;
-    const browser = await launch();
+    const browser = await launch(t.options);
     const started = Date.now();
     try {
       await t.fn({ context: browser.context, base });
