@@ -103,10 +103,13 @@ std::vector<std::string_view> split_lines(std::string_view text)
 } // namespace
 
 #if defined(__EMSCRIPTEN__)
-// A browser has no font configuration: the page's files carry the two faces the game uses,
+// A browser has no font configuration: the page's files carry the three faces the game uses,
 // at fixed paths.
 std::filesystem::path Font::find_file(const std::string& family, const std::string& style)
 {
+    if (family == "Material Icons") {
+        return "/fonts/MaterialIcons-Regular.ttf";
+    }
     if (family != "DejaVu Sans") {
         return {};
     }
