@@ -1,6 +1,6 @@
 #pragma once
 // Small synthesiser the game's clips are made with: oscillators, envelopes, a state-variable
-// filter and a buffer that notes are mixed into. Internal to the audio library.
+// filter and a buffer that notes are mixed into. The game's sound recipes use it.
 
 #include <cstddef>
 #include <cstdint>

@@ -7,17 +7,6 @@
 
 namespace hm {
 
-namespace {
-bool horizontal(Direction d)
-{
-    return d == Direction::LeftToRight || d == Direction::RightToLeft;
-}
-bool reversed(Direction d)
-{
-    return d == Direction::RightToLeft || d == Direction::TopToBottom;
-}
-} // namespace
-
 float Scrollbar::snap(float v) const
 {
     if (std::isnan(v)) {
@@ -74,15 +63,7 @@ void Scrollbar::pointer_drag(const glm::vec2& px, const glm::vec4& rect)
         return;
     }
     const float s = std::clamp(size, 0.0f, 1.0f);
-    float t = 0.0f;
-    if (horizontal(direction)) {
-        t = rect.z > 0.0f ? (px.x - rect.x) / rect.z : 0.0f;
-    } else {
-        t = rect.w > 0.0f ? 1.0f - (px.y - rect.y) / rect.w : 0.0f;
-    }
-    if (reversed(direction)) {
-        t = 1.0f - t;
-    }
+    const float t = along_track(direction, px, rect);
     // The handle's centre follows the pointer.
     const float free = 1.0f - s;
     set_value(free > 0.0f ? (t - s * 0.5f) / free : 0.0f);
@@ -90,13 +71,12 @@ void Scrollbar::pointer_drag(const glm::vec2& px, const glm::vec4& rect)
 
 bool Scrollbar::move(int dx, int dy)
 {
-    const int along = horizontal(direction) ? dx : dy;
-    if (along == 0 || !is_interactable()) {
+    const int steps = steps_along(direction, dx, dy);
+    if (steps == 0 || !is_interactable()) {
         return false;
     }
     const float step = number_of_steps > 1 ? 1.0f / static_cast<float>(number_of_steps - 1) : 0.1f;
-    const float sign = reversed(direction) ? -1.0f : 1.0f;
-    set_value(value_ + step * sign * static_cast<float>(along));
+    set_value(value_ + step * static_cast<float>(steps));
     return true;
 }
 

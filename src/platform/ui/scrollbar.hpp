@@ -2,12 +2,11 @@
 // A scroll bar: a value 0..1 and a handle whose length is `size` of the bar.
 
 #include "platform/ui/selectable.hpp"
+#include "platform/ui/track.hpp"
 
 namespace hm {
 
 class RectTransform;
-
-enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
 class Scrollbar : public Selectable {
   public:

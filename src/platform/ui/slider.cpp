@@ -7,17 +7,6 @@
 
 namespace hm {
 
-namespace {
-bool horizontal(SliderDirection d)
-{
-    return d == SliderDirection::LeftToRight || d == SliderDirection::RightToLeft;
-}
-bool reversed(SliderDirection d)
-{
-    return d == SliderDirection::RightToLeft || d == SliderDirection::TopToBottom;
-}
-} // namespace
-
 float Slider::clamp(float v) const
 {
     const float lo = std::min(min_value, max_value);
@@ -103,25 +92,17 @@ void Slider::pointer_drag(const glm::vec2& px, const glm::vec4& rect)
     if (!is_interactable()) {
         return;
     }
-    float t = 0.0f;
-    if (horizontal(direction)) {
-        t = rect.z > 0.0f ? (px.x - rect.x) / rect.z : 0.0f;
-    } else {
-        t = rect.w > 0.0f ? 1.0f - (px.y - rect.y) / rect.w : 0.0f; // window y grows downwards
-    }
-    t = std::clamp(t, 0.0f, 1.0f);
-    set_normalized_value(reversed(direction) ? 1.0f - t : t);
+    set_normalized_value(std::clamp(along_track(direction, px, rect), 0.0f, 1.0f));
 }
 
 bool Slider::move(int dx, int dy)
 {
-    const int along = horizontal(direction) ? dx : dy;
-    if (along == 0 || !is_interactable()) {
+    const int steps = steps_along(direction, dx, dy);
+    if (steps == 0 || !is_interactable()) {
         return false;
     }
     const float step = whole_numbers ? 1.0f : (max_value - min_value) * 0.1f;
-    const float sign = reversed(direction) ? -1.0f : 1.0f;
-    set_value(value() + step * sign * static_cast<float>(along));
+    set_value(value() + step * static_cast<float>(steps));
     return true;
 }
 

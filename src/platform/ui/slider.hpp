@@ -3,19 +3,18 @@
 // the range.
 
 #include "platform/ui/selectable.hpp"
+#include "platform/ui/track.hpp"
 
 namespace hm {
 
 class RectTransform;
-
-enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
 class Slider : public Selectable {
   public:
     float min_value = 0.0f;
     float max_value = 1.0f;
     bool whole_numbers = false;
-    SliderDirection direction = SliderDirection::LeftToRight;
+    Direction direction = Direction::LeftToRight;
     /// Its anchors follow the value (stretched from the start to the value).
     RectTransform* fill_rect = nullptr;
     /// Its anchors sit at the value.
