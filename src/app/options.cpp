@@ -34,6 +34,14 @@ std::filesystem::path env_dir(const char* var, const char* fallback_below_home)
     return std::filesystem::current_path() / "harrowmere-data";
 }
 
+/// True when `var` or HOME gives env_dir() a home to put the folder in.
+bool home_known(const char* var)
+{
+    const char* v = std::getenv(var);
+    const char* home = std::getenv("HOME");
+    return (v && *v == '/') || (home && *home);
+}
+
 } // namespace
 
 std::filesystem::path default_data_dir()
@@ -100,6 +108,13 @@ std::optional<Options> parse_options(int argc, char** argv, int& exit_code)
         }
     }
     o.data_dir = data_dir.empty() ? default_data_dir() : std::filesystem::path(data_dir);
+    if (data_dir.empty() && !home_known("XDG_DATA_HOME")) {
+        // Neither variable names a home: the saves go beside wherever the game was started,
+        // which the player must be told, or the progress seems lost at the next start.
+        std::cerr << "harrowmere: neither HOME nor XDG_DATA_HOME is set; saves, log and analytics "
+                     "go to "
+                  << o.data_dir.string() << "\n";
+    }
     o.screenshot = screenshot;
     o.scenario = scenario;
     o.stats = stats;

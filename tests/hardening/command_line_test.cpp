@@ -41,4 +41,30 @@ TEST(CommandLine, AFrameTimeThatIsNotAFiniteNumberInRangeIsRefused)
     EXPECT_FLOAT_EQ(ok->fixed_dt, 0.02f);
 }
 
+TEST(CommandLine, WithoutAHomeItSaysWhereTheDataGoes)
+{
+    const char* home = std::getenv("HOME");
+    const std::string saved_home = home ? home : "";
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const std::string saved_xdg = xdg ? xdg : "";
+    ::unsetenv("HOME");
+    ::unsetenv("XDG_DATA_HOME");
+    int code = 0;
+    testing::internal::CaptureStderr();
+    auto o = parse({"--headless"}, code);
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (home) {
+        ::setenv("HOME", saved_home.c_str(), 1);
+    }
+    if (xdg) {
+        ::setenv("XDG_DATA_HOME", saved_xdg.c_str(), 1);
+    }
+    ASSERT_TRUE(o);
+    EXPECT_NE(said.find("go to " + o->data_dir.string()), std::string::npos) << said;
+
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(parse({"--headless", "--data-dir", "/tmp/somewhere"}, code));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a named folder needs no line";
+}
+
 } // namespace

@@ -4,12 +4,7 @@
 
 namespace hm {
 
-Log::~Log()
-{
-    if (file_) {
-        std::fclose(file_);
-    }
-}
+Log::~Log() = default;
 
 void Log::line(std::string_view text)
 {
@@ -18,10 +13,10 @@ void Log::line(std::string_view text)
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fputc('\n', stdout);
     }
-    if (file_) {
-        std::fwrite(text.data(), 1, text.size(), file_);
-        std::fputc('\n', file_);
-        std::fflush(file_);
+    if (file_.is_open()) {
+        std::string with_end(text);
+        with_end += '\n';
+        file_.write(with_end);
     }
     if (lines_.size() == kKeptLines) {
         lines_.pop_front();
@@ -32,10 +27,7 @@ void Log::line(std::string_view text)
 void Log::open_file(const std::filesystem::path& file)
 {
     std::lock_guard lock(mutex_);
-    if (file_) {
-        std::fclose(file_);
-    }
-    file_ = std::fopen(file.c_str(), "a");
+    file_.open(file);
 }
 
 bool Log::contains(std::string_view text) const

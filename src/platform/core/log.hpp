@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/rotating_file.hpp"
+
 namespace hm {
 
 class Log {
@@ -18,7 +20,7 @@ class Log {
     ~Log();
     /// Appends one line.
     void line(std::string_view text);
-    /// Starts writing to this file as well (appends).
+    /// Starts writing to this file as well (appends; at 1 MB it becomes "<file>.1").
     void open_file(const std::filesystem::path& file);
     void set_echo(bool to_stdout) { echo_ = to_stdout; }
     /// The most recent lines, oldest first (bounded, so long runs stay small).
@@ -30,7 +32,7 @@ class Log {
     static constexpr size_t kKeptLines = 20000;
     std::deque<std::string> lines_;
     mutable std::mutex mutex_;
-    std::FILE* file_ = nullptr;
+    RotatingFile file_;
     bool echo_ = true;
 };
 

@@ -24,24 +24,16 @@ std::string AnalyticsEvent::param_text(std::string_view key) const
     return {};
 }
 
-Analytics::~Analytics()
-{
-    if (file_) {
-        std::fclose(file_);
-    }
-}
+Analytics::~Analytics() = default;
 
 void Analytics::open_file(const std::filesystem::path& file)
 {
-    if (file_) {
-        std::fclose(file_);
-    }
-    file_ = std::fopen(file.c_str(), "a");
+    file_.open(file);
 }
 
 void Analytics::custom_event(std::string_view name, EventParams params)
 {
-    if (file_) {
+    if (file_.is_open()) {
         nlohmann::json line;
         line["event"] = std::string(name);
         auto& p = line["params"] = nlohmann::json::object();
@@ -50,8 +42,7 @@ void Analytics::custom_event(std::string_view name, EventParams params)
             std::visit([&](const auto& value) { slot = value; }, param.second);
         }
         const std::string text = line.dump() + "\n";
-        std::fwrite(text.data(), 1, text.size(), file_);
-        std::fflush(file_);
+        file_.write(text);
     }
     events_.push_back({std::string(name), std::move(params)});
 }

@@ -14,6 +14,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include "platform/core/rotating_file.hpp"
+
 namespace hm {
 
 using EventValue = std::variant<int32_t, float, std::string>;
@@ -33,12 +35,13 @@ class Analytics {
     ~Analytics();
     void custom_event(std::string_view name, EventParams params = {});
     const std::vector<AnalyticsEvent>& events() const { return events_; }
+    /// Appends the events to this file as well (at 1 MB it becomes "<file>.1").
     void open_file(const std::filesystem::path& file);
     void clear() { events_.clear(); }
 
   private:
     std::vector<AnalyticsEvent> events_;
-    std::FILE* file_ = nullptr;
+    RotatingFile file_; ///< at 1 MB it becomes "<file>.1"
 };
 
 /// Opening links and quitting. Only http and https links are opened; others are refused
