@@ -10,6 +10,7 @@ using ClickEvent = UiEvent<>;
 
 class Button : public Selectable {
   public:
+    Button() : Selectable(WidgetKind::Button) {}
     ClickEvent on_click;
 
     /// What a pointer click does: runs the listeners when active, enabled and interactable.

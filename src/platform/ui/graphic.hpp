@@ -14,6 +14,8 @@ class RectTransform;
 
 class Graphic : public Behaviour {
   public:
+    /// A Text (set by Text itself): the UI system counts and scales texts without casts.
+    bool is_text() const { return is_text_; }
     Color color = Color::white();
     /// Takes pointer hits (and so blocks what lies behind it).
     bool raycast_target = true;
@@ -33,6 +35,9 @@ class Graphic : public Behaviour {
 
     /// Adds what this graphic draws for the rect (window pixels, top-left origin) to the list.
     virtual void emit(UiDrawList& list, const glm::vec4& rect, float alpha) const = 0;
+
+  protected:
+    bool is_text_ = false;
 };
 
 } // namespace hm

@@ -10,6 +10,7 @@ class RectTransform;
 
 class Scrollbar : public Selectable {
   public:
+    Scrollbar() : Selectable(WidgetKind::Scrollbar) {}
     /// Handle length as a part of the bar, 0..1.
     float size = 0.2f;
     /// 0: continuous; otherwise the value snaps to this many positions.

@@ -2,6 +2,7 @@
 // Base of the widgets the player can press, drag or move to with the keyboard: buttons,
 // toggles, sliders and scroll bars. It tints its target graphic by its state.
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -46,8 +47,14 @@ template <class... Args> class UiEvent {
 
 enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
 
+/// Which widget a Selectable is, fixed when it is made: the UI system's per-frame pass asks this
+/// instead of trying casts.
+enum class WidgetKind : uint8_t { Plain, Button, Toggle, Slider, Scrollbar };
+
 class Selectable : public Behaviour {
   public:
+    explicit Selectable(WidgetKind k = WidgetKind::Plain) : kind(k) {}
+    const WidgetKind kind;
     bool interactable = true;
     /// The graphic tinted by state; the first Graphic on the object when left empty.
     Graphic* target_graphic = nullptr;

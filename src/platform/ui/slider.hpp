@@ -11,6 +11,7 @@ class RectTransform;
 
 class Slider : public Selectable {
   public:
+    Slider() : Selectable(WidgetKind::Slider) {}
     float min_value = 0.0f;
     float max_value = 1.0f;
     bool whole_numbers = false;

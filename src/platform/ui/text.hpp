@@ -26,8 +26,16 @@ enum class FontStyle { Normal, Bold, Italic, BoldAndItalic, Icon };
 
 class Text : public Graphic {
   public:
-    Text() { raycast_target = false; }
-    explicit Text(std::string value) : text(std::move(value)) { raycast_target = false; }
+    Text()
+    {
+        raycast_target = false;
+        is_text_ = true;
+    }
+    explicit Text(std::string value) : text(std::move(value))
+    {
+        raycast_target = false;
+        is_text_ = true;
+    }
 
     std::string text;
     /// Canvas units.

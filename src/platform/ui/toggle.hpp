@@ -9,6 +9,7 @@ class Graphic;
 
 class Toggle : public Selectable {
   public:
+    Toggle() : Selectable(WidgetKind::Toggle) {}
     bool is_on = true;
     /// Enabled while on.
     Graphic* graphic = nullptr;

@@ -52,17 +52,17 @@ std::string path_of(const GameObject& obj)
 
 const char* kind_of(const Selectable& s)
 {
-    if (dynamic_cast<const Button*>(&s)) {
+    switch (s.kind) {
+    case WidgetKind::Button:
         return "Button";
-    }
-    if (dynamic_cast<const Toggle*>(&s)) {
+    case WidgetKind::Toggle:
         return "Toggle";
-    }
-    if (dynamic_cast<const Slider*>(&s)) {
+    case WidgetKind::Slider:
         return "Slider";
-    }
-    if (dynamic_cast<const Scrollbar*>(&s)) {
+    case WidgetKind::Scrollbar:
         return "Scrollbar";
+    case WidgetKind::Plain:
+        break;
     }
     return "Selectable";
 }
@@ -242,14 +242,22 @@ void UiSystem::layout_tree(GameObject& obj, const ui_layout::Placed& parent_unit
     }
     if (item.selectable) {
         // Fill and handle anchors follow the value before the children are placed.
-        if (auto* s = dynamic_cast<Slider*>(item.selectable)) {
-            s->update_visuals();
-        } else if (auto* b = dynamic_cast<Scrollbar*>(item.selectable)) {
-            b->update_visuals();
-        } else if (auto* t = dynamic_cast<Toggle*>(item.selectable); t && t->graphic) {
-            if (t->graphic->enabled() != t->is_on) {
+        switch (item.selectable->kind) {
+        case WidgetKind::Slider:
+            static_cast<Slider*>(item.selectable)->update_visuals();
+            break;
+        case WidgetKind::Scrollbar:
+            static_cast<Scrollbar*>(item.selectable)->update_visuals();
+            break;
+        case WidgetKind::Toggle:
+            if (auto* t = static_cast<Toggle*>(item.selectable);
+                t->graphic && t->graphic->enabled() != t->is_on) {
                 t->graphic->set_enabled(t->is_on);
             }
+            break;
+        case WidgetKind::Plain:
+        case WidgetKind::Button:
+            break;
         }
         item.selectable->apply_tint();
     }
@@ -277,7 +285,7 @@ void UiSystem::emit(UiDrawList& list) const
         const size_t before = list.size();
         item.graphic->emit(list, item.rect, item.alpha);
         if (list.size() > before) {
-            (dynamic_cast<const Text*>(item.graphic) ? texts : quads) += 1;
+            (item.graphic->is_text() ? texts : quads) += 1;
         }
     }
     quads_ = quads;
