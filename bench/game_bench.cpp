@@ -113,9 +113,10 @@ int play(const Run& run, const std::filesystem::path& dir)
         const auto data = synthetic_data(dir / "data", run.level, run.cols, run.rows);
         setenv("HM_DATA_DIR", data.c_str(), 1);
     }
-    General::CurrentLevel = run.level - 1;
     app::Game game(headless_options(dir / "save", "Menu"));
     game.frame();
+    // Set after the start, which puts the game-wide statics back to their first values.
+    General::CurrentLevel = run.level - 1;
     game.engine().scenes().load("GamePlay");
     game.frame(); // the load takes effect at the end of this frame
 

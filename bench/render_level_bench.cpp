@@ -85,7 +85,6 @@ int main(int argc, char** argv)
         o.scene = "Menu";
         o.width = 1280;
         o.height = 720;
-        General::CurrentLevel = level - 1;
         app::Game game(o);
         auto* render = game.engine().system<hm::RenderSystem>();
         if (!render || !render->window_open()) {
@@ -93,6 +92,8 @@ int main(int argc, char** argv)
             return 1;
         }
         game.frame();
+        // Set after the start, which puts the game-wide statics back to their first values.
+        General::CurrentLevel = level - 1;
         game.engine().scenes().load("GamePlay");
         game.frame();
         for (int i = 0; i < 60 * 30; ++i) {
