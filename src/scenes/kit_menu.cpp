@@ -190,7 +190,7 @@ void claim_screens(hm::GameObject& canvas, hm::GameObject*& daily_out, hm::GameO
 void build_menu(hm::Scene& scene)
 {
     auto& camera = scene.create("Camera").add<hm::Camera>();
-    camera.background = hm::Color(0.22f, 0.38f, 0.2f, 1.0f);
+    camera.background = hm::Color(0.13f, 0.2f, 0.32f, 1.0f); // the kit's evening blue
     hm::GameObject& canvas = scenes::screen_canvas(scene, "Canvas");
     hm::GameObject& main_panel = hm::ui::panel(canvas, "MainMenu", hm::ui::fill());
     main_panel.add<SafeAera>();
@@ -201,18 +201,20 @@ void build_menu(hm::Scene& scene)
         .style = hm::FontStyle::Bold;
     hm::GameObject& coins = hm::ui::panel(
         main_panel, "Coins", hm::ui::top_right(-40, -170, 420, 90), hm::Color(0, 0, 0, 0.45f));
-    hm::ui::image(coins, "Icon", hm::ui::left(45, 0, 64, 64), kGold);
+    coins.get<hm::Image>()->corner_radius = 45.0f;
+    hm::ui::icon(coins, "Icon", hm::Icon::Coin, 64, hm::ui::left(45, 0, 70, 70), kGold);
     menu.UserCoinsText =
         &hm::ui::text(coins, "UserCoinsText", "0", 48.0f, hm::ui::right(-20, 0, 300, 80),
                       hm::TextAnchor::MiddleRight, kGold);
 
-    kit_button(
+    hm::GameObject& play = kit_button(
         main_panel, "Play", "PLAY", hm::ui::center(0, 120, 520, 140),
         [&menu] {
             menu.PlayButtonClickSound();
             menu.Play();
         },
         hm::Color::rgb8(62, 128, 52), 60.0f);
+    scenes::add_icon(play, hm::Icon::Play, 76);
 
     // Settings dialog with the sound switch.
     hm::GameObject* settings_root = nullptr;
@@ -325,13 +327,14 @@ void build_menu(hm::Scene& scene)
             menu.Exitbtn();
         },
         kRed);
-    kit_button(
+    hm::GameObject& farm_btn = kit_button(
         main_panel, "Farm", "FARM", hm::ui::center(-560, row - 140, 340, 110),
         [&menu] {
             menu.PlayButtonClickSound();
             menu.BackToFarm();
         },
         kGrey, 34.0f);
+    scenes::add_icon(farm_btn, hm::Icon::Back, 48);
     kit_button(
         main_panel, "Privacy", "PRIVACY", hm::ui::bottom_left(40, 40, 300, 90),
         [&menu] { menu.OpenPrivacyLink(); }, kGrey, 30.0f);
