@@ -102,10 +102,13 @@ std::shared_ptr<hm::Texture> hatch_texture()
 
 std::shared_ptr<hm::Texture> furrows_texture()
 {
+    // Turned soil: hard-edged dark furrows and lit ridges, darker overall than the untouched
+    // soil, so a ploughed patch reads by pattern and brightness, not only by colour.
     static auto tex = hm::Texture::make(64, 64, [](int x, int y) {
-        (void)y;
-        const float v = 0.5f + 0.5f * std::sin(static_cast<float>(x) * 0.785f);
-        return Color(0.22f + 0.12f * v, 0.15f + 0.08f * v, 0.1f + 0.05f * v);
+        const bool furrow = (x % 8) < 4;
+        const float grain = 0.03f * static_cast<float>((x * 7 + y * 13) % 5) / 4.0f;
+        return furrow ? Color(0.11f + grain, 0.075f + grain, 0.05f + grain)
+                      : Color(0.34f + grain, 0.24f + grain, 0.16f + grain);
     });
     return tex;
 }

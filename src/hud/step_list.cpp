@@ -59,16 +59,16 @@ std::string StepList::line(int i) const
             text = "Drive to the field: follow the arrow";
             break;
         case 1:
-            text = fmt::format("Load the bales: drive into each ({} left)", left);
+            text = fmt::format("Load every bale: drive into it ({} left)", left);
             break;
         default:
-            text = "Bring them into the storage shed";
+            text = "Deliver them to the storage shed";
             break;
         }
     } else {
         switch (i) {
         case 0:
-            text = fmt::format("Drive to the {}: arrow and beacon", implement_name);
+            text = fmt::format("Drive to the {} (arrow, beacon)", implement_name);
             break;
         case 1:
             text = "Attach it: E or ATTACH";
@@ -77,7 +77,7 @@ std::string StepList::line(int i) const
             text = "Lower it: F or LOWER";
             break;
         default:
-            text = "Work the whole field: watch the FIELD bar";
+            text = "Work the field: fill the FIELD bar";
             break;
         }
     }

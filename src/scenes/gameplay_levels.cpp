@@ -82,7 +82,8 @@ void build_field_level(hm::Scene& scene, Parts& p, GameObject& level_obj, int n)
             const vec3 local{x0 + ps * static_cast<float>(c), 0.0f,
                              z0 + ps * static_cast<float>(r)};
             GameObject& patch = scene.create("Patch", &manager_obj);
-            patch.set_local_position(local);
+            // The worked look lies just over the soil (0.01) and under the to-do mark.
+            patch.set_local_position(local + vec3(0.0f, 0.03f, 0.0f));
             trigger_box(patch, {ps, 0.5f, ps}, {0.0f, 0.25f, 0.0f});
             patch.add<PatchTrigger>();
             auto& look = patch.add<hm::MeshRenderer>(worked_mesh, worked_mat, true);
@@ -117,7 +118,7 @@ void build_field_level(hm::Scene& scene, Parts& p, GameObject& level_obj, int n)
                 }
             }
             GameObject& mark = scene.create("Mark", &marks);
-            mark.set_local_position(local + vec3(0.0f, 0.02f, 0.0f));
+            mark.set_local_position(local + vec3(0.0f, 0.05f, 0.0f));
             mark.add<hm::MeshRenderer>(tile, art::todo(), true);
             p.patches.push_back(&patch);
         }
@@ -194,8 +195,9 @@ void build_levels(hm::Scene& scene, Parts& p)
         // Solid like everything standing on the farm; the area's volume reaches well beyond
         // it, so the tractor is inside long before it touches the implement.
         solid_parked(parked, campaign::slot_of(n));
-        if (n == p.level) {
-            // Marked from afar until it is attached (attaching hides it, and its marker).
+        if (n == p.level && !campaign::is_bale_level(n)) {
+            // Marked from afar until it is attached (attaching hides it, and its marker); a
+            // bale level's trailer is on the tractor from the start, so nothing waits there.
             prop(scene, "Beacon", art::beacon(), art::painted(), {0.0f, 0.0f, 0.0f}, 0, &parked,
                  false);
             p.waiting_implement = &parked;
