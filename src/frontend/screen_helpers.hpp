@@ -18,12 +18,7 @@ void PlayClickSound();
 void SetCanvasMode(hm::RenderMode mode);
 
 /// Activates or deactivates `obj` when the scene supplied it.
-inline void SetActive(hm::GameObject* obj, bool active)
-{
-    if (obj) {
-        obj->set_active(active);
-    }
-}
+inline constexpr auto* SetActive = &hm::set_active_if_present;
 
 /// Whether `obj` is supplied and active in the hierarchy.
 inline bool IsActive(const hm::GameObject* obj)

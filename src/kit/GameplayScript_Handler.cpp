@@ -24,12 +24,7 @@ constexpr float kLevelMusicVolume = 0.65f;
 constexpr float kLoadingBarStep = 0.003f; // per physics step: full after 334 steps
 constexpr int32_t kCounterStep = 25;
 
-void show(hm::GameObject* obj, bool value)
-{
-    if (obj) {
-        obj->set_active(value);
-    }
-}
+constexpr auto* show = &hm::set_active_if_present;
 } // namespace
 
 void GameplayScript_Handler::on_create()

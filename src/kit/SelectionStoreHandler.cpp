@@ -14,12 +14,7 @@
 #include "progress/keys.hpp"
 
 namespace {
-void show(hm::GameObject* obj, bool value)
-{
-    if (obj) {
-        obj->set_active(value);
-    }
-}
+constexpr auto* show = &hm::set_active_if_present;
 } // namespace
 
 void SelectionStoreHandler::on_start()

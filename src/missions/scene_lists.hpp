@@ -14,12 +14,7 @@
 namespace missions {
 
 /// Activates or deactivates `obj` when the scene supplied it.
-inline void set_active(hm::GameObject* obj, bool active)
-{
-    if (obj) {
-        obj->set_active(active);
-    }
-}
+inline constexpr auto* set_active = &hm::set_active_if_present;
 
 /// Finds the active scene object `name` and plays its audio source (nothing when absent).
 inline void play_sound_of(std::string_view name)

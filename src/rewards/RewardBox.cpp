@@ -26,12 +26,7 @@ hm::Text* text_of_child(hm::GameObject* parent, size_t index)
     return child ? child->get<hm::Text>() : nullptr;
 }
 
-void show(hm::GameObject* obj, bool value)
-{
-    if (obj) {
-        obj->set_active(value);
-    }
-}
+constexpr auto* show = &hm::set_active_if_present;
 
 } // namespace
 

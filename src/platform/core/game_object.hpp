@@ -240,4 +240,13 @@ template <class T> T* Component::get() const
     return owner_->get<T>();
 }
 
+/// Activates or deactivates `obj` when there is one: the game's scene references a builder may
+/// leave unset, and every caller wants nothing to happen then.
+inline void set_active_if_present(GameObject* obj, bool active)
+{
+    if (obj) {
+        obj->set_active(active);
+    }
+}
+
 } // namespace hm
