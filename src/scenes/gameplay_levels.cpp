@@ -151,11 +151,11 @@ void build_bale_level(hm::Scene& scene, Parts& p, GameObject& level_obj, int n)
     }
 }
 
-/// A parked implement's solid body: the trailer is longer than the field implements.
-void solid_parked(GameObject& implement, int slot)
+/// A parked field implement's solid body.
+void solid_parked(GameObject& implement)
 {
     GameObject& body = implement.scene().create("Solid", &implement);
-    const vec3 size = slot == campaign::kBaleSlot ? vec3(2.6f, 1.6f, 5.0f) : vec3(3.6f, 1.2f, 1.6f);
+    const vec3 size{3.6f, 1.2f, 1.6f};
     auto& c = body.add<hm::BoxCollider>();
     c.size = size;
     c.center = {0.0f, size.y * 0.5f, 0.0f};
@@ -194,7 +194,10 @@ void build_levels(hm::Scene& scene, Parts& p)
                                   {0.0f, 0.0f, 0.0f}, 180.0f, &area, false);
         // Solid like everything standing on the farm; the area's volume reaches well beyond
         // it, so the tractor is inside long before it touches the implement.
-        solid_parked(parked, campaign::slot_of(n));
+        // A bale level's parked trailer is no goal and stays out of the bales' way.
+        if (!campaign::is_bale_level(n)) {
+            solid_parked(parked);
+        }
         if (n == p.level && !campaign::is_bale_level(n)) {
             // Marked from afar until it is attached (attaching hides it, and its marker); a
             // bale level's trailer is on the tractor from the start, so nothing waits there.

@@ -156,16 +156,11 @@ void build_world(hm::Scene& scene, Parts& p)
         trigger_box(storage, {9.0f, 4.0f, 7.0f}, {0.0f, 2.0f, 0.0f});
         GameObject& shed = prop(scene, "Shed", art::storage_shed(), art::painted(),
                                 {0.0f, 0.0f, 0.0f}, 0, &storage);
-        // Solid back wall and posts; the front and sides stay open so the trailer can come in.
+        // A solid back wall; the front and sides stay open so the trailer can come in from
+        // whichever side the bales leave it (the corner posts are too thin to stop for).
         GameObject& back = scene.create("BackWall", &shed);
         back.set_local_position({0.0f, 0.0f, -3.2f});
         solid_box(back, {8.4f, 4.0f, 0.3f});
-        for (const glm::vec2 post : {glm::vec2(-4.0f, -3.0f), glm::vec2(4.0f, -3.0f),
-                                     glm::vec2(-4.0f, 3.0f), glm::vec2(4.0f, 3.0f)}) {
-            GameObject& pole = scene.create("Post", &shed);
-            pole.set_local_position(xz(post));
-            solid_box(pole, {0.4f, 4.0f, 0.4f});
-        }
         p.storages[m] = &storage;
     }
 
