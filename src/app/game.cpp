@@ -15,6 +15,7 @@
 #include "app/scenario_runner.hpp"
 #include "art/sounds.hpp"
 #include "autopilot/autopilot.hpp"
+#include "frontend/Notice.hpp"
 #include "platform/audio/audio_listener.hpp"
 #include "platform/audio/audio_system.hpp"
 #include "platform/core/data_files.hpp"
@@ -24,6 +25,7 @@
 #include "platform/render/render_system.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "progress/General.hpp"
+#include "scenes/scene_parts.hpp"
 #include "scenes/scenes.hpp"
 
 namespace app {
@@ -84,6 +86,14 @@ Game::Game(const Options& options) : options_(options)
                             "\"; starting the boot scene");
         first = scenes::kBootScene;
     }
+    // Kept across scene loads, so the player learns on whatever screen is up that progress
+    // stopped (or started again) reaching the disk.
+    hm::GameObject& canvas =
+        scenes::screen_canvas(engine_->scenes().persistent(), "SaveNoticeCanvas", 100);
+    save_notice_ = &scenes::notice(canvas);
+    save_notice_->showTime = 4.0f;
+    show_save_status();
+
     // A level started directly plays the level asked for, as if chosen in the menu.
     General::CurrentLevel = options_.level - 1;
     engine_->scenes().load(first);
@@ -208,11 +218,23 @@ void Game::frame()
     autopilot_->update(*engine_);
     engine_->frame(frame_time());
     drain_store_log();
+    show_save_status();
     if (engine_->input().key_down(hm::Key::F3)) {
         frame_stats_->toggle_readout();
     }
     frame_stats_->frame_done(std::chrono::duration<double>(Clock::now() - t0).count(),
                              render ? render->stats_last_frame() : hm::RenderStats{});
+}
+
+void Game::show_save_status()
+{
+    const hm::SaveStatus status = engine_->prefs().save_status();
+    if (!save_notice_ || status.saving == store_saving_) {
+        return;
+    }
+    store_saving_ = status.saving;
+    save_notice_->Show(status.saving ? std::string(kSavingAgainNotice)
+                                     : std::string(kNotSavingNotice) + status.reason);
 }
 
 int Game::run()

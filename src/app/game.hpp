@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/data_folder_lock.hpp"
@@ -18,7 +19,13 @@ namespace autopilot {
 class Autopilot;
 } // namespace autopilot
 
+class Notice;
+
 namespace app {
+
+/// The on-screen lines when saves stop reaching the disk (followed by the cause) and resume.
+inline constexpr std::string_view kNotSavingNotice = "Progress is not being saved: ";
+inline constexpr std::string_view kSavingAgainNotice = "Progress is being saved again";
 
 class ScenarioRunner;
 class FrameStats;
@@ -55,12 +62,16 @@ class Game {
     ScenarioRunner* scenario();
     /// Moves the store's log lines (written on its own thread) into the engine log.
     void drain_store_log();
+    /// The notice that tells the player when saving stops and when it works again.
+    Notice* save_notice() { return save_notice_; }
 
   private:
     /// False when the data folder belongs to another running copy: nothing in it is touched.
     bool open_data_dir();
     void add_systems();
     void print_ui() const;
+    /// Shows the save notice when the store's saving state changed since the last look.
+    void show_save_status();
     int end_of_run();
 
     Options options_;
@@ -72,6 +83,8 @@ class Game {
     std::mutex store_log_mutex_;
     std::vector<std::string> store_log_;
     bool shut_down_ = false;
+    Notice* save_notice_ = nullptr; ///< on an object kept across scene loads
+    bool store_saving_ = true;      ///< the saving state the notice last told
     int frames_ = 0;
     std::chrono::steady_clock::time_point last_frame_;
     std::string startup_error_; ///< the data could not be used: the run stops with this message

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+#include "app/game.hpp"
+#include "frontend/Notice.hpp"
 #include "hardening_support.hpp"
 #include "platform/prefs/pref_store.hpp"
 
@@ -108,6 +110,50 @@ TEST(StoreRecovery, LockedForAMomentAtStartThenReadAndSaved)
     EXPECT_EQ(reread->get_int("TotalScore"), 3750);
     EXPECT_EQ(reread->get_float("Volume"), 0.5f);
     EXPECT_TRUE(nothing_set_aside(dir.path()));
+}
+
+TEST(StoreRecovery, TheGameShowsWhenSavingStopsAndWhenItWorksAgain)
+{
+    hardening::TempDir dir("savenotice");
+    ASSERT_FALSE(dir.path().empty());
+    const fs::path file = dir.path() / "prefs.db";
+    make_store(file, 3750);
+
+    // Another program holds the file exclusively from before the game starts.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;"
+                           " UPDATE meta SET value = value; COMMIT;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    app::Options o;
+    o.headless = true;
+    o.data_dir = dir.path();
+    o.scene = "Boot";
+    o.seed = 1;
+    app::Game game(o);
+    ASSERT_TRUE(game.startup_error().empty()) << game.startup_error();
+    Notice* notice = game.save_notice();
+    ASSERT_NE(notice, nullptr);
+    ASSERT_NE(notice->label, nullptr);
+    game.frame();
+    EXPECT_TRUE(notice->go().active_in_hierarchy());
+    const std::string stopped = notice->label->text;
+    EXPECT_EQ(stopped.rfind(app::kNotSavingNotice, 0), 0u) << stopped;
+    EXPECT_GT(stopped.size(), app::kNotSavingNotice.size()) << "the reason follows";
+
+    sqlite3_close(other);
+    game.engine().prefs().set_int("TotalScore", 3751); // played meanwhile
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (notice->label->text == stopped && std::chrono::steady_clock::now() < until) {
+        game.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(notice->label->text, app::kSavingAgainNotice);
+    EXPECT_TRUE(notice->go().active_in_hierarchy());
+    game.shutdown();
 }
 
 TEST(StoreRecovery, UnwritableAtStartIsReadThenSavedWhenTheCauseGoes)

@@ -488,10 +488,12 @@ void PrefStore::save_pending(std::unique_lock<std::mutex>& lock)
     // Told before the save counts as finished, so a flush() that returns has its line out.
     if (!ok && !failure_logged_) {
         failure_logged_ = true;
+        set_status(false, why);
         log("prefs: saving to " + path_text(file_) + " failed (" + why +
             "); the values stay in memory and are saved again later");
     } else if (ok && !rows.empty() && failure_logged_) {
         failure_logged_ = false;
+        set_status(true, {});
         log("prefs: saving to " + path_text(file_) + " works again");
     }
     if (ok && hook) {
@@ -525,6 +527,19 @@ void PrefStore::save_pending(std::unique_lock<std::mutex>& lock)
     saved_.notify_all();
 }
 
+SaveStatus PrefStore::save_status() const
+{
+    std::lock_guard lock(status_mutex_);
+    return status_;
+}
+
+void PrefStore::set_status(bool saving, std::string reason)
+{
+    std::lock_guard lock(status_mutex_);
+    status_.saving = saving;
+    status_.reason = std::move(reason);
+}
+
 // ---- The file (open() before the writer starts, then the writer thread only) ---------------
 
 void PrefStore::open_file(Load load)
@@ -542,6 +557,7 @@ void PrefStore::open_file(Load load)
             return;
         }
         failure_logged_ = true;
+        set_status(false, why);
         std::string read_why;
         std::string line =
             "prefs: cannot open " + path_text(file_) + " for writing (" + why + "); ";
@@ -594,6 +610,7 @@ void PrefStore::open_file(Load load)
     state_ = FileState::Missing;
     if (!failure_logged_) {
         failure_logged_ = true;
+        set_status(false, why);
         log("prefs: cannot create " + path_text(file_) + " (" + why +
             "); the values stay in memory and saving is tried again later");
     }

@@ -64,6 +64,12 @@ enum class SaveThread {
 /// call back into the store.
 using SavedHook = std::function<void()>;
 
+/// Whether the store's saves reach its file.
+struct SaveStatus {
+    bool saving = true;
+    std::string reason; ///< the short cause while not saving ("database is locked")
+};
+
 class PrefStore {
   public:
     /// Opens (or creates) the store file; never throws. A file that cannot be read (corrupt,
@@ -125,6 +131,11 @@ class PrefStore {
     /// from memory; later writes stay in memory only. Safe to call twice.
     void close();
 
+    /// Whether saves reach the file. It turns false when the log says progress is not being
+    /// saved and true again when it says saving works again, so the game can tell the player
+    /// both; a store kept in memory on purpose always says saving. Safe from any thread.
+    SaveStatus save_status() const;
+
     /// The store file (empty for in_memory()).
     const std::filesystem::path& file() const { return file_; }
 
@@ -174,6 +185,7 @@ class PrefStore {
     Slot& slot_for_write(std::string_view key, PrefType type);
     void mark_dirty(Slot& slot);
     void log(std::string_view line) const;
+    void set_status(bool saving, std::string reason);
 
     // Writer side: everything below runs on the writer thread, or in open() before it starts.
     /// How the file's values are taken when it opens.
@@ -234,6 +246,9 @@ class PrefStore {
     sqlite3_stmt* upsert_ = nullptr;
     bool failure_logged_ = false;
     bool read_at_start_ = true; // false: the file's values are loaded when it opens
+
+    mutable std::mutex status_mutex_; // guards status_ alone: asked from the main thread
+    SaveStatus status_;
 };
 
 } // namespace hm
