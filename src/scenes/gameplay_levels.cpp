@@ -154,12 +154,7 @@ void build_bale_level(hm::Scene& scene, Parts& p, GameObject& level_obj, int n)
 /// A parked field implement's solid body.
 void solid_parked(GameObject& implement)
 {
-    GameObject& body = implement.scene().create("Solid", &implement);
-    const vec3 size{3.6f, 1.2f, 1.6f};
-    auto& c = body.add<hm::BoxCollider>();
-    c.size = size;
-    c.center = {0.0f, size.y * 0.5f, 0.0f};
-    c.is_trigger = false;
+    solid_box(implement.scene().create("Solid", &implement), {3.6f, 1.2f, 1.6f});
 }
 
 } // namespace

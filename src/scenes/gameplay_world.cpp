@@ -50,15 +50,6 @@ namespace {
 constexpr float kFenceSide = 3.0f;
 constexpr float kFenceEnd = 16.0f;
 
-/// A solid, static volume the tractor cannot drive through (no rigidbody: it never moves).
-void solid_box(GameObject& o, vec3 size)
-{
-    auto& c = o.add<hm::BoxCollider>();
-    c.size = size;
-    c.center = {0.0f, size.y * 0.5f, 0.0f};
-    c.is_trigger = false;
-}
-
 } // namespace
 
 void build_world(hm::Scene& scene, Parts& p)
