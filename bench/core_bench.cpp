@@ -108,10 +108,10 @@ using namespace hm;
 constexpr float kFrameTime = 1.0f / 60.0f;
 
 /// A component with nothing to do per frame (a collider-like listener): costs nothing.
-class Idle : public Behaviour {};
+class Idle : public Component {};
 
 /// The typical per-frame hook: reads time and keeps a value.
-class Spinner : public Behaviour {
+class Spinner : public Component {
   public:
     float angle = 0.0f;
 
@@ -119,7 +119,7 @@ class Spinner : public Behaviour {
     void on_update() override { angle += 90.0f * time().delta_time(); }
 };
 
-class LateFollower : public Behaviour {
+class LateFollower : public Component {
   public:
     float seen = 0.0f;
 
@@ -127,7 +127,7 @@ class LateFollower : public Behaviour {
     void on_late_update() override { seen += time().delta_time(); }
 };
 
-class Stepper : public Behaviour {
+class Stepper : public Component {
   public:
     int steps = 0;
 
@@ -136,7 +136,7 @@ class Stepper : public Behaviour {
 };
 
 /// Sequences and timed calls that keep running: frame waits, scaled waits, repeating calls.
-class Timed : public Behaviour {
+class Timed : public Component {
   public:
     int ticks = 0;
     int calls = 0;
@@ -164,9 +164,9 @@ class Timed : public Behaviour {
 };
 
 /// Switches another component off and on every frame, as UI panels and renderers do.
-class Toggler : public Behaviour {
+class Toggler : public Component {
   public:
-    Behaviour* target = nullptr;
+    Component* target = nullptr;
 
   protected:
     void on_update() override { target->set_enabled(!target->enabled()); }
@@ -242,7 +242,7 @@ void build_busy_scene(Scene& s)
     }
 }
 
-class Starter : public Behaviour {
+class Starter : public Component {
   protected:
     void on_start() override
     {

@@ -24,7 +24,7 @@ constexpr float kSpeed = 8.0f;
 constexpr float kStep = Time::kFixedStep;
 
 /// A field patch: worked by the first implement that reaches it, then its trigger goes off.
-class BenchPatch : public Behaviour {
+class BenchPatch : public Component {
   public:
     static inline int worked = 0;
 
@@ -39,7 +39,7 @@ class BenchPatch : public Behaviour {
 };
 
 /// The 200 bystanders: a per-frame hook that does next to nothing.
-class Idle : public Behaviour {
+class Idle : public Component {
   public:
     static inline uint64_t ticks = 0;
 
@@ -48,7 +48,7 @@ class Idle : public Behaviour {
 };
 
 /// Drives the implement body along a back-and-forth path over the rows.
-class Sweeper : public Behaviour {
+class Sweeper : public Component {
   public:
     std::vector<glm::vec3> path;
     size_t leg = 0;

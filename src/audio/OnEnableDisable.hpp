@@ -11,7 +11,7 @@ class Canvas;
 class GameObject;
 } // namespace hm
 
-class OnEnableDisable : public hm::Behaviour {
+class OnEnableDisable : public hm::Component {
   public:
     hm::GameObject* Guns = nullptr;
     hm::Canvas* canvas = nullptr;

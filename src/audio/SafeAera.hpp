@@ -11,7 +11,7 @@ namespace hm {
 class RectTransform;
 }
 
-class SafeAera : public hm::Behaviour {
+class SafeAera : public hm::Component {
   public:
     /// Computes and applies the anchors once.
     void _SafeAera();

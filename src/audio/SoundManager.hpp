@@ -10,7 +10,7 @@
 #include "platform/core/component.hpp"
 #include "platform/core/handle.hpp"
 
-class SoundManager : public hm::Behaviour {
+class SoundManager : public hm::Component {
   public:
     std::shared_ptr<hm::AudioClip> mainMenuSound;
     std::shared_ptr<hm::AudioClip> gamePlaySound;

@@ -13,7 +13,7 @@
 #include "platform/core/game_object.hpp"
 #include "platform/ui/text.hpp"
 
-class ConfirmDialog : public hm::Behaviour {
+class ConfirmDialog : public hm::Component {
   public:
     hm::Text* title = nullptr;
     hm::Text* message = nullptr;

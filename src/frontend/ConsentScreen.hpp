@@ -9,7 +9,7 @@
 #include "platform/core/game_object.hpp"
 #include "platform/core/sequence.hpp"
 
-class ConsentScreen : public hm::Behaviour {
+class ConsentScreen : public hm::Component {
   public:
     /// The consent screen.
     hm::GameObject* consentScreen = nullptr;

@@ -10,7 +10,7 @@
 #include "platform/core/component.hpp"
 #include "platform/core/game_object.hpp"
 
-class EnableRespectivePanel : public hm::Behaviour {
+class EnableRespectivePanel : public hm::Component {
   public:
     /// 2 the garage, 3 the mission selection, anything else the main menu; starts at 0.
     static inline int32_t menuPanelNum = 0;

@@ -10,7 +10,7 @@
 #include "platform/core/handle.hpp"
 #include "platform/core/sequence.hpp"
 
-class Fade : public hm::Behaviour {
+class Fade : public hm::Component {
   public:
     /// The one game-wide overlay: the first Fade created; a later one leaves it alone.
     static inline hm::Handle<Fade> FadeInstance;

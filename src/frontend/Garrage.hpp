@@ -17,7 +17,7 @@
 #include "platform/core/sequence.hpp"
 #include "platform/ui/text.hpp"
 
-class Garrage : public hm::Behaviour {
+class Garrage : public hm::Component {
   public:
     /// The mission selection panel, carrying MissionSelection.
     hm::GameObject* MissionSelectionPanel = nullptr;

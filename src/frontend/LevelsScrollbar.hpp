@@ -7,7 +7,7 @@
 #include "platform/core/component.hpp"
 #include "platform/ui/scrollbar.hpp"
 
-class LevelsScrollbar : public hm::Behaviour {
+class LevelsScrollbar : public hm::Component {
   public:
     /// The level list's scroll bar.
     hm::Scrollbar* sb = nullptr;

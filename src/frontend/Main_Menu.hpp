@@ -20,7 +20,7 @@
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
 
-class Main_Menu : public hm::Behaviour {
+class Main_Menu : public hm::Component {
   public:
     /// The garage panel; it carries the Garrage component.
     hm::GameObject* SelectionPanel = nullptr;

@@ -21,7 +21,7 @@
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text.hpp"
 
-class MissionSelection : public hm::Behaviour {
+class MissionSelection : public hm::Component {
   public:
     /// The screen's instance, taken before its first frame.
     static inline hm::Handle<MissionSelection> instance;

@@ -11,7 +11,7 @@
 #include "platform/core/component.hpp"
 #include "platform/core/game_object.hpp"
 
-class ModeLockUnlock : public hm::Behaviour {
+class ModeLockUnlock : public hm::Component {
   public:
     /// The value read from "UnlockedLevels".
     int32_t totalLevelOfMode = 0;

@@ -8,7 +8,7 @@
 #include "platform/core/component.hpp"
 #include "platform/ui/text.hpp"
 
-class Notice : public hm::Behaviour {
+class Notice : public hm::Component {
   public:
     hm::Text* label = nullptr;
     /// Seconds the notice stays up.

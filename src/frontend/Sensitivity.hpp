@@ -9,7 +9,7 @@
 #include "platform/core/component.hpp"
 #include "platform/ui/image.hpp"
 
-class Sensitivity : public hm::Behaviour {
+class Sensitivity : public hm::Component {
   public:
     /// Sound level bar; its fill amount is the global volume.
     hm::Image* soundB = nullptr;

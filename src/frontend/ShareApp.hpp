@@ -6,7 +6,7 @@
 
 #include "platform/core/component.hpp"
 
-class ShareApp : public hm::Behaviour {
+class ShareApp : public hm::Component {
   public:
     /// Subject of the message.
     std::string subject = "Harrowmere";

@@ -10,7 +10,7 @@
 #include "platform/core/sequence.hpp"
 #include "platform/ui/slider.hpp"
 
-class SplashScreen : public hm::Behaviour {
+class SplashScreen : public hm::Component {
   public:
     /// The splash's progress bar.
     hm::Slider* fillImage = nullptr;

@@ -7,7 +7,7 @@
 #include "platform/core/component.hpp"
 #include "platform/core/game_object.hpp"
 
-class WonMark : public hm::Behaviour {
+class WonMark : public hm::Component {
   public:
     /// The level the button starts (0..23; the last level has no next to tell by).
     int32_t level = 0;

@@ -13,7 +13,7 @@ class ChaseCamera;
 
 namespace hud {
 
-class CameraZoom : public hm::Behaviour {
+class CameraZoom : public hm::Component {
   public:
     hm::ChaseCamera* camera = nullptr;
     int job = 0; ///< the implement slot of the level: 0..3 field jobs, 4 bales

@@ -11,7 +11,7 @@
 
 namespace hud {
 
-class DriveHold : public hm::Behaviour {
+class DriveHold : public hm::Component {
   public:
     std::vector<hm::GameObject*> tractors;
     std::vector<hm::GameObject*> dialogs;

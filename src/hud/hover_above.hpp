@@ -10,7 +10,7 @@
 namespace hud {
 
 /// Keeps its object above the active tractor of a list (the arrow rides above the tractor).
-class HoverAbove : public hm::Behaviour {
+class HoverAbove : public hm::Component {
   public:
     std::vector<hm::GameObject*> tractors;
     float height = 5.0f;

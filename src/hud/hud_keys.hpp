@@ -20,7 +20,7 @@ struct KeyBinding {
     std::vector<hm::GameObject*> buttons; ///< the first shown one is pressed
 };
 
-class HudKeys : public hm::Behaviour {
+class HudKeys : public hm::Component {
   public:
     std::vector<KeyBinding> bindings;
     hm::ChaseCamera* camera = nullptr;

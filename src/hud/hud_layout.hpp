@@ -17,7 +17,7 @@ namespace hud {
 /// The HUD's size (small, normal, large, saved as "game.hud.scale" 0..2): the HUD panel is
 /// scaled as a whole, gaps included, and refitted so it still covers its canvas; and the
 /// "move controls" mode of the pause dialog.
-class HudLayout : public hm::Behaviour {
+class HudLayout : public hm::Component {
   public:
     static constexpr float kScales[3] = {0.8f, 1.0f, 1.25f};
     hm::GameObject* hud = nullptr; ///< the panel scaled (its parent is the canvas)

@@ -26,7 +26,7 @@ namespace hud {
 /// slides to keep the tractor inside the frame; a destination beyond the frame sits at its
 /// edge. A patch's mark changes only when the patch is worked (`patch_worked`), and the bale
 /// marks only when the bale count moves; each frame moves just the layer and three marks.
-class Minimap : public hm::Behaviour {
+class Minimap : public hm::Component {
   public:
     std::vector<hm::GameObject*> tractors;
     std::vector<hm::GameObject*> patches; ///< the level's patches (empty in bale levels)

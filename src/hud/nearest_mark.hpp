@@ -10,7 +10,7 @@
 
 namespace hud {
 
-class NearestMark : public hm::Behaviour {
+class NearestMark : public hm::Component {
   public:
     std::vector<hm::GameObject*> tractors;
     std::vector<hm::GameObject*> targets; ///< inactive ones count as gone

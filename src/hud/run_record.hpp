@@ -53,7 +53,7 @@ class OverlapCounter {
 
 /// Speed in km/h of the active tractor, and the time, distance and overlap record of the run,
 /// shown with a picture of the field when the success dialog opens.
-class RunRecord : public hm::Behaviour {
+class RunRecord : public hm::Component {
   public:
     std::vector<hm::GameObject*> tractors;
     /// The level's implement as mounted on each tractor (same order); null in bale levels.

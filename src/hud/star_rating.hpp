@@ -16,7 +16,7 @@ class Text;
 
 namespace hud {
 
-class StarRating : public hm::Behaviour {
+class StarRating : public hm::Component {
   public:
     static constexpr const char* kSavedKey = "hm.rating.stars";
 

@@ -26,7 +26,7 @@ int field_step(bool at_implement, bool attached, bool lowered, bool field_done);
 /// Where a bale job stands: 0 drive to the field, 1 load the bales, 2 deliver them.
 int bale_step(bool reached_field, int loaded, bool all_loaded);
 
-class StepList : public hm::Behaviour {
+class StepList : public hm::Component {
   public:
     bool bales = false;
     std::string implement_name = "plough"; ///< field jobs: "plough", "seeder"...

@@ -16,7 +16,7 @@ namespace hud {
 /// reverses) and a brake button, feeding the drive input while the pointer is held on them.
 /// In the placing mode a control follows the pointer that grabbed it and is saved where it
 /// is dropped ("game.hud.<name>.x" and ".y").
-class TouchDrive : public hm::Behaviour {
+class TouchDrive : public hm::Component {
   public:
     hm::GameObject* pad = nullptr;
     hm::GameObject* brake = nullptr;

@@ -13,7 +13,7 @@ class Collider;
 
 namespace hud {
 
-class WaterSink : public hm::Behaviour {
+class WaterSink : public hm::Component {
   public:
     /// The splash effect (a child, inactive until the tractor goes in).
     hm::GameObject* splash = nullptr;

@@ -18,7 +18,7 @@ class Text;
 
 class LevelModel_Handler;
 
-class GameplayScript_Handler : public hm::Behaviour {
+class GameplayScript_Handler : public hm::Component {
   public:
     hm::GameObject* objDialoug = nullptr;
     hm::Text* objText = nullptr;

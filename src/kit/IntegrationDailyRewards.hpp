@@ -6,7 +6,7 @@
 
 #include "platform/core/component.hpp"
 
-class IntegrationDailyRewards : public hm::Behaviour {
+class IntegrationDailyRewards : public hm::Component {
   public:
     /// The service's daily claim event: `day` is 1 for the first day.
     void OnClaimPrizeDailyRewards(int day);

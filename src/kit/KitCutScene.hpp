@@ -11,7 +11,7 @@ class Camera;
 }
 class LevelModel_Handler;
 
-class KitCutScene : public hm::Behaviour {
+class KitCutScene : public hm::Component {
   public:
     hm::Camera* camera = nullptr;
     LevelModel_Handler* model = nullptr;

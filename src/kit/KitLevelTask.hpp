@@ -16,7 +16,7 @@ namespace hm {
 class GameObject;
 }
 
-class KitLevelTask : public hm::Behaviour {
+class KitLevelTask : public hm::Component {
   public:
     enum class Kind { Checkpoints, Deliver, Park };
 

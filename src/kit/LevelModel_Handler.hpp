@@ -9,7 +9,7 @@
 
 class TimerScript;
 
-class LevelModel_Handler : public hm::Behaviour {
+class LevelModel_Handler : public hm::Component {
   public:
     std::string primaryObjective;
     bool containsCutScene = false;

@@ -13,7 +13,7 @@ class Image;
 class Text;
 } // namespace hm
 
-class LevelSelection : public hm::Behaviour {
+class LevelSelection : public hm::Component {
   public:
     /// Its children, in order, are the buttons of kit levels 0, 1, 2, ...
     hm::GameObject* levelsParent = nullptr;

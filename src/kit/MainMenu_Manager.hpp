@@ -14,7 +14,7 @@ class Text;
 class Texture;
 } // namespace hm
 
-class MainMenu_Manager : public hm::Behaviour {
+class MainMenu_Manager : public hm::Component {
   public:
     /// The kit menu of the current scene.
     static inline hm::Handle<MainMenu_Manager> mmsh;

@@ -13,7 +13,7 @@ class Button;
 class Text;
 } // namespace hm
 
-class RewardClaimScreen : public hm::Behaviour {
+class RewardClaimScreen : public hm::Component {
   public:
     /// Per timed reward: its state text and its claim button.
     std::vector<hm::Text*> timedStateTexts;

@@ -14,7 +14,7 @@ class Image;
 class Text;
 } // namespace hm
 
-class SelectionStoreHandler : public hm::Behaviour {
+class SelectionStoreHandler : public hm::Component {
   public:
     /// The players, by number; only the shown one is active.
     std::vector<hm::GameObject*> objectSelected;

@@ -10,7 +10,7 @@ class Image;
 class Texture;
 } // namespace hm
 
-class Splash : public hm::Behaviour {
+class Splash : public hm::Component {
   public:
     hm::Image* SplashImage = nullptr;
     std::shared_ptr<hm::Texture> splashSprite;

@@ -11,7 +11,7 @@ namespace hm {
 class Text;
 }
 
-class TimerScript : public hm::Behaviour {
+class TimerScript : public hm::Component {
   public:
     hm::Text* timerText = nullptr;
     /// Seconds left.

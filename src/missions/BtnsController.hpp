@@ -7,7 +7,7 @@
 #include "platform/core/component.hpp"
 #include "platform/core/game_object.hpp"
 
-class BtnsController : public hm::Behaviour {
+class BtnsController : public hm::Component {
   public:
     /// Scene: the raise button, shown while the implement is lowered.
     hm::GameObject* btnUp = nullptr;

@@ -8,7 +8,7 @@
 #include "platform/core/component.hpp"
 #include "platform/core/game_object.hpp"
 
-class DirectionArrow : public hm::Behaviour {
+class DirectionArrow : public hm::Component {
   public:
     /// The current destination; the scene may give a start value, kept when the level number
     /// is outside 0..24.

@@ -9,7 +9,7 @@
 #include "platform/core/component.hpp"
 #include "platform/core/game_object.hpp"
 
-class EnableRespectiveMachine : public hm::Behaviour {
+class EnableRespectiveMachine : public hm::Component {
   public:
     /// Scene: the trailer hitch, shown with the trailer.
     hm::GameObject* trolly_connector = nullptr;

@@ -10,7 +10,7 @@
 
 #include "platform/core/component.hpp"
 
-class FieldAreaProgress : public hm::Behaviour {
+class FieldAreaProgress : public hm::Component {
   public:
     /// Whether entering the area named `area` shows the bar in `level`: the area of the
     /// level's crop mode, in the mode's four field levels.

@@ -25,7 +25,7 @@ struct InsideLevel {
     std::vector<EventList> LevelEvent;
 };
 
-class LevelManager : public hm::Behaviour {
+class LevelManager : public hm::Component {
   public:
     /// Scene: the chain of each level.
     std::vector<InsideLevel> TotalLevels;

@@ -15,7 +15,7 @@ class Image;
 class Material;
 } // namespace hm
 
-class Manager : public hm::Behaviour {
+class Manager : public hm::Component {
   public:
     /// The manager of the current field: the last one to start. Empty once its scene is gone,
     /// so a level scene without a field has none.

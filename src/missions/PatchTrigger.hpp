@@ -8,7 +8,7 @@
 
 #include "platform/core/component.hpp"
 
-class PatchTrigger : public hm::Behaviour {
+class PatchTrigger : public hm::Component {
   protected:
     void on_trigger_enter(hm::Collider& other) override;
 };

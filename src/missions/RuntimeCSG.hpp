@@ -13,7 +13,7 @@ namespace hm {
 class Material;
 }
 
-class RuntimeCSG : public hm::Behaviour {
+class RuntimeCSG : public hm::Component {
   public:
     /// The object made by the subtraction (nullptr until then, or when it failed).
     hm::GameObject* result = nullptr;

@@ -10,7 +10,7 @@
 #include "platform/core/game_object.hpp"
 #include "platform/core/handle.hpp"
 
-class TransportManager : public hm::Behaviour {
+class TransportManager : public hm::Component {
   public:
     /// The live counter; taken by every TransportManager when created.
     static inline hm::Handle<TransportManager> instance;

@@ -23,7 +23,7 @@ class Slider;
 class Text;
 } // namespace hm
 
-class UIScript : public hm::Behaviour {
+class UIScript : public hm::Component {
   public:
     /// The level's controller; taken by every UIScript when created.
     static inline hm::Handle<UIScript> instance;

@@ -7,7 +7,7 @@ namespace hm {
 class MeshRenderer;
 }
 
-class Water : public hm::Behaviour {
+class Water : public hm::Component {
   public:
     /// Scene: texture offset per second of scaled time, on both axes.
     float scrollSpeed = 0.2f;

@@ -6,7 +6,7 @@
 
 #include "platform/core/component.hpp"
 
-class PREFS : public hm::Behaviour {
+class PREFS : public hm::Component {
   public:
     /// Writes 1 under "TestPref"+n, then logs "TestPref"+0 to +4 as bare integers.
     void Func(int n);

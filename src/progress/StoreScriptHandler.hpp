@@ -8,7 +8,7 @@
 #include "platform/core/component.hpp"
 #include "platform/core/handle.hpp"
 
-class StoreScriptHandler : public hm::Behaviour {
+class StoreScriptHandler : public hm::Component {
   public:
     /// Coins paid for completing kit level i.
     std::vector<int32_t> rewardPerLevels;

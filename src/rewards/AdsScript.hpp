@@ -10,7 +10,7 @@
 #include "platform/core/component.hpp"
 #include "platform/core/handle.hpp"
 
-class AdsScript : public hm::Behaviour {
+class AdsScript : public hm::Component {
   public:
     /// The live facade; every AdsScript takes it when created, replacing an earlier one. It
     /// keeps its value across scene loads (it reads empty once its object is gone).

@@ -6,7 +6,7 @@
 
 #include "platform/core/component.hpp"
 
-class IntegrationTimedRewards : public hm::Behaviour {
+class IntegrationTimedRewards : public hm::Component {
   public:
     /// The service's timed claim event: `index` is the claimed reward's place in its list.
     void OnClaimPrizeTimedRewards(int index);

@@ -19,7 +19,7 @@ class ParticleSystem;
 class Text;
 } // namespace hm
 
-class RewardBox : public hm::Behaviour {
+class RewardBox : public hm::Component {
   public:
     static constexpr int TOTAL_REWARDS = 6;
 

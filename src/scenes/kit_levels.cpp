@@ -18,7 +18,7 @@ namespace scenes::kit {
 namespace {
 
 /// Runs one call before its first frame: the list shows the coins as it opens.
-class OnStartCall : public hm::Behaviour {
+class OnStartCall : public hm::Component {
   public:
     std::function<void()> call;
 

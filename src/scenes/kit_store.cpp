@@ -21,7 +21,7 @@ namespace scenes::kit {
 namespace {
 
 /// Turns the shown tractor slowly on its turntable.
-class Turntable : public hm::Behaviour {
+class Turntable : public hm::Component {
   public:
     float degrees_per_second = 25.0f;
 
@@ -33,7 +33,7 @@ class Turntable : public hm::Behaviour {
 };
 
 /// Writes the shown player's name and handling.
-class PlayerInfo : public hm::Behaviour {
+class PlayerInfo : public hm::Component {
   public:
     SelectionStoreHandler* store = nullptr;
     hm::Text* name = nullptr;

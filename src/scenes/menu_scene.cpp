@@ -41,7 +41,7 @@ namespace ui = hm::ui;
 const std::array<const char*, 5> kModeTitles = {"WHEAT", "SUNFLOWER", "CORN", "RICE", "COTTON"};
 
 /// Spins the garage's turntable slowly.
-class Turntable : public hm::Behaviour {
+class Turntable : public hm::Component {
   public:
     float degrees_per_second = 18.0f;
 
@@ -53,7 +53,7 @@ class Turntable : public hm::Behaviour {
 };
 
 /// Shows its object only while another one is shown (the turntable with the garage panel).
-class ShowWith : public hm::Behaviour {
+class ShowWith : public hm::Component {
   public:
     hm::GameObject* shown_with = nullptr;
     std::vector<hm::GameObject*> parts;

@@ -33,7 +33,7 @@ std::string last_lvl(hm::Engine& engine, const std::string& name)
 }
 
 /// Records the objective text at the moment its panel is shown.
-class PanelProbe : public hm::Behaviour {
+class PanelProbe : public hm::Component {
   public:
     hm::Text* text = nullptr;
     std::string seen = "(never shown)";

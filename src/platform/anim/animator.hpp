@@ -46,7 +46,7 @@ struct AnimClip {
     static AnimClip move(glm::vec3 from, glm::vec3 to, float seconds, std::string target = {});
 };
 
-class Animator : public Behaviour {
+class Animator : public Component {
   public:
     /// Counts with unscaled time (UI that must run while the game is paused).
     bool unscaled_time = false;

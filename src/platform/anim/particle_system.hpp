@@ -20,7 +20,7 @@ class Material;
 
 enum class ParticlePreset { Dust, Spray, Coins, Gems, Smoke };
 
-class ParticleSystem : public Behaviour {
+class ParticleSystem : public Component {
   public:
     explicit ParticleSystem(ParticlePreset p = ParticlePreset::Dust);
 

@@ -22,7 +22,7 @@ class Image;
 enum class TweenStyle { Once, Loop, PingPong };
 enum class TweenEase { Linear, EaseIn, EaseOut, EaseInOut };
 
-class Tweener : public Behaviour {
+class Tweener : public Component {
   public:
     float duration = 1.0f;
     float delay = 0.0f;
@@ -101,7 +101,7 @@ TweenHandle tween_fill(Image& image, float to, float seconds,
                        std::function<void()> on_complete = {});
 
 /// Drives the fill tweens of its object (added by tween_fill).
-class FillTweenDriver : public Behaviour {
+class FillTweenDriver : public Component {
   public:
     void add(std::shared_ptr<detail::FillTween> t) { tweens_.push_back(std::move(t)); }
     size_t running() const { return tweens_.size(); }

@@ -13,7 +13,7 @@
 
 namespace hm {
 
-class AudioSource : public Behaviour {
+class AudioSource : public Component {
   public:
     AudioSource();
     ~AudioSource() override;

@@ -125,9 +125,6 @@ class Component : public Object {
     friend struct HookCaller;
 };
 
-/// Components that can be switched on and off; the base of every game component.
-class Behaviour : public Component {};
-
 /// Lets the physics layer deliver contacts to a component's protected hooks.
 struct HookCaller {
     static void trigger_enter(Component& c, Collider& other);

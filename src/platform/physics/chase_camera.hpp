@@ -18,7 +18,7 @@ namespace hm {
 class GameObject;
 
 /// On a vehicle: how far behind and how high the chase camera sits.
-class CameraConfig : public Behaviour {
+class CameraConfig : public Component {
   public:
     float distance = 6.5f;
     float height = 2.75f;
@@ -26,7 +26,7 @@ class CameraConfig : public Behaviour {
 
 enum class CameraMode { Chase, TopDown, Orbit };
 
-class ChaseCamera : public Behaviour {
+class ChaseCamera : public Component {
   public:
     std::vector<GameObject*> tractorArr;
     /// Which entry of tractorArr to follow, asked anew at every hand-over; unset: entry 0.

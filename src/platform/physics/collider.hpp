@@ -28,7 +28,7 @@ class PhysicsSystem;
 
 enum class ColliderShape : uint8_t { Box, Sphere, Capsule, Mesh };
 
-class Collider : public Behaviour {
+class Collider : public Component {
   public:
     ~Collider() override;
 

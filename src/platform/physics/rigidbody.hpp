@@ -26,7 +26,7 @@ enum class ForceMode : uint8_t {
     Acceleration,   ///< metres per second squared, mass ignored
 };
 
-class Rigidbody : public Behaviour {
+class Rigidbody : public Component {
   public:
     ~Rigidbody() override;
 

@@ -48,7 +48,7 @@ struct VehicleSpec {
     float roll_influence = 0.1f;
 };
 
-class VehicleController : public Behaviour {
+class VehicleController : public Component {
   public:
     VehicleController();
     explicit VehicleController(VehicleSpec vehicle_spec);

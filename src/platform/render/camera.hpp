@@ -20,7 +20,7 @@ struct Ray {
     glm::vec3 point(float t) const { return origin + direction * t; }
 };
 
-class Camera : public Behaviour {
+class Camera : public Component {
   public:
     /// Vertical, degrees.
     float field_of_view = 60.0f;

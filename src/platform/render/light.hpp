@@ -10,7 +10,7 @@
 
 namespace hm {
 
-class Light : public Behaviour {
+class Light : public Component {
   public:
     Color color = Color::white();
     float intensity = 1.0f;

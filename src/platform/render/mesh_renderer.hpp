@@ -16,7 +16,7 @@
 
 namespace hm {
 
-class MeshRenderer : public Behaviour {
+class MeshRenderer : public Component {
   public:
     MeshRenderer() = default;
     MeshRenderer(std::shared_ptr<Mesh> m, std::shared_ptr<Material> mat, bool static_ = false)

@@ -24,7 +24,7 @@ enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 /// axis is added there (a tall phone gets a taller canvas, never a cropped one).
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize, Expand };
 
-class Canvas : public Behaviour {
+class Canvas : public Component {
   public:
     RenderMode render_mode = RenderMode::ScreenSpaceOverlay;
     /// Used in screen-space camera mode; kept while the canvas is in another mode.

@@ -6,7 +6,7 @@
 
 namespace hm {
 
-class CanvasGroup : public Behaviour {
+class CanvasGroup : public Component {
   public:
     float alpha = 1.0f;
     bool interactable = true;

@@ -12,7 +12,7 @@ namespace hm {
 class UiDrawList;
 class RectTransform;
 
-class Graphic : public Behaviour {
+class Graphic : public Component {
   public:
     /// A Text (set by Text itself): the UI system counts and scales texts without casts.
     bool is_text() const { return is_text_; }

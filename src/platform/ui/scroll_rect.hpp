@@ -11,7 +11,7 @@ namespace hm {
 class RectTransform;
 class Scrollbar;
 
-class ScrollRect : public Behaviour {
+class ScrollRect : public Component {
   public:
     /// What scrolls; its size is the scrolled extent.
     RectTransform* content = nullptr;
@@ -35,6 +35,6 @@ class ScrollRect : public Behaviour {
 };
 
 /// Clips every graphic below it to its own rectangle; hits outside it miss those children.
-class RectClip : public Behaviour {};
+class RectClip : public Component {};
 
 } // namespace hm

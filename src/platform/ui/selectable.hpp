@@ -51,7 +51,7 @@ enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
 /// instead of trying casts.
 enum class WidgetKind : uint8_t { Plain, Button, Toggle, Slider, Scrollbar };
 
-class Selectable : public Behaviour {
+class Selectable : public Component {
   public:
     explicit Selectable(WidgetKind k = WidgetKind::Plain) : kind(k) {}
     const WidgetKind kind;

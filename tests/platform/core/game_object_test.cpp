@@ -83,10 +83,10 @@ TEST(GameObjectTest, ActiveInHierarchyFollowsEveryAncestor)
     EXPECT_TRUE(c.active_in_hierarchy());
 }
 
-struct Marker : Behaviour {
+struct Marker : Component {
     int value = 0;
 };
-struct Other : Behaviour {};
+struct Other : Component {};
 
 TEST(GameObjectTest, ComponentsFoundOnTheObjectAndBelow)
 {

@@ -290,7 +290,7 @@ TEST_F(LifecycleTest, DestroyingOneComponentLeavesTheObject)
 }
 
 /// Asks for more work from the hooks of its own end.
-class LastWish : public Behaviour {
+class LastWish : public Component {
   public:
     int* ran = nullptr;
     void Late() { ++*ran; }
@@ -344,7 +344,7 @@ TEST_F(LifecycleTest, TimedCallsAndSequencesAskedForWhileDyingNeverRun)
 }
 
 /// Leaves something behind when it is destroyed.
-class Spawner : public Behaviour {
+class Spawner : public Component {
   protected:
     void on_destroy() override { create_object("Leftover").add<Probe>(); }
 };

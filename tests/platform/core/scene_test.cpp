@@ -153,7 +153,7 @@ TEST_F(SceneTest, BackgroundLoadHoldsAtExactlyNinetyPercentUntilActivated)
 
 /// The slider loader's way: poll once per frame, switch activation on when the progress reads
 /// exactly 0.9. It writes to the test's variables, as it dies with its scene.
-class SliderLoader : public Behaviour {
+class SliderLoader : public Component {
   public:
     std::vector<float>* seen = nullptr;
     uint64_t* allowed_in = nullptr;

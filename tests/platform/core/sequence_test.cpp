@@ -12,7 +12,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class Stepper : public Behaviour {
+class Stepper : public Component {
   public:
     int* steps = nullptr; // outlives the component, so a destroyed stepper can still be checked
     int* calls = nullptr;
@@ -79,7 +79,7 @@ TEST(SequenceTest, StoppedByDeactivationOrDestructionButNotByDisabling)
     }
 }
 
-class SelfStopper : public Behaviour {
+class SelfStopper : public Component {
   public:
     Lines done;
     Sequence Outer()
@@ -124,7 +124,7 @@ TEST(SequenceTest, TheRunningStepCompletesWhenItDeactivatesItsOwner)
     EXPECT_EQ(t.done, Lines{"first step completes"});
 }
 
-class Nested : public Behaviour {
+class Nested : public Component {
   public:
     Lines done;
     Sequence Parent()
@@ -166,7 +166,7 @@ TEST(SequenceTest, StartingOnAnInactiveObjectIsRefused)
     EXPECT_TRUE(w.log().contains("Sequence not started: 'Off' is inactive"));
 }
 
-class Failing : public Behaviour {
+class Failing : public Component {
   public:
     int after = 0;
     Sequence Throws()
@@ -196,7 +196,7 @@ TEST(SequenceTest, AThrowingSequenceEndsAndOthersGoOn)
 }
 
 /// Records the frame in which each kind of wait ends.
-class Waiter : public Behaviour {
+class Waiter : public Component {
   public:
     float seconds = 1.0f;
     uint64_t scaled_done = 0;
@@ -296,7 +296,7 @@ TEST(SequenceTest, AWaitEndsInTheFirstFrameThatReachesIt)
 
 TEST(SequenceTest, WaitUntilChecksOncePerFrame)
 {
-    struct Until : Behaviour {
+    struct Until : Component {
         bool flag = false;
         int checks = 0;
         uint64_t done = 0;
@@ -321,7 +321,7 @@ TEST(SequenceTest, WaitUntilChecksOncePerFrame)
 
 TEST(SequenceTest, TimedCallsMadeInsideATimedCallWaitTheirOwnDelay)
 {
-    struct Chain : Behaviour {
+    struct Chain : Component {
         std::vector<uint64_t> at;
         void Tick()
         {

@@ -10,7 +10,7 @@
 namespace hm::test {
 namespace {
 
-class StepCounter : public Behaviour {
+class StepCounter : public Component {
   public:
     int steps = 0;
     float step_dt = 0.0f;

@@ -25,7 +25,7 @@ inline std::vector<std::string> take_trace()
 }
 
 /// Records every hook under its object's name. `on_hook` lets a test act inside a hook.
-class Probe : public Behaviour {
+class Probe : public Component {
   public:
     std::function<void(const std::string& hook)> on_hook;
 

@@ -9,7 +9,7 @@ namespace hm::test {
 namespace {
 
 /// What a component sees of one key in each frame.
-class KeyWatch : public Behaviour {
+class KeyWatch : public Component {
   public:
     Key key = Key::Escape;
     std::string seen; // per frame: D down, U up, H held, . nothing; frames separated by spaces
@@ -93,7 +93,7 @@ TEST(InputTest, KeyEdgesLastOneFrame)
     }
 }
 
-class PressInUpdate : public Behaviour {
+class PressInUpdate : public Component {
   protected:
     void on_update() override
     {

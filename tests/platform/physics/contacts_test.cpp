@@ -110,7 +110,7 @@ TEST(Contacts, ChildColliderReportsToItsBodyWithTheOtherTag)
 }
 
 // A patch: counts implements and switches its trigger off at the first one.
-class Patch : public Behaviour {
+class Patch : public Component {
   public:
     static inline int worked = 0;
     int exits = 0;
@@ -384,7 +384,7 @@ TEST(Physics, SolidPartMovedOnItsBodyMovesTheBodysShape)
 namespace hm::test {
 namespace {
 
-class Throws : public Behaviour {
+class Throws : public Component {
   protected:
     void on_trigger_enter(Collider&) override { throw std::runtime_error("boom"); }
 };

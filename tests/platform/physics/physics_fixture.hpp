@@ -14,7 +14,7 @@
 namespace hm::test {
 
 /// Writes "enter other", "stay other", "exit other" (other = the other collider's object name).
-class ContactLog : public Behaviour {
+class ContactLog : public Component {
   public:
     std::vector<std::string> events;
     std::vector<std::string> tags;

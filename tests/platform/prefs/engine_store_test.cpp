@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 namespace hm::test {
 namespace {
 
-class Saver : public Behaviour {
+class Saver : public Component {
   protected:
     void on_start() override
     {
