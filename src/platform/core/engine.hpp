@@ -98,7 +98,11 @@ class Engine {
     /// Ends everything: scenes unloaded (on_disable, on_destroy), the store flushed.
     void shutdown();
 
-    // --- used by components and objects ---
+    /// Sequences started and not yet ended (for tests and benchmarks).
+    size_t running_sequences() const;
+
+  private:
+    // The engine's plumbing: only objects, components and scenes call these.
     void note_created(GameObject& obj);
     void queue_destroy(GameObject& obj);
     void queue_destroy(Component& c);
@@ -116,9 +120,7 @@ class Engine {
     void teardown(GameObject& obj);
     /// Tears down every object of a scene, also those its on_destroy hooks make meanwhile.
     void teardown_scene(Scene& scene);
-    size_t running_sequences() const;
 
-  private:
     struct SequenceEntry {
         Component* owner;
         Sequence::handle_type root;
@@ -180,7 +182,11 @@ class Engine {
     bool in_timed_ = false;
     Engine* previous_ = nullptr;
     bool shut_down_ = false;
+    friend class GameObject;
+    friend class Component;
+    friend class Scene;
     friend class SceneManager;
+    friend void destroy(Component& c);
 };
 
 // Shorthands for game code: the running engine's parts.

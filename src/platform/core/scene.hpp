@@ -139,10 +139,10 @@ class SceneManager {
 
     /// End of frame: applies a pending direct load, advances background loads.
     void process_pending();
-    /// Destroys everything (engine shutdown).
-    void unload_all();
 
   private:
+    /// Destroys everything (engine shutdown).
+    void unload_all();
     const SceneDef* find_def(std::string_view name) const;
     const SceneDef* find_def(int index) const;
     std::shared_ptr<AsyncLoad> start_async(const SceneDef* def);
@@ -155,6 +155,7 @@ class SceneManager {
     const SceneDef* pending_ = nullptr;
     std::vector<std::shared_ptr<AsyncLoad>> async_;
     float min_load_seconds_ = 0.0f;
+    friend class Engine;
 };
 
 } // namespace hm
