@@ -228,8 +228,14 @@ void Game::frame()
 
 void Game::show_save_status()
 {
-    const hm::SaveStatus status = engine_->prefs().save_status();
-    if (!save_notice_ || status.saving == store_saving_) {
+    // Asked every frame: the lock and the copy of the reason only when the state changed.
+    const hm::PrefStore& prefs = engine_->prefs();
+    if (!save_notice_ || prefs.save_status_generation() == store_status_seen_) {
+        return;
+    }
+    const hm::SaveStatus status = prefs.save_status();
+    store_status_seen_ = status.generation;
+    if (status.saving == store_saving_) {
         return;
     }
     store_saving_ = status.saving;

@@ -83,8 +83,9 @@ class Game {
     std::mutex store_log_mutex_;
     std::vector<std::string> store_log_;
     bool shut_down_ = false;
-    Notice* save_notice_ = nullptr; ///< on an object kept across scene loads
-    bool store_saving_ = true;      ///< the saving state the notice last told
+    Notice* save_notice_ = nullptr;  ///< on an object kept across scene loads
+    bool store_saving_ = true;       ///< the saving state the notice last told
+    uint64_t store_status_seen_ = 0; ///< the store's status generation last looked at
     int frames_ = 0;
     std::chrono::steady_clock::time_point last_frame_;
     std::string startup_error_; ///< the data could not be used: the run stops with this message

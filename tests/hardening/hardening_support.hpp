@@ -1,12 +1,17 @@
 #pragma once
 // Small helpers shared by the fault, bad-data and soak tests of the whole game.
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include "support/temp_dir.hpp"
@@ -53,5 +58,73 @@ inline long rss_kib()
 
 /// A fresh folder per test (shared with every other test program).
 using hm::test::TempDir;
+
+/// A small tmpfs mounted on an empty folder for the life of the object, so a test can fill a
+/// real file system to the last byte or turn it read-only under the game. Only root may mount;
+/// a test without the right skips with why_not(). Unmounted however the test ends.
+class SmallDisk {
+  public:
+    SmallDisk(const std::filesystem::path& at, std::string_view size) : at_(at)
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(at_, ec);
+        const std::string options = "size=" + std::string(size);
+        if (::mount("tmpfs", at_.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+            mounted_ = true;
+        } else {
+            why_not_ = "cannot mount a small tmpfs on " + at_.string() + " (" +
+                       std::strerror(errno) + "; mounting needs root)";
+        }
+    }
+    ~SmallDisk()
+    {
+        if (mounted_) {
+            ::umount2(at_.c_str(), MNT_DETACH);
+        }
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& why_not() const { return why_not_; }
+    const std::filesystem::path& path() const { return at_; }
+
+    /// Takes every free byte with one file; false when the disk did not end up full.
+    bool fill()
+    {
+        int fd = ::open(filler().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            return false;
+        }
+        std::vector<char> block(4096, 'x');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        while (::write(fd, block.data(), 1) > 0) { // the last partial block too
+        }
+        const bool full = errno == ENOSPC;
+        ::close(fd);
+        return full;
+    }
+    /// Gives the filled bytes back.
+    void empty_filler()
+    {
+        std::error_code ec;
+        std::filesystem::remove(filler(), ec);
+    }
+    /// Turns the whole file system read-only (true) or writable again; false with errno when
+    /// the kernel refuses (a file open for writing keeps it writable).
+    bool set_read_only(bool read_only)
+    {
+        const unsigned long flags = MS_REMOUNT | (read_only ? MS_RDONLY : 0);
+        return ::mount("tmpfs", at_.c_str(), "tmpfs", flags, nullptr) == 0;
+    }
+
+  private:
+    std::filesystem::path filler() const { return at_ / "filler"; }
+
+    std::filesystem::path at_;
+    bool mounted_ = false;
+    std::string why_not_;
+};
 
 } // namespace hardening

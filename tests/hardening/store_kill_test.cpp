@@ -16,7 +16,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -205,23 +204,12 @@ class DiskFault {
 /// The data folder is a small tmpfs; breaking fills it to the last byte.
 class FullDisk : public DiskFault {
   public:
-    explicit FullDisk(fs::path mount_point) : mount_point_(std::move(mount_point)) {}
-    void break_disk() override
-    {
-        int fd = ::open((mount_point_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0);
-        std::vector<char> block(4096, 'x');
-        while (::write(fd, block.data(), block.size()) > 0) {
-        }
-        // The last partial block too.
-        while (::write(fd, block.data(), 1) > 0) {
-        }
-        ::close(fd);
-    }
-    void mend_disk() override { fs::remove(mount_point_ / "filler"); }
+    explicit FullDisk(hardening::SmallDisk& disk) : disk_(disk) {}
+    void break_disk() override { ASSERT_TRUE(disk_.fill()); }
+    void mend_disk() override { disk_.empty_filler(); }
 
   private:
-    fs::path mount_point_;
+    hardening::SmallDisk& disk_;
 };
 
 /// Another program holds the store's write lock (the fault a test can make without root).
@@ -309,18 +297,12 @@ TEST(StoreFault, FullDiskKeepsTheGameRunningAndSavesWhenThereIsRoomAgain)
 {
     hardening::TempDir dir("fulldisk");
     ASSERT_FALSE(dir.path().empty());
-    const fs::path mount_point = dir.path() / "disk";
-    fs::create_directories(mount_point);
-    if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=4m") != 0) {
-        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root); LockedStore covers this";
+    hardening::SmallDisk disk(dir.path() / "disk", "4m"); // unmounted before dir goes
+    if (!disk.mounted()) {
+        GTEST_SKIP() << disk.why_not() << "; LockedStore covers a store that cannot save";
     }
-    // Unmounted however the test ends, before the folder is removed.
-    struct Unmount {
-        const fs::path& at;
-        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-    } unmount{mount_point};
-    FullDisk fault(mount_point);
-    play_through_fault(mount_point / "data", fault);
+    FullDisk fault(disk);
+    play_through_fault(disk.path() / "data", fault);
 }
 
 TEST(StoreFault, LockedStoreKeepsTheGameRunningAndSavesWhenItIsFree)

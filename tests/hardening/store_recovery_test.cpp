@@ -7,10 +7,14 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "app/game.hpp"
@@ -75,65 +79,93 @@ bool nothing_set_aside(const fs::path& dir)
     return true;
 }
 
-TEST(StoreRecovery, LockedForAMomentAtStartThenReadAndSaved)
+app::Options headless_game(const fs::path& data_dir)
 {
-    hardening::TempDir dir("lockedstart");
-    ASSERT_FALSE(dir.path().empty());
-    const fs::path file = dir.path() / "prefs.db";
-    make_store(file, 3750);
+    app::Options o;
+    o.headless = true;
+    o.data_dir = data_dir;
+    o.scene = "Boot";
+    o.seed = 1;
+    return o;
+}
 
-    // Another program holds the file exclusively (readers too) for 0.7 s.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other,
-                           "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;"
-                           " UPDATE meta SET value = value; COMMIT;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    std::thread release([other] {
+/// Plays frames until the save notice says `text` or ten seconds pass.
+void frames_until_notice(app::Game& game, std::string_view text)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (game.save_notice()->label->text != text && std::chrono::steady_clock::now() < until) {
+        game.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+/// A folder with a saved store (TotalScore 3750) that another program can hold exclusively,
+/// readers too, as a backup or sync tool may.
+class StoreRecovery : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(dir_.path().empty());
+        make_store(file(), 3750);
+    }
+    void TearDown() override { release(); }
+
+    fs::path file() const { return dir_.path() / "prefs.db"; }
+    const fs::path& folder() const { return dir_.path(); }
+
+    void lock_exclusively()
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+        other_ = db; // closed by release() whatever follows
+        ASSERT_EQ(sqlite3_exec(db,
+                               "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;"
+                               " UPDATE meta SET value = value; COMMIT;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    /// Safe from another thread while the store retries.
+    void release()
+    {
+        if (sqlite3* db = other_.exchange(nullptr)) {
+            sqlite3_close(db);
+        }
+    }
+
+  private:
+    hardening::TempDir dir_{"recovery"};
+    std::atomic<sqlite3*> other_{nullptr};
+};
+
+TEST_F(StoreRecovery, LockedForAMomentAtStartThenReadAndSaved)
+{
+    lock_exclusively();
+    std::thread release_later([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        sqlite3_close(other);
+        release();
     });
 
     Logged log;
-    auto store = hm::PrefStore::open(file, log.sink());
+    auto store = hm::PrefStore::open(file(), log.sink());
     EXPECT_EQ(log.count("progress is not being saved"), 1u);
     store->set_float("Volume", 0.5f); // played meanwhile
     const bool saved = flush_until_saved(*store, std::chrono::seconds(10));
-    release.join();
+    release_later.join();
     ASSERT_TRUE(saved);
     EXPECT_EQ(log.count("works again"), 1u);
     EXPECT_EQ(store->get_int("TotalScore"), 3750) << "the saved progress read once it opened";
     EXPECT_EQ(store->get_float("Volume"), 0.5f);
     store->close();
-    auto reread = hm::PrefStore::open(file, [](std::string_view) {});
+    auto reread = hm::PrefStore::open(file(), [](std::string_view) {});
     EXPECT_EQ(reread->get_int("TotalScore"), 3750);
     EXPECT_EQ(reread->get_float("Volume"), 0.5f);
-    EXPECT_TRUE(nothing_set_aside(dir.path()));
+    EXPECT_TRUE(nothing_set_aside(folder()));
 }
 
-TEST(StoreRecovery, TheGameShowsWhenSavingStopsAndWhenItWorksAgain)
+TEST_F(StoreRecovery, TheGameShowsWhenSavingStopsAndWhenItWorksAgain)
 {
-    hardening::TempDir dir("savenotice");
-    ASSERT_FALSE(dir.path().empty());
-    const fs::path file = dir.path() / "prefs.db";
-    make_store(file, 3750);
-
-    // Another program holds the file exclusively from before the game starts.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other,
-                           "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;"
-                           " UPDATE meta SET value = value; COMMIT;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-
-    app::Options o;
-    o.headless = true;
-    o.data_dir = dir.path();
-    o.scene = "Boot";
-    o.seed = 1;
-    app::Game game(o);
+    lock_exclusively(); // from before the game starts
+    app::Game game(headless_game(folder()));
     ASSERT_TRUE(game.startup_error().empty()) << game.startup_error();
     Notice* notice = game.save_notice();
     ASSERT_NE(notice, nullptr);
@@ -144,44 +176,105 @@ TEST(StoreRecovery, TheGameShowsWhenSavingStopsAndWhenItWorksAgain)
     EXPECT_EQ(stopped.rfind(app::kNotSavingNotice, 0), 0u) << stopped;
     EXPECT_GT(stopped.size(), app::kNotSavingNotice.size()) << "the reason follows";
 
-    sqlite3_close(other);
+    release();
     game.engine().prefs().set_int("TotalScore", 3751); // played meanwhile
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (notice->label->text == stopped && std::chrono::steady_clock::now() < until) {
-        game.frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    frames_until_notice(game, app::kSavingAgainNotice);
     EXPECT_EQ(notice->label->text, app::kSavingAgainNotice);
     EXPECT_TRUE(notice->go().active_in_hierarchy());
     game.shutdown();
 }
 
-TEST(StoreRecovery, UnwritableAtStartIsReadThenSavedWhenTheCauseGoes)
+TEST_F(StoreRecovery, UnwritableAtStartIsReadThenSavedWhenTheCauseGoes)
 {
-    hardening::TempDir dir("unwritable");
-    ASSERT_FALSE(dir.path().empty());
-    const fs::path file = dir.path() / "prefs.db";
-    make_store(file, 3750);
-    // The journal's place is taken, so the file opens for reading only (as in a read-only
-    // folder, which the permissions of the test's user may not show).
-    const fs::path blocker = dir.path() / "prefs.db-wal";
+    // The journal's place is taken, so the file opens for reading only.
+    const fs::path blocker = folder() / "prefs.db-wal";
     fs::create_directory(blocker);
 
     Logged log;
-    auto store = hm::PrefStore::open(file, log.sink());
+    auto store = hm::PrefStore::open(file(), log.sink());
     EXPECT_EQ(store->get_int("TotalScore"), 3750) << "read read-only at start";
     EXPECT_EQ(log.count("read the saved progress from it, but progress is not being saved"), 1u);
+    const uint64_t stopped = store->save_status_generation();
     store->set_int("TotalScore", 4000);
     EXPECT_FALSE(store->flush());
     EXPECT_FALSE(store->flush());
     EXPECT_EQ(log.lines.size(), 1u) << "told once";
-    EXPECT_TRUE(nothing_set_aside(dir.path()));
+    EXPECT_EQ(store->save_status_generation(), stopped) << "failing again is no news";
+    EXPECT_TRUE(nothing_set_aside(folder()));
 
     fs::remove(blocker);
     ASSERT_TRUE(flush_until_saved(*store, std::chrono::seconds(10)));
     EXPECT_EQ(log.count("works again"), 1u);
+    EXPECT_GT(store->save_status_generation(), stopped);
+    EXPECT_TRUE(store->save_status().saving);
     store->close();
-    EXPECT_EQ(hm::PrefStore::open(file, [](std::string_view) {})->get_int("TotalScore"), 4000);
+    EXPECT_EQ(hm::PrefStore::open(file(), [](std::string_view) {})->get_int("TotalScore"), 4000);
+}
+
+/// The real game starts on a data folder whose disk is broken (full, or read-only) after a
+/// run that saved 3750 coins. It must read them, set nothing aside, tell the player, and save
+/// what is played once the disk is mended.
+class StoreOnABrokenDisk : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(dir_.path().empty());
+        disk_.emplace(dir_.path() / "disk", "2m");
+        if (!disk_->mounted()) {
+            GTEST_SKIP() << disk_->why_not();
+        }
+        app::Game earlier(headless_game(data()));
+        ASSERT_TRUE(earlier.startup_error().empty()) << earlier.startup_error();
+        earlier.frame();
+        earlier.engine().prefs().set_int("TotalScore", 3750);
+        earlier.shutdown();
+    }
+    void TearDown() override { disk_.reset(); } // unmounted before the folder goes
+
+    fs::path data() const { return disk_->path() / "data"; }
+
+    void start_read_and_save_once_mended(std::string_view cause, const std::function<void()>& mend)
+    {
+        app::Game game(headless_game(data()));
+        ASSERT_TRUE(game.startup_error().empty()) << game.startup_error();
+        game.frame();
+        auto& prefs = game.engine().prefs();
+        EXPECT_EQ(prefs.get_int("TotalScore"), 3750) << "the saved progress is read";
+        const std::string told = game.save_notice()->label->text;
+        EXPECT_EQ(told.rfind(std::string(app::kNotSavingNotice) + std::string(cause), 0), 0u)
+            << told;
+        EXPECT_TRUE(game.save_notice()->go().active_in_hierarchy());
+        prefs.set_int("TotalScore", 3751); // played meanwhile
+        EXPECT_FALSE(prefs.flush());
+        EXPECT_TRUE(nothing_set_aside(data()));
+
+        mend();
+        frames_until_notice(game, app::kSavingAgainNotice);
+        EXPECT_EQ(game.save_notice()->label->text, app::kSavingAgainNotice);
+        EXPECT_TRUE(prefs.flush());
+        game.shutdown();
+        EXPECT_TRUE(nothing_set_aside(data()));
+        EXPECT_EQ(hm::PrefStore::open(data() / "prefs.db", [](std::string_view) {})
+                      ->get_int("TotalScore"),
+                  3751);
+    }
+
+    hardening::TempDir dir_{"brokendisk"};
+    std::optional<hardening::SmallDisk> disk_; // after dir_, so it goes first
+};
+
+TEST_F(StoreOnABrokenDisk, FullAtStart)
+{
+    ASSERT_TRUE(disk_->fill());
+    start_read_and_save_once_mended("the disk is full", [this] { disk_->empty_filler(); });
+}
+
+TEST_F(StoreOnABrokenDisk, ReadOnlyAtStart)
+{
+    ASSERT_TRUE(disk_->set_read_only(true)) << std::strerror(errno);
+    start_read_and_save_once_mended("the folder is read-only", [this] {
+        ASSERT_TRUE(disk_->set_read_only(false)) << std::strerror(errno);
+    });
 }
 
 /// The value stored under `key` in the database file alone, without its journal.
@@ -222,6 +315,36 @@ TEST(StoreJournal, SavesReachTheDatabaseFileAndTheJournalStaysSmall)
     const auto wal = fs::file_size(dir.path() / "prefs.db-wal");
     EXPECT_LE(wal, 80u * 1024) << "journal of " << wal << " bytes beside a database of "
                                << fs::file_size(file);
+}
+
+TEST(StoreJournal, AnIdleStoreEmptiesItsJournalIntoTheDatabaseFile)
+{
+    hardening::TempDir dir("idlecheckpoint");
+    ASSERT_FALSE(dir.path().empty());
+    const fs::path file = dir.path() / "prefs.db";
+    const fs::path wal = dir.path() / "prefs.db-wal";
+    auto store = hm::PrefStore::open(file, [](std::string_view) {});
+    auto journal_after_idle = [&] {
+        const auto until = std::chrono::steady_clock::now() + hm::PrefStore::kIdleCheckpointDelay +
+                           std::chrono::seconds(5);
+        while (fs::file_size(wal) > 0 && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return fs::file_size(wal);
+    };
+    for (int burst = 0; burst < 2; ++burst) {
+        SCOPED_TRACE(burst);
+        std::string last;
+        for (int i = 0; i < 50; ++i) {
+            last = "burst " + std::to_string(burst) + " save " + std::to_string(i) +
+                   std::string(3000, 'x');
+            store->set_string("RewardsCompletionDateTime", last);
+            ASSERT_TRUE(store->flush());
+        }
+        EXPECT_GT(fs::file_size(wal), 0u) << "a burst keeps its journal";
+        EXPECT_EQ(journal_after_idle(), 0u);
+        EXPECT_EQ(in_database_file(file, "RewardsCompletionDateTime"), last);
+    }
 }
 
 TEST(StoreJournal, AReopenSaysWhenADamagedJournalDroppedSaves)

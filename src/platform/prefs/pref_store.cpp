@@ -12,6 +12,7 @@
 #include <limits>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace hm {
@@ -100,6 +101,25 @@ fs::path with_suffix(const fs::path& p, std::string_view suffix)
     fs::path out = p;
     out += std::string(suffix);
     return out;
+}
+
+/// The cause of a failure as a player can act on it: a full disk or a read-only folder gives
+/// SQLite's vaguer "disk I/O error" or "unable to open database file", so the folder's file
+/// system is asked first; SQLite's words follow for whoever reads the log.
+std::string plain_cause(const fs::path& file, const std::string& why)
+{
+    const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    struct statvfs fsinfo;
+    if (::statvfs(dir.c_str(), &fsinfo) != 0) {
+        return why;
+    }
+    if (fsinfo.f_flag & ST_RDONLY) {
+        return "the folder is read-only; " + why;
+    }
+    if (fsinfo.f_bavail == 0) {
+        return "the disk is full; " + why;
+    }
+    return why;
 }
 
 uint32_t big_endian(const unsigned char* p)
@@ -415,7 +435,13 @@ void PrefStore::writer_main()
         bool asked = flush_requested_ > flush_done_ || save_now_ || stop_;
         if (!asked) {
             if (dirty_.empty()) {
-                wake_.wait(lock);
+                if (!idle_checkpoint_due_) {
+                    wake_.wait(lock);
+                } else if (std::chrono::steady_clock::now() >= *idle_checkpoint_due_) {
+                    checkpoint_when_idle(lock);
+                } else {
+                    wake_.wait_until(lock, *idle_checkpoint_due_);
+                }
                 continue;
             }
             if (!save_due(std::chrono::steady_clock::now())) {
@@ -488,6 +514,7 @@ void PrefStore::save_pending(std::unique_lock<std::mutex>& lock)
     // Told before the save counts as finished, so a flush() that returns has its line out.
     if (!ok && !failure_logged_) {
         failure_logged_ = true;
+        why = plain_cause(file_, why);
         set_status(false, why);
         log("prefs: saving to " + path_text(file_) + " failed (" + why +
             "); the values stay in memory and are saved again later");
@@ -521,10 +548,25 @@ void PrefStore::save_pending(std::unique_lock<std::mutex>& lock)
     }
     if (ok) {
         retry_delay_ = kFirstRetryDelay;
+        if (!rows.empty()) {
+            idle_checkpoint_due_ = std::chrono::steady_clock::now() + kIdleCheckpointDelay;
+        }
     }
     last_save_ok_ = ok;
     flush_done_ = covers;
     saved_.notify_all();
+}
+
+void PrefStore::checkpoint_when_idle(std::unique_lock<std::mutex>& lock)
+{
+    idle_checkpoint_due_.reset();
+    lock.unlock();
+    if (state_ == FileState::Open && db_) {
+        // Waits at most the busy timeout for another program's reader; while one holds on, the
+        // journal stays until the writer is idle again after a later save.
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
+    lock.lock();
 }
 
 SaveStatus PrefStore::save_status() const
@@ -538,6 +580,8 @@ void PrefStore::set_status(bool saving, std::string reason)
     std::lock_guard lock(status_mutex_);
     status_.saving = saving;
     status_.reason = std::move(reason);
+    status_.generation = status_generation_.load(std::memory_order_relaxed) + 1;
+    status_generation_.store(status_.generation, std::memory_order_release);
 }
 
 // ---- The file (open() before the writer starts, then the writer thread only) ---------------
@@ -551,12 +595,13 @@ void PrefStore::open_file(Load load)
         return;
     }
     // Said once: the first time the file cannot be written, not at every retry.
-    auto not_saving = [&](const std::string& why) {
+    auto not_saving = [&](const std::string& cause) {
         state_ = FileState::Retry;
         if (failure_logged_) {
             return;
         }
         failure_logged_ = true;
+        const std::string why = plain_cause(file_, cause);
         set_status(false, why);
         std::string read_why;
         std::string line =
@@ -610,6 +655,7 @@ void PrefStore::open_file(Load load)
     state_ = FileState::Missing;
     if (!failure_logged_) {
         failure_logged_ = true;
+        why = plain_cause(file_, why);
         set_status(false, why);
         log("prefs: cannot create " + path_text(file_) + " (" + why +
             "); the values stay in memory and saving is tried again later");

@@ -67,7 +67,8 @@ using SavedHook = std::function<void()>;
 /// Whether the store's saves reach its file.
 struct SaveStatus {
     bool saving = true;
-    std::string reason; ///< the short cause while not saving ("database is locked")
+    std::string reason;      ///< the short cause while not saving ("database is locked")
+    uint64_t generation = 0; ///< save_status_generation() when this state was set
 };
 
 class PrefStore {
@@ -84,7 +85,8 @@ class PrefStore {
     /// run has not written (taken by tick(), between frames).
     ///
     /// After each save the journal is checkpointed into the database file, so the file holds
-    /// the saves and the journal stays small; a store reopened after a crash says in the log
+    /// the saves and the journal stays small; kIdleCheckpointDelay after the last save the
+    /// writer thread empties it to nothing; a store reopened after a crash says in the log
     /// when damage in its journal cost saves that had been committed.
     static std::unique_ptr<PrefStore> open(const std::filesystem::path& file, LogSink sink = {},
                                            SaveThread where = SaveThread::Writer);
@@ -135,6 +137,12 @@ class PrefStore {
     /// saved and true again when it says saving works again, so the game can tell the player
     /// both; a store kept in memory on purpose always says saving. Safe from any thread.
     SaveStatus save_status() const;
+    /// Grows by one whenever the saving state changes; a lock-free read, so a caller that asks
+    /// every frame takes the status (a lock and a copy of the reason) only when it changed.
+    uint64_t save_status_generation() const
+    {
+        return status_generation_.load(std::memory_order_acquire);
+    }
 
     /// The store file (empty for in_memory()).
     const std::filesystem::path& file() const { return file_; }
@@ -146,6 +154,10 @@ class PrefStore {
     /// further failure doubles the wait, up to kMaxRetryDelay.
     static constexpr std::chrono::milliseconds kFirstRetryDelay{100};
     static constexpr std::chrono::milliseconds kMaxRetryDelay{5000};
+    /// How long the writer thread waits after the last save before it empties the journal
+    /// into the database file and cuts it to nothing (each save only copies what it can
+    /// without waiting for readers). Long enough that a burst of saves is one checkpoint.
+    static constexpr std::chrono::milliseconds kIdleCheckpointDelay{3000};
 
   private:
     struct StringHash {
@@ -216,6 +228,9 @@ class PrefStore {
     void save_pending(std::unique_lock<std::mutex>& lock);
     /// True when a save is due at `now` without being asked for.
     bool save_due(std::chrono::steady_clock::time_point now) const;
+    /// The writer thread, idle since kIdleCheckpointDelay: moves the whole journal into the
+    /// database file and truncates it (unlocks `lock` while it works).
+    void checkpoint_when_idle(std::unique_lock<std::mutex>& lock);
 
     std::filesystem::path file_;
     LogSink sink_;
@@ -235,6 +250,8 @@ class PrefStore {
     std::optional<Map> pending_;            // values read late from the file, for tick() to merge
     std::atomic<bool> has_pending_ = false; // pending_ holds values; tick() looks without a lock
     std::optional<std::chrono::steady_clock::time_point> due_; // when the changes must be saved
+    /// When the writer thread truncates the journal, unless another save comes first.
+    std::optional<std::chrono::steady_clock::time_point> idle_checkpoint_due_;
     SavedHook saved_hook_;
     std::thread writer_;
     bool threaded_ = false; // a writer thread runs the saves; set once in open()
@@ -249,6 +266,7 @@ class PrefStore {
 
     mutable std::mutex status_mutex_; // guards status_ alone: asked from the main thread
     SaveStatus status_;
+    std::atomic<uint64_t> status_generation_ = 0; // status_.generation, readable without a lock
 };
 
 } // namespace hm
