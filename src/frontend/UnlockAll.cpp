@@ -2,6 +2,7 @@
 
 #include "progress/campaign.hpp"
 #include "progress/keys.hpp"
+#include "progress/stars.hpp"
 
 namespace frontend {
 
@@ -12,6 +13,8 @@ constexpr int32_t kLevelCount = campaign::kLevels;
 
 void UnlockEverything()
 {
+    // First, while the lock flags still tell which levels were won by play.
+    stars::settle_campaign_counts();
     for (int32_t level = 0; level < kLevelCount; ++level) {
         kLevelLockState.set(level, 0);
     }

@@ -1,20 +1,23 @@
 #pragma once
-// The star on a level button of the mission selection that the player has already won: a won
-// level opens the next one, so level n counts as won while level n + 1's lock flag is 0.
+// The stars on a level button (the mission selection's, the kit's level list): shown once the
+// level is won, filled up to the best count the level earned.
 
 #include <cstdint>
 
+#include "frontend/StarRow.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/game_object.hpp"
+#include "progress/stars.hpp"
 
 class WonMark : public hm::Component {
   public:
-    /// The level the button starts (0..23; the last level has no next to tell by).
+    /// The level the button starts (0..24).
     int32_t level = 0;
-    /// The star shown while the level is won.
+    /// The row of stars, shown while the level is won.
     hm::GameObject* mark = nullptr;
-
-    static bool IsWon(int32_t level);
+    StarRow* row = nullptr;
+    /// Where the count comes from: the campaign's levels, or the kit's.
+    int (*best)(int32_t level) = stars::campaign_best;
 
   protected:
     void on_enable() override;

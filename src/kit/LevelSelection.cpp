@@ -12,6 +12,7 @@
 #include "platform/ui/text.hpp"
 #include "progress/StoreScriptHandler.hpp"
 #include "progress/keys.hpp"
+#include "progress/stars.hpp"
 
 void LevelSelection::on_start()
 {
@@ -95,6 +96,8 @@ void LevelSelection::BackBtn()
 
 void LevelSelection::UnlockAllLevels()
 {
+    // While the saved progress still tells which levels were won by play.
+    stars::settle_kit_counts(static_cast<int32_t>(Levels.size()));
     kTotalLevelsUnlocked.set(static_cast<int32_t>(Levels.size()) - 1);
     initLevelSelection();
 }

@@ -143,6 +143,15 @@ inline std::string hud_place_key(std::string_view control, std::string_view axis
     return key;
 }
 
+// --- level stars ------------------------------------------------------------------------------
+// The stars a won level earned, under the game's prefix. -1 (absent) means no count was ever
+// kept, as in a save made before stars were counted.
+
+/// + campaign level 0..24: the best stars the level earned, 1..3; 0 once known to be unwon.
+inline constexpr IntKeySeries kLevelStars{"game.level_stars", -1};
+/// + kit level: the best stars the level earned, 1..3; 0 once known to be unwon.
+inline constexpr IntKeySeries kKitLevelStars{"game.kit_level_stars", -1};
+
 // --- diagnostics ------------------------------------------------------------------------------
 
 /// + n = 0..4: test values of PREFS, 0 or 1.

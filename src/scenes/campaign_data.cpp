@@ -221,6 +221,7 @@ std::optional<CampaignData> parse_campaign(const json& doc, std::string& error)
             LevelSpec s;
             s.objective = text(l, p, "objective");
             s.score = integer(l, p, "score", 0, 10000000);
+            s.par_seconds = integer(l, p, "par_seconds", 10, 7200);
             const json& start = member(l, p, "start");
             s.start = {number(start, child(p, "start"), "x"),
                        number(start, child(p, "start"), "z")};

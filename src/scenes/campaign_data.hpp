@@ -49,6 +49,8 @@ struct TractorSpec {
 struct LevelSpec {
     std::string objective;
     int score = 0;
+    /// The time a good run takes: within it the level earns three stars.
+    int par_seconds = 0;
     glm::vec2 start{0.0f};
     float start_yaw = 0.0f;
     glm::vec2 implement_area{0.0f};

@@ -10,11 +10,13 @@
 #include "art/art.hpp"
 #include "frontend/ConfirmDialog.hpp"
 #include "frontend/Sensitivity.hpp"
+#include "frontend/StarRow.hpp"
 #include "frontend/screen_helpers.hpp"
 #include "hud/hover_above.hpp"
 #include "hud/hud_keys.hpp"
 #include "hud/hud_layout.hpp"
 #include "hud/minimap.hpp"
+#include "hud/result_stars.hpp"
 #include "hud/run_record.hpp"
 #include "hud/star_rating.hpp"
 #include "hud/touch_drive.hpp"
@@ -251,13 +253,28 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     ctl.scoreText = &ui::text(sc, "ScoreText", "0", 80, ui::top(-250, -190, 600, 100),
                               hm::TextAnchor::MiddleCenter, palette::kGold);
     ctl.scoreText->style = hm::FontStyle::Bold;
-    hm::Text& summary = ui::text(sc, "Summary", "", 30, ui::top(-250, -310, 860, 120));
+    // The stars this run earned against the level's par, and the rule in one line.
+    GameObject& earned = ui::panel(sc, "EarnedStars", ui::top(-250, -290, 360, 100));
+    auto& earned_row = earned.add<StarRow>();
+    for (int s = 0; s < 3; ++s) {
+        earned_row.icons.push_back(
+            &ui::icon(earned, "Star" + std::to_string(s + 1), hm::Icon::StarOutline, 90,
+                      ui::left(120.0f * static_cast<float>(s), 0, 120, 100), palette::kGold));
+    }
+    auto& result_stars = sc.add<hud::ResultStars>();
+    result_stars.level = p.level;
+    result_stars.par_seconds =
+        static_cast<float>(p.data->levels[static_cast<size_t>(p.level)].par_seconds);
+    result_stars.success_dialog = &success;
+    result_stars.row = &earned_row;
+    result_stars.caption = &ui::text(sc, "StarsText", "", 28, ui::top(-250, -395, 860, 44));
+    hm::Text& summary = ui::text(sc, "Summary", "", 30, ui::top(-250, -448, 860, 60));
     // The rating: five stars that fill under the pointer and keep the chosen count.
     auto& rating = sc.add<hud::StarRating>();
     for (int s = 1; s <= 5; ++s) {
         GameObject& star = game_button(
             sc, "Star" + std::to_string(s), "",
-            ui::top(-490.0f + 120.0f * static_cast<float>(s - 1), -440, 100, 90),
+            ui::top(-490.0f + 120.0f * static_cast<float>(s - 1), -520, 100, 90),
             [&rating, s] { rating.choose(s); }, palette::kGrey, 48);
         rating.stars.push_back(star.get<hm::Button>());
         hm::Text& icon = ui::icon(star, "Icon", hm::Icon::StarOutline, 64, ui::fill(),
@@ -265,7 +282,7 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
         icon.raycast_target = false;
         rating.icons.push_back(&icon);
     }
-    rating.caption = &ui::text(sc, "RatingText", "", 28, ui::top(-250, -530, 700, 44));
+    rating.caption = &ui::text(sc, "RatingText", "", 28, ui::top(-250, -612, 700, 44));
     rating.on_rate = [&ctl](int n) { ctl.Stars(n); };
     p.picture = &ui::panel(sc, "FieldPicture", ui::top_right(-50, -130, 440, 440),
                            Color(0.12f, 0.18f, 0.12f, 1.0f));
@@ -324,6 +341,7 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     record.speed_text = &speed;
     record.summary_text = &summary;
     record.success_dialog = &success;
+    result_stars.record = &record;
     record.worked_color = art::mode_color(p.mode);
     record.patch_size = p.data->patch_size;
     p.record = &record;

@@ -8,9 +8,11 @@
 
 #include "art/sounds.hpp"
 #include "audio/SafeAera.hpp"
+#include "frontend/StarRow.hpp"
 #include "kit/GameplayScript_Handler.hpp"
 #include "kit/KitCutScene.hpp"
 #include "kit/KitLevelTask.hpp"
+#include "kit/KitResultStars.hpp"
 #include "kit/LevelModel_Handler.hpp"
 #include "kit/TimerScript.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -215,16 +217,37 @@ void build_game(hm::Scene& scene)
 
     hm::GameObject& complete =
         hud_dialog(canvas, "CompleteDialog", "LEVEL COMPLETE", hm::ModalLayer::Result);
-    hm::ui::text(*complete.child(0), "CoinsLabel", "COINS", 36.0f, hm::ui::center(0, 110, 600, 60));
+    hm::ui::text(*complete.child(0), "CoinsLabel", "COINS", 36.0f, hm::ui::center(0, 150, 600, 60));
     gsh.totalCoinsEarned =
-        &hm::ui::text(*complete.child(0), "TotalCoins", "0", 72.0f, hm::ui::center(0, 30, 600, 100),
+        &hm::ui::text(*complete.child(0), "TotalCoins", "0", 72.0f, hm::ui::center(0, 75, 600, 100),
                       hm::TextAnchor::MiddleCenter, kGold);
-    kit_button(*complete.child(0), "Next", "NEXT", hm::ui::center(-230, -130, 400, 110),
+    // The stars of this run: from the time left, with the rule and the level's best.
+    hm::GameObject& earned =
+        hm::ui::panel(*complete.child(0), "EarnedStars", hm::ui::center(0, -35, 330, 100));
+    auto& earned_row = earned.add<StarRow>();
+    for (int s = 0; s < 3; ++s) {
+        earned_row.icons.push_back(
+            &hm::ui::icon(earned, "Star" + std::to_string(s + 1), hm::Icon::StarOutline, 90,
+                          hm::ui::left(110.0f * static_cast<float>(s), 0, 110, 100), kGold));
+    }
+    hm::Text& stars_text =
+        hm::ui::text(*complete.child(0), "StarsText", "", 28.0f, hm::ui::center(0, -112, 1000, 44));
+    auto& result_stars = complete.add<KitResultStars>();
+    result_stars.handler = &gsh;
+    result_stars.complete_dialog = &complete;
+    result_stars.on_result = [&earned_row, &stars_text](int count, int best) {
+        earned_row.show(count);
+        stars_text.text =
+            fmt::format("Half the time left for three stars, a quarter for two   Best: {} {}", best,
+                        best == 1 ? "star" : "stars");
+    };
+    kit_button(*complete.child(0), "Next", "NEXT", hm::ui::center(-230, -210, 400, 110),
                [&gsh] { gsh.next(); });
     kit_button(
-        *complete.child(0), "Home", "HOME", hm::ui::center(230, -130, 400, 110),
+        *complete.child(0), "Home", "HOME", hm::ui::center(230, -210, 400, 110),
         [&gsh] { gsh.home(); }, kGrey);
     gsh.completeScreen = &complete;
+    result_stars.offer = &offer;
 
     // The pause dialog stands over every other dialog and the loading screen: the back key
     // opens it on top of them.

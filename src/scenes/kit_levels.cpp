@@ -6,9 +6,12 @@
 #include <fmt/format.h>
 
 #include "audio/SafeAera.hpp"
+#include "frontend/StarRow.hpp"
+#include "frontend/WonMark.hpp"
 #include "kit/LevelSelection.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/ui/button.hpp"
+#include "progress/stars.hpp"
 #include "scenes/kit_builders.hpp"
 #include "scenes/kit_parts.hpp"
 #include "scenes/scene_parts.hpp"
@@ -72,6 +75,19 @@ void build_levels(hm::Scene& scene)
         hm::ui::text(lock, "Text", "LOCKED", 40.0f, hm::ui::top(0, -12, 340, 50),
                      hm::TextAnchor::MiddleCenter, kGold);
         hm::ui::text(b, "Number", std::to_string(i + 1), 90.0f, hm::ui::center(0, 40, 300, 120));
+        // The stars of a level already won, along the top of the button.
+        hm::GameObject& won = hm::ui::panel(b, "Won", hm::ui::top(0, -4, 210, 64));
+        auto& star_row = won.add<StarRow>();
+        for (int s = 0; s < 3; ++s) {
+            star_row.icons.push_back(
+                &hm::ui::icon(won, "Star" + std::to_string(s + 1), hm::Icon::StarOutline, 56,
+                              hm::ui::left(70.0f * static_cast<float>(s), 0, 70, 64), kGold));
+        }
+        auto& mark = b.add<WonMark>();
+        mark.level = level;
+        mark.mark = &won;
+        mark.row = &star_row;
+        mark.best = stars::kit_best;
         const LevelDef& def = tables.levels[i];
         hm::ui::text(b, "Name", def.name, 34.0f, hm::ui::bottom(0, 40, 340, 50));
         hm::ui::text(b, "Time",

@@ -13,6 +13,7 @@
 #include "frontend/ModeLockUnlock.hpp"
 #include "frontend/Notice.hpp"
 #include "frontend/ShareApp.hpp"
+#include "frontend/StarRow.hpp"
 #include "frontend/WonMark.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/anim/tween.hpp"
@@ -332,13 +333,18 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
             ui::text(lock, "Hint", fmt::format("Win level {} to open", level),
                      art::kCampaignTheme.type.caption, ui::center(0, -70, 270, 90),
                      hm::TextAnchor::MiddleCenter, Color(0.85f, 0.85f, 0.8f, 1.0f));
-            // Child 3: the star of a level already won.
-            GameObject& star = ui::icon(b, "Won", hm::Icon::Star, 64, ui::top_right(-8, -8, 72, 72),
-                                        palette::kGold)
-                                   .go();
+            // Child 3: the stars of a level already won, along the top of the button.
+            GameObject& stars_row = ui::panel(b, "Won", ui::top(0, -6, 240, 76));
+            auto& row = stars_row.add<StarRow>();
+            for (int s = 0; s < 3; ++s) {
+                row.icons.push_back(
+                    &ui::icon(stars_row, "Star" + std::to_string(s + 1), hm::Icon::StarOutline, 66,
+                              ui::left(80.0f * static_cast<float>(s), 0, 80, 76), palette::kGold));
+            }
             auto& won = b.add<WonMark>();
             won.level = level;
-            won.mark = &star;
+            won.mark = &stars_row;
+            won.row = &row;
             b.get<hm::Image>()->corner_radius = art::kCampaignTheme.button_radius;
             button.set_enabled(false); // built closed; the selection opens what the store allows
             ms.Buttons.push_back(&b);
