@@ -6,12 +6,8 @@
 
 void SoundManager::on_create()
 {
-    if (!_SoundManager) {
-        _SoundManager = this;
-    } else {
-        // The first manager stays in charge and keeps playing; this copy goes at once.
-        go().destroy();
-    }
+    // The first manager stays in charge and keeps playing; a copy goes at once.
+    hm::take_instance(_SoundManager, *this, hm::InstanceRule::FirstOnly);
     go().keep_across_loads();
     verifyAudioSources();
 }
@@ -67,6 +63,13 @@ void SoundManager::playGameplaySounds(float temp)
 void SoundManager::playButtonClickSound()
 {
     start(sfxSource, buttonClick);
+}
+
+void SoundManager::playClickIfPresent()
+{
+    if (SoundManager* sound = _SoundManager.get()) {
+        sound->playButtonClickSound();
+    }
 }
 
 void SoundManager::playLevelFailedSound()

@@ -32,6 +32,8 @@ class SoundManager : public hm::Component {
     void playGameplaySounds();
     void playGameplaySounds(float temp);
     void playButtonClickSound();
+    /// playButtonClickSound on the live sound manager; nothing when there is none.
+    static void playClickIfPresent();
     void playLevelFailedSound();
     void playLevelCompleteSound();
     /// The effects volume from the saved "SFXVol" (1.0 when absent).

@@ -1,5 +1,6 @@
 #include "frontend/ConfirmDialog.hpp"
 
+#include "audio/scene_sound.hpp"
 #include "frontend/screen_helpers.hpp"
 
 void ConfirmDialog::Ask(std::string question, std::string detail, std::function<void()> on_yes)
@@ -18,7 +19,7 @@ void ConfirmDialog::Ask(std::string question, std::string detail, std::function<
 
 void ConfirmDialog::Yes()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     go().set_active(false);
     // Taken out first: the action may ask the next question.
     std::function<void()> action = std::move(onYes);
@@ -30,7 +31,7 @@ void ConfirmDialog::Yes()
 
 void ConfirmDialog::No()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     onYes = nullptr;
     go().set_active(false);
 }

@@ -11,11 +11,11 @@ void ConsentScreen::on_enable()
     // here goes straight to the splash next time.
     if (kIsFirstTime.get() == 0) {
         kIsFirstTime.set(2);
-        frontend::SetActive(splashScreen, false);
-        frontend::SetActive(consentScreen, true);
+        hm::set_active_if_present(splashScreen, false);
+        hm::set_active_if_present(consentScreen, true);
     } else {
-        frontend::SetActive(splashScreen, true);
-        frontend::SetActive(consentScreen, false);
+        hm::set_active_if_present(splashScreen, true);
+        hm::set_active_if_present(consentScreen, false);
     }
 }
 
@@ -32,6 +32,6 @@ void ConsentScreen::ClickNo()
 hm::Sequence ConsentScreen::OnClickYes()
 {
     co_await Fade::Transition();
-    frontend::SetActive(splashScreen, true);
-    frontend::SetActive(consentScreen, false);
+    hm::set_active_if_present(splashScreen, true);
+    hm::set_active_if_present(consentScreen, false);
 }

@@ -13,19 +13,19 @@ void EnableRespectivePanel::on_enable()
 {
     switch (menuPanelNum) {
     case 2:
-        frontend::SetActive(MenuPanel, false);
-        frontend::SetActive(GunSelectionPanel, true);
-        frontend::SetActive(MissionSelectionPanel, false);
+        hm::set_active_if_present(MenuPanel, false);
+        hm::set_active_if_present(GunSelectionPanel, true);
+        hm::set_active_if_present(MissionSelectionPanel, false);
         break;
     case 3:
-        frontend::SetActive(MenuPanel, false);
-        frontend::SetActive(GunSelectionPanel, false);
-        frontend::SetActive(MissionSelectionPanel, true);
+        hm::set_active_if_present(MenuPanel, false);
+        hm::set_active_if_present(GunSelectionPanel, false);
+        hm::set_active_if_present(MissionSelectionPanel, true);
         break;
     default:
-        frontend::SetActive(MenuPanel, true);
-        frontend::SetActive(GunSelectionPanel, false);
-        frontend::SetActive(MissionSelectionPanel, false);
+        hm::set_active_if_present(MenuPanel, true);
+        hm::set_active_if_present(GunSelectionPanel, false);
+        hm::set_active_if_present(MissionSelectionPanel, false);
         break;
     }
 }

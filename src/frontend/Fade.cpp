@@ -1,13 +1,12 @@
 #include "frontend/Fade.hpp"
 
 #include "platform/anim/animator.hpp"
+#include "platform/core/game_object.hpp"
 
 void Fade::on_create()
 {
     // A Fade in a later scene finds the boot scene's overlay still alive and stays idle.
-    if (!FadeInstance) {
-        FadeInstance = this;
-    }
+    hm::take_instance(FadeInstance, *this, hm::InstanceRule::First);
 }
 
 void Fade::on_start()

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "audio/scene_sound.hpp"
 #include "frontend/EnableRespectivePanel.hpp"
 #include "frontend/Fade.hpp"
 #include "frontend/Main_Menu.hpp"
@@ -32,7 +33,7 @@ void Garrage::on_enable()
     count = 0;
     ActiveVehicles(0);
     if (kTractorPrice01.get() == 0 && kTractorPrice02.get() == 0 && kTractorPrice03.get() == 0) {
-        frontend::SetActive(unlockallBtn, false);
+        hm::set_active_if_present(unlockallBtn, false);
     }
 }
 
@@ -47,11 +48,11 @@ int32_t Garrage::PriceOf(int32_t n) const
 void Garrage::on_update()
 {
     if (hm::take_screen_back()) {
-        frontend::PlayClickSound();
+        sounds::play_named("ClickSound");
         set_enabled(false);
         HideAllVehicles();
         go().set_active(false);
-        frontend::SetActive(MainMenuPanel, true);
+        hm::set_active_if_present(MainMenuPanel, true);
         frontend::SetComponentEnabled<Main_Menu>(MainMenuPanel, true);
         frontend::SetCanvasMode(hm::RenderMode::ScreenSpaceOverlay);
         frontend::ShowVideoAd();
@@ -70,7 +71,7 @@ void Garrage::on_update()
 
     const auto n = static_cast<int32_t>(tractors.size());
     for (size_t i = 0; i < specs.size() && i < tractors.size(); ++i) {
-        frontend::SetActive(specs[i], static_cast<int32_t>(i) == count);
+        hm::set_active_if_present(specs[i], static_cast<int32_t>(i) == count);
     }
     if (count < 0) {
         count = n - 1;
@@ -88,28 +89,28 @@ void Garrage::on_update()
     }
     currCarPrice = PriceOf(count);
     const bool owned = IsOwned(count, currCarPrice);
-    frontend::SetActive(buyBtn, !owned);
-    frontend::SetActive(nextBtn, owned);
-    frontend::SetActive(lockPic, !owned);
+    hm::set_active_if_present(buyBtn, !owned);
+    hm::set_active_if_present(nextBtn, owned);
+    hm::set_active_if_present(lockPic, !owned);
 }
 
 void Garrage::ActiveVehicles(int j)
 {
     for (size_t i = 0; i < tractors.size(); ++i) {
-        frontend::SetActive(tractors[i], static_cast<int>(i) == j);
+        hm::set_active_if_present(tractors[i], static_cast<int>(i) == j);
     }
 }
 
 void Garrage::HideAllVehicles()
 {
     for (hm::GameObject* t : tractors) {
-        frontend::SetActive(t, false);
+        hm::set_active_if_present(t, false);
     }
 }
 
 void Garrage::LeftArrow()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     --count;
     if (count < 0) {
         count = static_cast<int32_t>(tractors.size()) - 1;
@@ -119,7 +120,7 @@ void Garrage::LeftArrow()
 
 void Garrage::RightArrow()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     ++count;
     if (count >= static_cast<int32_t>(tractors.size())) {
         count = 0;
@@ -129,18 +130,18 @@ void Garrage::RightArrow()
 
 void Garrage::Select_Sniper(int c)
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     count = c;
     ActiveVehicles(c);
 }
 
 void Garrage::Buy()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     const int32_t coins = kTotalScore.get();
     if (coins < currCarPrice) {
         HideAllVehicles();
-        frontend::SetActive(cashDialog, true);
+        hm::set_active_if_present(cashDialog, true);
         return;
     }
     if (!confirmDialog) {
@@ -164,10 +165,10 @@ void Garrage::Purchase()
 
 void Garrage::UnlockAll()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     auto unlock = [this] {
         frontend::UnlockEverything();
-        frontend::SetActive(unlockallBtn, false);
+        hm::set_active_if_present(unlockallBtn, false);
     };
     if (!confirmDialog) {
         unlock();
@@ -178,14 +179,14 @@ void Garrage::UnlockAll()
 
 void Garrage::Ok()
 {
-    frontend::PlayClickSound();
-    frontend::SetActive(cashDialog, false);
+    sounds::play_named("ClickSound");
+    hm::set_active_if_present(cashDialog, false);
     ActiveVehicles(count);
 }
 
 void Garrage::Next()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     if (frontend::IsActive(buyBtn)) {
         return;
     }
@@ -200,14 +201,14 @@ hm::Sequence Garrage::NextFade()
     set_enabled(false);
     HideAllVehicles();
     kSelectedVehicle.set(count);
-    frontend::SetActive(MissionSelectionPanel, true);
+    hm::set_active_if_present(MissionSelectionPanel, true);
     frontend::SetComponentEnabled<MissionSelection>(MissionSelectionPanel, true);
     frontend::SetCanvasMode(hm::RenderMode::ScreenSpaceOverlay);
 }
 
 void Garrage::Back()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     start_sequence(BackFade());
 }
 
@@ -215,7 +216,7 @@ hm::Sequence Garrage::BackFade()
 {
     co_await Fade::Transition();
     go().set_active(false);
-    frontend::SetActive(MainMenuPanel, true);
+    hm::set_active_if_present(MainMenuPanel, true);
     frontend::SetComponentEnabled<Main_Menu>(MainMenuPanel, true);
     set_enabled(false);
     HideAllVehicles();

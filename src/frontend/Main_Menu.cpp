@@ -1,5 +1,6 @@
 #include "frontend/Main_Menu.hpp"
 
+#include "audio/scene_sound.hpp"
 #include "frontend/EnableRespectivePanel.hpp"
 #include "frontend/Fade.hpp"
 #include "frontend/Garrage.hpp"
@@ -42,7 +43,7 @@ void Main_Menu::on_enable()
     // Read in this order, stopping at the first that fails; nothing shows the button again.
     if (kUnlockedLevels.get() == 24 && kTractorPrice01.get() == 0 && kTractorPrice02.get() == 0 &&
         kTractorPrice03.get() == 0) {
-        frontend::SetActive(unlockallBtn, false);
+        hm::set_active_if_present(unlockallBtn, false);
     }
     frontend::SetCanvasMode(hm::RenderMode::ScreenSpaceOverlay);
     EnableRespectivePanel::menuPanelNum = 1;
@@ -64,7 +65,7 @@ hm::Sequence Main_Menu::StartSequence()
             }
         }
     }
-    music = frontend::FindMusic();
+    music = sounds::source_named("AudioSource");
     frontend::LoadLevels(soundB, musicB);
     co_await hm::wait_seconds(1.0f);
     if (logo) {
@@ -79,8 +80,8 @@ void Main_Menu::on_update()
     // The back key opens the quit dialog at once, over the settings dialog if that was open;
     // while PLAY fades to the garage the menu is on its way out and leaves the press alone.
     if (!leaving && hm::take_screen_back()) {
-        frontend::PlayClickSound();
-        frontend::SetActive(settingsPanel, false);
+        sounds::play_named("ClickSound");
+        hm::set_active_if_present(settingsPanel, false);
         OpenQuit();
     }
     frontend::ApplyAndSaveLevels(soundB, musicB, music);
@@ -91,7 +92,7 @@ void Main_Menu::on_update()
 
 void Main_Menu::Play()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     leaving = true;
     start_sequence(_PlayFade());
 }
@@ -102,13 +103,13 @@ hm::Sequence Main_Menu::_PlayFade()
     leaving = false;
     EnableRespectivePanel::menuPanelNum = 2;
     // The menu's dialogs go with it: none stays over the garage.
-    frontend::SetActive(settingsPanel, false);
-    frontend::SetActive(quitPanel, false);
+    hm::set_active_if_present(settingsPanel, false);
+    hm::set_active_if_present(quitPanel, false);
     // Deactivating our own object ends this sequence after this step, so the whole move
     // happens here at once.
     go().set_active(false);
     set_enabled(false);
-    frontend::SetActive(SelectionPanel, true);
+    hm::set_active_if_present(SelectionPanel, true);
     frontend::SetComponentEnabled<Garrage>(SelectionPanel, true);
     frontend::SetCanvasMode(hm::RenderMode::ScreenSpaceCamera);
     frontend::ShowInterstitial();
@@ -116,49 +117,49 @@ hm::Sequence Main_Menu::_PlayFade()
 
 void Main_Menu::Settings()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     start_sequence(_SettingFade());
 }
 
 hm::Sequence Main_Menu::_SettingFade()
 {
     co_await Fade::Transition();
-    frontend::SetActive(settingsPanel, true);
+    hm::set_active_if_present(settingsPanel, true);
 }
 
 void Main_Menu::BackFromSettings()
 {
-    frontend::PlayClickSound();
-    frontend::SetActive(settingsPanel, false);
+    sounds::play_named("ClickSound");
+    hm::set_active_if_present(settingsPanel, false);
 }
 
 void Main_Menu::IncSound()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     frontend::RaiseLevel(soundB);
 }
 
 void Main_Menu::DecSound()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     frontend::LowerLevel(soundB);
 }
 
 void Main_Menu::IncMusic()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     frontend::RaiseLevel(musicB);
 }
 
 void Main_Menu::DecMusic()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     frontend::LowerLevel(musicB);
 }
 
 void Main_Menu::Exit()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     start_sequence(_ExitFade());
 }
 
@@ -170,44 +171,44 @@ hm::Sequence Main_Menu::_ExitFade()
 
 void Main_Menu::OpenQuit()
 {
-    frontend::SetActive(quitPanel, true);
+    hm::set_active_if_present(quitPanel, true);
     // NO is the default answer: a stray Enter keeps the player in the game.
     frontend::Focus(quitNoBtn);
 }
 
 void Main_Menu::Quit_Yes()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     hm::platform().quit();
 }
 
 void Main_Menu::Quit_No()
 {
-    frontend::PlayClickSound();
-    frontend::SetActive(quitPanel, false);
+    sounds::play_named("ClickSound");
+    hm::set_active_if_present(quitPanel, false);
 }
 
 void Main_Menu::Privacy()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     frontend::OpenLink(frontend::Links().privacy);
 }
 
 void Main_Menu::RateUs()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     frontend::OpenLink(frontend::Links().rating);
 }
 
 void Main_Menu::More()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     frontend::OpenLink(frontend::Links().more);
 }
 
 void Main_Menu::Share()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
 }
 
 void Main_Menu::Shared()
@@ -220,12 +221,12 @@ void Main_Menu::Shared()
 
 void Main_Menu::UnlockAll()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     if (!confirmDialog) {
         return;
     }
     confirmDialog->Ask(frontend::kUnlockAllQuestion, frontend::kUnlockAllDetail, [this] {
         frontend::UnlockEverything();
-        frontend::SetActive(unlockallBtn, false);
+        hm::set_active_if_present(unlockallBtn, false);
     });
 }

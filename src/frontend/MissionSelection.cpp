@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "audio/scene_sound.hpp"
 #include "frontend/EnableRespectivePanel.hpp"
 #include "frontend/Fade.hpp"
 #include "frontend/Garrage.hpp"
@@ -11,6 +12,7 @@
 #include "frontend/UnlockAll.hpp"
 #include "frontend/screen_helpers.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/game_object.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/modal.hpp"
 #include "progress/General.hpp"
@@ -33,18 +35,18 @@ void MissionSelection::on_enable()
         }
     }
     if (open == kLevelCount) {
-        frontend::SetActive(unlockallBtn, false);
+        hm::set_active_if_present(unlockallBtn, false);
     }
 }
 
 void MissionSelection::on_start()
 {
-    instance = this;
+    hm::take_instance(instance, *this, hm::InstanceRule::Latest);
     for (size_t i = 0; i < Buttons.size(); ++i) {
         Unlocking(static_cast<int>(i));
     }
     if (!Buttons.empty()) {
-        frontend::SetActive(frontend::ChildOf(Buttons[0], 0), true);
+        hm::set_active_if_present(frontend::ChildOf(Buttons[0], 0), true);
     }
     unlockedLevels = kUnlockedLevels.get();
     const auto button_count = static_cast<int32_t>(Buttons.size());
@@ -67,7 +69,7 @@ void MissionSelection::OpenButton(size_t i, bool make_interactable)
         }
         button->set_enabled(true);
     }
-    frontend::SetActive(b->child(2), false);
+    hm::set_active_if_present(b->child(2), false);
 }
 
 void MissionSelection::Unlocking(int num)
@@ -84,10 +86,10 @@ void MissionSelection::Unlocking(int num)
 void MissionSelection::on_update()
 {
     if (hm::take_screen_back()) {
-        frontend::PlayClickSound();
+        sounds::play_named("ClickSound");
         set_enabled(false);
         go().set_active(false);
-        frontend::SetActive(SelectionPanel, true);
+        hm::set_active_if_present(SelectionPanel, true);
         frontend::SetComponentEnabled<Garrage>(SelectionPanel, true);
         frontend::SetCanvasMode(hm::RenderMode::ScreenSpaceCamera);
         // The rest of this frame's work still runs, as it always has.
@@ -107,22 +109,22 @@ void MissionSelection::on_update()
 void MissionSelection::ModeSelected(int num)
 {
     if (num >= 0 && static_cast<size_t>(num) < panels.size()) {
-        frontend::SetActive(panels[static_cast<size_t>(num)], true);
+        hm::set_active_if_present(panels[static_cast<size_t>(num)], true);
     }
 }
 
 void MissionSelection::PanelBack()
 {
     for (hm::GameObject* p : panels) {
-        frontend::SetActive(p, false);
+        hm::set_active_if_present(p, false);
     }
 }
 
 void MissionSelection::LevelSelected(int num)
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     for (size_t i = 0; i < Buttons.size(); ++i) {
-        frontend::SetActive(frontend::ChildOf(Buttons[i], 0), static_cast<int>(i) == num);
+        hm::set_active_if_present(frontend::ChildOf(Buttons[i], 0), static_cast<int>(i) == num);
     }
     General::CurrentLevel = num;
     Play();
@@ -138,7 +140,7 @@ void MissionSelection::Play()
     if (mode >= panels.size() || !frontend::IsActive(panels[mode])) {
         return;
     }
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     start_sequence(_PlayFade());
 }
 
@@ -148,7 +150,7 @@ hm::Sequence MissionSelection::_PlayFade()
     // The load belongs to this component and goes on after it disables itself below; the
     // object stays active until "GamePlay" replaces the menu scene.
     start_sequence(AsynchronousLoad("GamePlay"));
-    frontend::SetActive(loadingUI, true);
+    hm::set_active_if_present(loadingUI, true);
     set_enabled(false);
     frontend::ShowInterstitial();
 }
@@ -178,14 +180,14 @@ hm::Sequence MissionSelection::AsynchronousLoad(std::string scene)
 
 void MissionSelection::Back()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     start_sequence(BackFade());
 }
 
 hm::Sequence MissionSelection::BackFade()
 {
     co_await Fade::Transition();
-    frontend::SetActive(SelectionPanel, true);
+    hm::set_active_if_present(SelectionPanel, true);
     go().set_active(false);
     frontend::SetComponentEnabled<Garrage>(SelectionPanel, true);
     set_enabled(false);
@@ -194,7 +196,7 @@ hm::Sequence MissionSelection::BackFade()
 
 void MissionSelection::CloseDialogue()
 {
-    frontend::SetActive(rewardedDialogue, false);
+    hm::set_active_if_present(rewardedDialogue, false);
     if (rewardedDialogueText) {
         rewardedDialogueText->text.clear();
     }
@@ -202,10 +204,10 @@ void MissionSelection::CloseDialogue()
 
 void MissionSelection::UnlockAll()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     auto unlock = [this] {
         frontend::UnlockEverything();
-        frontend::SetActive(unlockallBtn, false);
+        hm::set_active_if_present(unlockallBtn, false);
         for (size_t i = 0; i < Buttons.size(); ++i) {
             Unlocking(static_cast<int>(i));
         }

@@ -28,7 +28,7 @@ void ModeLockUnlock::SetMode(size_t mode, bool open)
     if (auto* button = m->get<hm::Button>()) {
         button->interactable = open;
     }
-    frontend::SetActive(m->child(1), !open);
+    hm::set_active_if_present(m->child(1), !open);
 }
 
 void ModeLockUnlock::on_start()

@@ -1,11 +1,12 @@
 #include "frontend/Sensitivity.hpp"
 
+#include "audio/scene_sound.hpp"
 #include "frontend/screen_helpers.hpp"
 #include "frontend/volume_bars.hpp"
 
 void Sensitivity::on_start()
 {
-    music = frontend::FindMusic();
+    music = sounds::source_named("AudioSource");
     frontend::LoadLevels(soundB, musicB);
 }
 
@@ -16,24 +17,24 @@ void Sensitivity::on_update()
 
 void Sensitivity::IncSound()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     frontend::RaiseLevel(soundB);
 }
 
 void Sensitivity::DecSound()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     frontend::LowerLevel(soundB);
 }
 
 void Sensitivity::IncMusic()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     frontend::RaiseLevel(musicB);
 }
 
 void Sensitivity::DecMusic()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     frontend::LowerLevel(musicB);
 }

@@ -1,5 +1,6 @@
 #include "frontend/ShareApp.hpp"
 
+#include "audio/scene_sound.hpp"
 #include "frontend/Links.hpp"
 #include "frontend/screen_helpers.hpp"
 #include "platform/services/java_bridge.hpp"
@@ -8,7 +9,7 @@ ShareApp::ShareApp() : body(frontend::Links().share) {}
 
 void ShareApp::shareText()
 {
-    frontend::PlayClickSound();
+    sounds::play_named("ClickSound");
     hm::JavaClass intentClass(hm::JavaBridge::kIntentClass);
     hm::JavaObject intentObject(hm::JavaBridge::kIntentClass);
     intentObject.call("setAction", intentClass.get_static_string("ACTION_SEND"));

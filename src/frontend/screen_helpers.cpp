@@ -1,20 +1,10 @@
 #include "frontend/screen_helpers.hpp"
 
-#include "platform/audio/audio_source.hpp"
 #include "platform/ui/selectable.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "rewards/AdsScript.hpp"
 
 namespace frontend {
-
-void PlayClickSound()
-{
-    if (hm::GameObject* obj = hm::GameObject::find("ClickSound")) {
-        if (auto* source = obj->get<hm::AudioSource>()) {
-            source->play();
-        }
-    }
-}
 
 void SetCanvasMode(hm::RenderMode mode)
 {

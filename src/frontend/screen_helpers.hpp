@@ -1,6 +1,6 @@
 #pragma once
-// Small pieces every front-end screen shares: the click sound, the "Canvas" mode switch and
-// null-safe switches of the objects and components the scene wired in.
+// Small pieces every front-end screen shares: the "Canvas" mode switch, null-safe switches of
+// the components the scene wired in, the advert requests and the coin text.
 
 #include <string>
 
@@ -9,16 +9,9 @@
 
 namespace frontend {
 
-/// Finds the scene object "ClickSound" and plays its audio source; nothing when the scene has
-/// none.
-void PlayClickSound();
-
 /// Switches the canvas of the scene object named "Canvas" (main menu and mission selection use
 /// the overlay, the garage the camera mode, so its tractor models can stand in front of it).
 void SetCanvasMode(hm::RenderMode mode);
-
-/// Activates or deactivates `obj` when the scene supplied it.
-inline constexpr auto* SetActive = &hm::set_active_if_present;
 
 /// Whether `obj` is supplied and active in the hierarchy.
 inline bool IsActive(const hm::GameObject* obj)

@@ -32,10 +32,4 @@ void ApplyAndSaveLevels(const hm::Image* soundB, const hm::Image* musicB, hm::Au
     }
 }
 
-hm::AudioSource* FindMusic()
-{
-    hm::GameObject* obj = hm::GameObject::find("AudioSource");
-    return obj ? obj->get<hm::AudioSource>() : nullptr;
-}
-
 } // namespace frontend

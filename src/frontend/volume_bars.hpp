@@ -34,7 +34,4 @@ void LoadLevels(hm::Image* soundB, hm::Image* musicB);
 /// Applies the bars (global volume, music volume) and writes them to "Volume" and "Music".
 void ApplyAndSaveLevels(const hm::Image* soundB, const hm::Image* musicB, hm::AudioSource* music);
 
-/// The audio source of the scene object named "AudioSource" (the music), or nullptr.
-hm::AudioSource* FindMusic();
-
 } // namespace frontend

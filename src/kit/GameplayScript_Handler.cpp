@@ -11,6 +11,7 @@
 #include "kit/PercentLoader.hpp"
 #include "kit/TimerScript.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/game_object.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
 #include "progress/StoreScriptHandler.hpp"
@@ -23,17 +24,13 @@ constexpr float kDialogTimeScale = 0.01f;
 constexpr float kLevelMusicVolume = 0.65f;
 constexpr float kLoadingBarStep = 0.003f; // per physics step: full after 334 steps
 constexpr int32_t kCounterStep = 25;
-
-constexpr auto* show = &hm::set_active_if_present;
 } // namespace
 
 void GameplayScript_Handler::on_create()
 {
     hm::time().set_time_scale(1.0f);
     // A handler from an earlier load of the scene is gone by now, so each load takes over.
-    if (!gsh) {
-        gsh = this;
-    }
+    hm::take_instance(gsh, *this, hm::InstanceRule::First);
     hideButtons();
 }
 
@@ -71,14 +68,14 @@ void GameplayScript_Handler::spawnLevel(int32_t temp)
 
 hm::Sequence GameplayScript_Handler::loadingScreenHandler()
 {
-    show(loadingScreen, true);
+    hm::set_active_if_present(loadingScreen, true);
     co_await hm::wait_seconds(loadingScreenDisplayTime);
-    show(loadingScreen, false);
+    hm::set_active_if_present(loadingScreen, false);
     if (currentLevelModel && currentLevelModel->containsCutScene) {
         hideButtons();
         start_sequence(currentLevelModel->cutSceneCalled());
         co_await hm::wait_seconds(currentLevelModel->cutSceneDuration / 2.0f);
-        show(skipCutScene, true);
+        hm::set_active_if_present(skipCutScene, true);
     } else {
         ObjectiveDialoug();
     }
@@ -90,27 +87,20 @@ void GameplayScript_Handler::ObjectiveDialoug()
         return;
     }
     primaryObjectives = true;
-    show(objDialoug, true);
+    hm::set_active_if_present(objDialoug, true);
     if (objText && currentLevelModel) {
         objText->text = currentLevelModel->primaryObjective;
     }
 }
 
-void GameplayScript_Handler::click()
-{
-    if (SoundManager* sound = SoundManager::_SoundManager.get()) {
-        sound->playButtonClickSound();
-    }
-}
-
 void GameplayScript_Handler::playButtonSound()
 {
-    click();
+    SoundManager::playClickIfPresent();
 }
 
 void GameplayScript_Handler::skipButtonPressed()
 {
-    click();
+    SoundManager::playClickIfPresent();
     if (currentLevelModel) {
         currentLevelModel->skipCutScene = true;
     }
@@ -119,14 +109,14 @@ void GameplayScript_Handler::skipButtonPressed()
 void GameplayScript_Handler::hideButtons()
 {
     for (hm::GameObject* button : gpButtons) {
-        show(button, false);
+        hm::set_active_if_present(button, false);
     }
 }
 
 void GameplayScript_Handler::showButtons()
 {
     for (hm::GameObject* button : gpButtons) {
-        show(button, true);
+        hm::set_active_if_present(button, true);
     }
 }
 
@@ -146,7 +136,7 @@ void GameplayScript_Handler::VideoRewarded()
         timer.stopSpinner = false;
         timer.start_sequence(timer.StartCoundownTimer());
     }
-    show(rewardedAd, false);
+    hm::set_active_if_present(rewardedAd, false);
     if (spinnerImage) {
         spinnerImage->fill_amount = 0.0f;
     }
@@ -154,22 +144,22 @@ void GameplayScript_Handler::VideoRewarded()
 
 void GameplayScript_Handler::pauseGameDialoug()
 {
-    click();
-    show(pauseScreen, true);
+    SoundManager::playClickIfPresent();
+    hm::set_active_if_present(pauseScreen, true);
     hm::time().set_time_scale(kDialogTimeScale);
 }
 
 void GameplayScript_Handler::resumeGameplay()
 {
-    click();
-    show(pauseScreen, false);
+    SoundManager::playClickIfPresent();
+    hm::set_active_if_present(pauseScreen, false);
     hm::time().set_time_scale(1.0f);
 }
 
 void GameplayScript_Handler::restartGame()
 {
-    click();
-    show(loadingScreen, true);
+    SoundManager::playClickIfPresent();
+    hm::set_active_if_present(loadingScreen, true);
     hm::time().set_time_scale(1.0f);
     start_sequence(LoadScene());
 }
@@ -182,8 +172,8 @@ hm::Sequence GameplayScript_Handler::LoadScene()
 
 void GameplayScript_Handler::home()
 {
-    click();
-    show(loadingScreen, true);
+    SoundManager::playClickIfPresent();
+    hm::set_active_if_present(loadingScreen, true);
     hm::time().set_time_scale(1.0f);
     hm::scenes().load_async(1);
 }
@@ -215,13 +205,13 @@ hm::Sequence GameplayScript_Handler::levelFail_CompleteStatus(bool temp)
 
 void GameplayScript_Handler::levelFailedDialoug()
 {
-    show(failedScreen, true);
+    hm::set_active_if_present(failedScreen, true);
     hm::time().set_time_scale(kDialogTimeScale);
 }
 
 void GameplayScript_Handler::levelCompleteDialoug()
 {
-    show(completeScreen, true);
+    hm::set_active_if_present(completeScreen, true);
     const int32_t unlocked = kTotalLevelsUnlocked.get();
     if (kSelectedLevel.get() == unlocked && unlocked < static_cast<int32_t>(Levels.size()) - 1) {
         kTotalLevelsUnlocked.set(SaturatingAdd(unlocked, 1));
@@ -257,7 +247,7 @@ hm::Sequence GameplayScript_Handler::delayedTotalCoinAdder()
 
 void GameplayScript_Handler::next()
 {
-    click();
+    SoundManager::playClickIfPresent();
     hm::time().set_time_scale(1.0f);
     const int32_t level = kSelectedLevel.get();
     if (level >= static_cast<int32_t>(Levels.size()) - 1) {

@@ -81,7 +81,6 @@ class GameplayScript_Handler : public hm::Component {
     hm::Sequence LoadScene();
     void levelCompleteDialoug();
     void levelFailedDialoug();
-    void click();
 
     bool primaryObjectives = false;
     /// Set by the first outcome the level reports; later reports are ignored.

@@ -67,9 +67,7 @@ hm::Sequence LevelSelection::LoadScene()
 
 void LevelSelection::PlayButtonClickSound()
 {
-    if (SoundManager* sound = SoundManager::_SoundManager.get()) {
-        sound->playButtonClickSound();
-    }
+    SoundManager::playClickIfPresent();
 }
 
 void LevelSelection::updateCoins()

@@ -6,6 +6,7 @@
 #include "kit/PercentLoader.hpp"
 #include "platform/audio/audio_listener.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/game_object.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/modal.hpp"
 #include "platform/ui/text.hpp"
@@ -19,9 +20,7 @@ constexpr float kLoadingBarStep = 0.006f; // per frame: full after 167 frames
 
 void MainMenu_Manager::on_start()
 {
-    if (!mmsh) {
-        mmsh = this;
-    }
+    hm::take_instance(mmsh, *this, hm::InstanceRule::First);
     OnStart();
 }
 
@@ -54,9 +53,7 @@ void MainMenu_Manager::updateCoins()
 
 void MainMenu_Manager::PlayButtonClickSound()
 {
-    if (SoundManager* sound = SoundManager::_SoundManager.get()) {
-        sound->playButtonClickSound();
-    }
+    SoundManager::playClickIfPresent();
 }
 
 void MainMenu_Manager::settingsDialougStatus(bool temp)

@@ -13,10 +13,6 @@
 #include "progress/StoreScriptHandler.hpp"
 #include "progress/keys.hpp"
 
-namespace {
-constexpr auto* show = &hm::set_active_if_present;
-} // namespace
-
 void SelectionStoreHandler::on_start()
 {
     if (kUnlockedPlayer.get(0) == 0) {
@@ -35,14 +31,14 @@ void SelectionStoreHandler::delayedLeftRightState()
 {
     const auto count = static_cast<int32_t>(objectSelected.size());
     if (currentSelected < count - 1) {
-        show(leftButton, true);
-        show(rightButton, true);
+        hm::set_active_if_present(leftButton, true);
+        hm::set_active_if_present(rightButton, true);
     }
     if (currentSelected == 0) {
-        show(leftButton, false);
+        hm::set_active_if_present(leftButton, false);
     }
     if (currentSelected == count - 1) {
-        show(rightButton, false);
+        hm::set_active_if_present(rightButton, false);
     }
     checkUnlockedState();
 }
@@ -50,14 +46,14 @@ void SelectionStoreHandler::delayedLeftRightState()
 void SelectionStoreHandler::checkUnlockedState()
 {
     if (kUnlockedPlayer.get(currentSelected) == 1) {
-        show(costOfPlayer, false);
-        show(buyPlayer, false);
-        show(selectPlayer, true);
+        hm::set_active_if_present(costOfPlayer, false);
+        hm::set_active_if_present(buyPlayer, false);
+        hm::set_active_if_present(selectPlayer, true);
         return;
     }
-    show(costOfPlayer, true);
-    show(buyPlayer, true);
-    show(selectPlayer, false);
+    hm::set_active_if_present(costOfPlayer, true);
+    hm::set_active_if_present(buyPlayer, true);
+    hm::set_active_if_present(selectPlayer, false);
     if (costOfPlayerText) {
         if (StoreScriptHandler* ledger = StoreScriptHandler::storeScript.get()) {
             costOfPlayerText->text = std::to_string(ledger->returnCostOfProduct(currentSelected));
@@ -74,25 +70,25 @@ void SelectionStoreHandler::leftRightState(bool temp)
         // stays on the end player instead of leaving the row.
         return;
     }
-    show(objectSelected[static_cast<size_t>(currentSelected)], false);
+    hm::set_active_if_present(objectSelected[static_cast<size_t>(currentSelected)], false);
     currentSelected = wanted;
     delayedLeftRightState();
-    show(objectSelected[static_cast<size_t>(currentSelected)], true);
+    hm::set_active_if_present(objectSelected[static_cast<size_t>(currentSelected)], true);
 }
 
 void SelectionStoreHandler::buyProduct()
 {
     StoreScriptHandler* ledger = StoreScriptHandler::storeScript.get();
     if (!ledger || !ledger->buyCurrentProduct(currentSelected)) {
-        show(notEnoughCoins, true);
+        hm::set_active_if_present(notEnoughCoins, true);
         return;
     }
     const int32_t total = ledger->getTotalEarnedCoins();
     const int32_t price = ledger->returnCostOfProduct(currentSelected);
     ledger->setTotalEarnedCoins(total - price);
-    show(costOfPlayer, false);
-    show(buyPlayer, false);
-    show(selectPlayer, true);
+    hm::set_active_if_present(costOfPlayer, false);
+    hm::set_active_if_present(buyPlayer, false);
+    hm::set_active_if_present(selectPlayer, true);
     kUnlockedPlayer.set(currentSelected, 1);
     updateCoins();
 }
@@ -118,9 +114,7 @@ hm::Sequence SelectionStoreHandler::LoadScene()
 
 void SelectionStoreHandler::PlayButtonClickSound()
 {
-    if (SoundManager* sound = SoundManager::_SoundManager.get()) {
-        sound->playButtonClickSound();
-    }
+    SoundManager::playClickIfPresent();
 }
 
 void SelectionStoreHandler::on_update()

@@ -1,5 +1,6 @@
 #include "missions/EnableRespectiveMachine.hpp"
 
+#include "audio/scene_sound.hpp"
 #include "missions/DirectionArrow.hpp"
 #include "missions/Manager.hpp"
 #include "missions/TransportManager.hpp"
@@ -45,7 +46,7 @@ void EnableRespectiveMachine::on_start()
 {
     // The field area's marker, in every level.
     if (DirectionArrow* direction = arrow()) {
-        missions::set_active(direction->FieldAreaMarker(crop_mode()), true);
+        hm::set_active_if_present(direction->FieldAreaMarker(crop_mode()), true);
     }
 
     UIScript* controller = UIScript::instance.get();
@@ -62,8 +63,8 @@ void EnableRespectiveMachine::on_start()
 
     auto* camera = get<hm::CameraConfig>();
     if (slot() == campaign::kBaleSlot) {
-        missions::set_active(missions::entry_or_first(Machines, campaign::kBaleSlot), true);
-        missions::set_active(trolly_connector, true);
+        hm::set_active_if_present(missions::entry_or_first(Machines, campaign::kBaleSlot), true);
+        hm::set_active_if_present(trolly_connector, true);
         if (camera) {
             camera->distance = 10.5f; // farther back, so the trailer is in view
             camera->height = 3.0f;
@@ -77,27 +78,27 @@ void EnableRespectiveMachine::on_start()
 void EnableRespectiveMachine::ShowMachine(bool on)
 {
     const int32_t p = slot();
-    missions::set_active(missions::entry_or_first(Machines, p), on);
+    hm::set_active_if_present(missions::entry_or_first(Machines, p), on);
     if (p == campaign::kBaleSlot) {
-        missions::set_active(trolly_connector, on);
+        hm::set_active_if_present(trolly_connector, on);
     } else {
-        missions::set_active(missions::entry_or_first(BtnsPanel, p), on);
+        hm::set_active_if_present(missions::entry_or_first(BtnsPanel, p), on);
     }
 }
 
 void EnableRespectiveMachine::EnableMachineWithPanel()
 {
-    missions::play_sound_of("MachineAttach");
+    sounds::play_named("MachineAttach");
     isAttached = true;
-    missions::set_active(machine, false);
+    hm::set_active_if_present(machine, false);
     ShowMachine(true);
 }
 
 void EnableRespectiveMachine::DisableMachineWithPanel()
 {
-    missions::play_sound_of("MachineAttach");
+    sounds::play_named("MachineAttach");
     isAttached = false;
-    missions::set_active(machine, true);
+    hm::set_active_if_present(machine, true);
     ShowMachine(false);
     Manager* manager = Manager::instance.get();
     if (manager && manager->areaCompleted) {
@@ -124,7 +125,7 @@ void EnableRespectiveMachine::on_trigger_enter(hm::Collider& other)
         LoadBale(obj);
     } else if (obj.compare_tag("FieldArea")) {
         if (DirectionArrow* direction = arrow()) {
-            missions::set_active(direction->FieldAreaMarker(crop_mode()), false);
+            hm::set_active_if_present(direction->FieldAreaMarker(crop_mode()), false);
         }
     }
 }
@@ -140,7 +141,8 @@ void EnableRespectiveMachine::LoadBale(hm::GameObject& bale)
     hm::GameObject* crop = trailer ? trailer->child(static_cast<size_t>(crop_mode())) : nullptr;
     // A trailer without a free slot still takes the bale; it just shows no more.
     if (crop && counter->bundlesCollected >= 1) {
-        missions::set_active(crop->child(static_cast<size_t>(counter->bundlesCollected - 1)), true);
+        hm::set_active_if_present(crop->child(static_cast<size_t>(counter->bundlesCollected - 1)),
+                                  true);
     }
     bale.set_active(false);
 }
@@ -148,12 +150,12 @@ void EnableRespectiveMachine::LoadBale(hm::GameObject& bale)
 void EnableRespectiveMachine::on_trigger_stay(hm::Collider& other)
 {
     if (other.go().compare_tag("Machine")) {
-        missions::set_active(isAttached ? btnDetach : btnAttach, true);
+        hm::set_active_if_present(isAttached ? btnDetach : btnAttach, true);
     }
 }
 
 void EnableRespectiveMachine::on_trigger_exit(hm::Collider& /*other*/)
 {
-    missions::set_active(btnAttach, false);
-    missions::set_active(btnDetach, false);
+    hm::set_active_if_present(btnAttach, false);
+    hm::set_active_if_present(btnDetach, false);
 }

@@ -1,11 +1,11 @@
 #include "missions/LevelManager.hpp"
 
+#include "platform/core/game_object.hpp"
+
 void LevelManager::on_create()
 {
     // A manager of an unloaded scene reads as empty, so a new scene registers its own.
-    if (!levelManager) {
-        levelManager = this;
-    }
+    hm::take_instance(levelManager, *this, hm::InstanceRule::First);
 }
 
 void LevelManager::on_start()

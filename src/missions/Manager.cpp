@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "missions/UIScript.hpp"
+#include "platform/core/game_object.hpp"
 
 void Manager::on_start()
 {
-    instance = this;
+    hm::take_instance(instance, *this, hm::InstanceRule::Latest);
     patchesDone = 0.0f;
     areaCompleted = false;
     patches = go().children();

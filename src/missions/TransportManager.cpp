@@ -1,12 +1,13 @@
 #include "missions/TransportManager.hpp"
 
 #include "missions/DirectionArrow.hpp"
+#include "platform/core/game_object.hpp"
 #include "progress/General.hpp"
 #include "progress/campaign.hpp"
 
 void TransportManager::on_create()
 {
-    instance = this;
+    hm::take_instance(instance, *this, hm::InstanceRule::Latest);
     totalBundles = 0;
     bundlesCollected = 0;
     arr = go().children();

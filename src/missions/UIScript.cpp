@@ -4,11 +4,13 @@
 
 #include <glm/vec3.hpp>
 
+#include "audio/scene_sound.hpp"
 #include "frontend/EnableRespectivePanel.hpp"
 #include "missions/scene_lists.hpp"
 #include "platform/audio/audio_listener.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/slider.hpp"
@@ -52,7 +54,7 @@ size_t utf8_length(unsigned char lead)
 void UIScript::on_create()
 {
     hm::time().set_time_scale(1.0f);
-    instance = this;
+    hm::take_instance(instance, *this, hm::InstanceRule::Latest);
     t1y = kSmallTractorHeight;
     t2y = kLargeTractorHeight;
     // Every request needs the facade; a scene without one still sets up its level.
@@ -70,11 +72,11 @@ void UIScript::on_create()
         General::CurrentLevel = 0;
     }
     const int32_t level = General::CurrentLevel;
-    missions::set_active(missions::entry_or_first(levels, level), true);
+    hm::set_active_if_present(missions::entry_or_first(levels, level), true);
 
     machineArea =
         machineAreaParent ? machineAreaParent->children() : std::vector<hm::GameObject*>{};
-    missions::set_active(missions::entry_or_first(machineArea, level), true);
+    hm::set_active_if_present(missions::entry_or_first(machineArea, level), true);
 
     // A stored tractor the scene does not have drives tractor 0.
     const int32_t stored = kSelectedVehicle.get();
@@ -89,7 +91,7 @@ void UIScript::on_create()
         }
         tractor->set_rotation(start->rotation());
     }
-    missions::set_active(tractor, true);
+    hm::set_active_if_present(tractor, true);
 
     send_level_event("lvl_start");
 }
@@ -97,7 +99,7 @@ void UIScript::on_create()
 void UIScript::on_start()
 {
     hm::AudioListener::set_pause(false);
-    missions::set_active(loadingScreenBG, false);
+    hm::set_active_if_present(loadingScreenBG, false);
     const int32_t level = General::CurrentLevel;
     score = missions::value_or_first(scoreArray, level);
     if (objText) {
@@ -115,7 +117,7 @@ void UIScript::ShowObjective()
 {
     // The first letter is typed in this call, before the panel shows.
     start_sequence(TypeText());
-    missions::set_active(objective, true);
+    hm::set_active_if_present(objective, true);
 }
 
 hm::Sequence UIScript::TypeText()
@@ -164,25 +166,23 @@ void UIScript::SetOkayInteractable(bool on)
 
 void UIScript::SetMusicEnabled(bool on)
 {
-    if (hm::GameObject* music = hm::GameObject::find("AudioSource")) {
-        if (auto* source = music->get<hm::AudioSource>()) {
-            source->set_enabled(on);
-        }
+    if (hm::AudioSource* music = sounds::source_named("AudioSource")) {
+        music->set_enabled(on);
     }
 }
 
 void UIScript::BtnOk()
 {
     briefed_ = true;
-    missions::play_sound_of("ClickSound");
+    sounds::play_named("ClickSound");
     hm::time().set_time_scale(1.0f);
-    missions::set_active(objective, false);
+    hm::set_active_if_present(objective, false);
     SetMusicEnabled(true);
 }
 
 void UIScript::SuccessFunction()
 {
-    missions::play_sound_of("SuccessSOUND");
+    sounds::play_named("SuccessSOUND");
     invoke(&UIScript::Dia_Success, kSuccessDelay);
     if (scoreText) {
         scoreText->text = std::to_string(score);
@@ -195,8 +195,8 @@ void UIScript::Dia_Success()
     if (General::CurrentLevel <= kLastLevelWithSuccessor) {
         kLevelLockState.set(General::CurrentLevel + 1, 0);
     }
-    missions::set_active(btn_pause, false);
-    missions::set_active(dia_success, true);
+    hm::set_active_if_present(btn_pause, false);
+    hm::set_active_if_present(dia_success, true);
     kTotalScore.set(SaturatingAdd(kTotalScore.get(), score));
     hm::time().set_time_scale(0.0f);
     if (AdsScript* ads = AdsScript::instance.get()) {
@@ -207,7 +207,7 @@ void UIScript::Dia_Success()
 
 void UIScript::FailFunction()
 {
-    missions::play_sound_of("FailSOUND");
+    sounds::play_named("FailSOUND");
     invoke(&UIScript::Dia_Failed, kFailureDelay);
 }
 
@@ -215,7 +215,7 @@ void UIScript::Dia_Failed()
 {
     hm::time().set_time_scale(0.0f);
     hm::AudioListener::set_pause(true);
-    missions::set_active(dia_failed, true);
+    hm::set_active_if_present(dia_failed, true);
     if (AdsScript* ads = AdsScript::instance.get()) {
         ads->FailedAds();
     }
@@ -224,7 +224,7 @@ void UIScript::Dia_Failed()
 
 void UIScript::Btn_Paused()
 {
-    missions::play_sound_of("ClickSound");
+    sounds::play_named("ClickSound");
     hm::AudioListener::set_pause(true);
     SetMusicEnabled(false);
     PauseFunction();
@@ -233,7 +233,7 @@ void UIScript::Btn_Paused()
 void UIScript::PauseFunction()
 {
     hm::time().set_time_scale(0.0f);
-    missions::set_active(dia_pause, true);
+    hm::set_active_if_present(dia_pause, true);
     if (AdsScript* ads = AdsScript::instance.get()) {
         ads->PausedAds();
     }
@@ -242,25 +242,25 @@ void UIScript::PauseFunction()
 void UIScript::Btn_Resume()
 {
     hm::AudioListener::set_pause(false);
-    missions::play_sound_of("ClickSound");
+    sounds::play_named("ClickSound");
     SetMusicEnabled(true);
     hm::time().set_time_scale(1.0f);
-    missions::set_active(dia_pause, false);
+    hm::set_active_if_present(dia_pause, false);
 }
 
 void UIScript::Note_OK()
 {
-    missions::set_active(dia_note, false);
+    hm::set_active_if_present(dia_note, false);
 }
 
 void UIScript::Btn_Settings()
 {
-    missions::play_sound_of("ClickSound");
+    sounds::play_named("ClickSound");
 }
 
 void UIScript::Settings_Back()
 {
-    missions::play_sound_of("ClickSound");
+    sounds::play_named("ClickSound");
 }
 
 void UIScript::Stars(int num)
@@ -279,53 +279,53 @@ void UIScript::ShowRatePopup() {}
 
 void UIScript::Btn_MainMenu()
 {
-    missions::play_sound_of("ClickSound");
+    sounds::play_named("ClickSound");
     EnableRespectivePanel::menuPanelNum = 1;
     hm::time().set_time_scale(1.0f);
     start_sequence(AsynchronousLoad("Menu"));
-    missions::set_active(loadingScreenBG, true);
+    hm::set_active_if_present(loadingScreenBG, true);
     hm::AudioListener::set_pause(false);
 }
 
 void UIScript::Btn_Next()
 {
-    missions::play_sound_of("ClickSound");
+    sounds::play_named("ClickSound");
     EnableRespectivePanel::menuPanelNum = 3;
     hm::time().set_time_scale(1.0f);
     start_sequence(AsynchronousLoad("Menu"));
-    missions::set_active(loadingScreenBG, true);
+    hm::set_active_if_present(loadingScreenBG, true);
     hm::AudioListener::set_pause(false);
 }
 
 void UIScript::BtnLevels()
 {
-    missions::play_sound_of("ClickSound");
+    sounds::play_named("ClickSound");
     EnableRespectivePanel::menuPanelNum = 3;
     start_sequence(AsynchronousLoad("Menu"));
-    missions::set_active(loadingScreenBG, true);
+    hm::set_active_if_present(loadingScreenBG, true);
     hm::AudioListener::set_pause(false);
 }
 
 void UIScript::VehicleSelection()
 {
-    missions::play_sound_of("ClickSound");
+    sounds::play_named("ClickSound");
     EnableRespectivePanel::menuPanelNum = 2;
     start_sequence(AsynchronousLoad("Menu"));
-    missions::set_active(loadingScreenBG, true);
+    hm::set_active_if_present(loadingScreenBG, true);
 }
 
 void UIScript::Btn_Restart()
 {
-    missions::play_sound_of("ClickSound");
+    sounds::play_named("ClickSound");
     hm::time().set_time_scale(1.0f);
     start_sequence(AsynchronousLoad("GamePlay"));
-    missions::set_active(loadingScreenBG, true);
+    hm::set_active_if_present(loadingScreenBG, true);
     hm::AudioListener::set_pause(false);
 }
 
 void UIScript::LoadTheLevel(int a)
 {
-    missions::set_active(loadingScreenBG, true);
+    hm::set_active_if_present(loadingScreenBG, true);
     start_sequence(LoadLevelWithRealProgressBar(a));
 }
 

@@ -5,26 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
-#include "platform/audio/audio_source.hpp"
-#include "platform/core/game_object.hpp"
-
 namespace missions {
-
-/// Activates or deactivates `obj` when the scene supplied it.
-inline constexpr auto* set_active = &hm::set_active_if_present;
-
-/// Finds the active scene object `name` and plays its audio source (nothing when absent).
-inline void play_sound_of(std::string_view name)
-{
-    if (hm::GameObject* obj = hm::GameObject::find(name)) {
-        if (auto* source = obj->get<hm::AudioSource>()) {
-            source->play();
-        }
-    }
-}
 
 /// i when the list has an entry i, else 0.
 inline size_t index_or_zero(int32_t i, size_t size)

@@ -1,6 +1,7 @@
 #include "progress/StoreScriptHandler.hpp"
 
 #include "platform/core/engine.hpp"
+#include "platform/core/game_object.hpp"
 #include "progress/keys.hpp"
 #include "progress/totals.hpp"
 
@@ -23,11 +24,7 @@ const int32_t* entry(const std::vector<int32_t>& list, int32_t index, const char
 
 void StoreScriptHandler::on_create()
 {
-    if (!storeScript) {
-        storeScript = this;
-    } else {
-        go().destroy();
-    }
+    hm::take_instance(storeScript, *this, hm::InstanceRule::FirstOnly);
     go().keep_across_loads();
 }
 

@@ -1,8 +1,10 @@
 #include "rewards/AdsScript.hpp"
 
+#include "platform/core/game_object.hpp"
+
 void AdsScript::on_create()
 {
-    instance = this;
+    hm::take_instance(instance, *this, hm::InstanceRule::Latest);
 }
 
 namespace {

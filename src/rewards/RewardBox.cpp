@@ -25,9 +25,6 @@ hm::Text* text_of_child(hm::GameObject* parent, size_t index)
     hm::GameObject* child = parent ? parent->child(index) : nullptr;
     return child ? child->get<hm::Text>() : nullptr;
 }
-
-constexpr auto* show = &hm::set_active_if_present;
-
 } // namespace
 
 void RewardBox::on_create()
@@ -49,14 +46,14 @@ void RewardBox::on_start()
 
 void RewardBox::OpenUI()
 {
-    show(rewardBoxUICanvas, true);
-    show(mainMenuUIPanel, false);
+    hm::set_active_if_present(rewardBoxUICanvas, true);
+    hm::set_active_if_present(mainMenuUIPanel, false);
 }
 
 void RewardBox::CloseUI()
 {
-    show(rewardBoxUICanvas, false);
-    show(mainMenuUIPanel, true);
+    hm::set_active_if_present(rewardBoxUICanvas, false);
+    hm::set_active_if_present(mainMenuUIPanel, true);
 }
 
 namespace {
@@ -132,10 +129,11 @@ void RewardBox::DrawRewardsUI()
 void RewardBox::MarkRewardAsCheked(int rewardIndex)
 {
     if (rewardsParent) {
-        show(rewardsParent->child(static_cast<size_t>(rewardIndex)), false);
+        hm::set_active_if_present(rewardsParent->child(static_cast<size_t>(rewardIndex)), false);
     }
     if (rewardsCheckMarksParent) {
-        show(rewardsCheckMarksParent->child(static_cast<size_t>(rewardIndex)), true);
+        hm::set_active_if_present(rewardsCheckMarksParent->child(static_cast<size_t>(rewardIndex)),
+                                  true);
     }
     if (progressBarFill) {
         progressBarFill->fill_amount =
@@ -145,8 +143,8 @@ void RewardBox::MarkRewardAsCheked(int rewardIndex)
         if (watchAdButton) {
             watchAdButton->interactable = false;
         }
-        show(remainingAdsBadge, false);
-        show(noMoreRewardsPanel, true);
+        hm::set_active_if_present(remainingAdsBadge, false);
+        hm::set_active_if_present(noMoreRewardsPanel, true);
         currentRewardIndex = TOTAL_REWARDS;
     }
 }

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "art/art.hpp"
+#include "audio/scene_sound.hpp"
 #include "frontend/ConfirmDialog.hpp"
 #include "frontend/Sensitivity.hpp"
 #include "frontend/StarRow.hpp"
@@ -193,7 +194,7 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
                 ctl.Btn_Restart();
                 return;
             }
-            frontend::PlayClickSound();
+            sounds::play_named("ClickSound");
             confirm.Ask("RESTART THE FIELD?", "The work done on this field will be lost.",
                         [&ctl] { ctl.Btn_Restart(); });
         },

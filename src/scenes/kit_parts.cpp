@@ -178,9 +178,7 @@ const KitData& data()
 
 void click()
 {
-    if (SoundManager* sound = SoundManager::_SoundManager.get()) {
-        sound->playButtonClickSound();
-    }
+    SoundManager::playClickIfPresent();
 }
 
 hm::GameObject& kit_button(hm::GameObject& parent, std::string name, std::string label,

@@ -249,4 +249,25 @@ inline void set_active_if_present(GameObject* obj, bool active)
     }
 }
 
+/// How a component takes its class's single-instance handle, the static through which the
+/// rest of the game reaches the one live component of that class without a search.
+enum class InstanceRule : uint8_t {
+    Latest,    ///< every new component takes the handle over
+    First,     ///< taken only when empty: never set, or the holder's object destroyed
+    FirstOnly, ///< as First, and a later component destroys its own object at once
+};
+
+/// Stores `self` in `slot` by `rule`; true when `self` holds the handle afterwards.
+template <class T> bool take_instance(Handle<T>& slot, T& self, InstanceRule rule)
+{
+    if (rule == InstanceRule::Latest || !slot || slot.get() == &self) {
+        slot = &self;
+        return true;
+    }
+    if (rule == InstanceRule::FirstOnly) {
+        self.go().destroy();
+    }
+    return false;
+}
+
 } // namespace hm

@@ -106,6 +106,48 @@ TEST(GameObjectTest, ComponentsFoundOnTheObjectAndBelow)
     EXPECT_EQ(root.get_all_in_children<Marker>(true).size(), 2u);
 }
 
+TEST(GameObjectTest, SingleInstanceHandleTakenByItsRule)
+{
+    // Per rule: who holds the handle after a first and a second component are made, whether
+    // the second one's object is on its way out, and who holds it once the first holder's
+    // object is destroyed and a third component comes.
+    struct Case {
+        InstanceRule rule;
+        int holder_after_two;
+        bool second_destroyed;
+        int holder_after_three;
+    };
+    const Case cases[] = {
+        {InstanceRule::Latest, 2, false, 3},
+        {InstanceRule::First, 1, false, 3},
+        {InstanceRule::FirstOnly, 1, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.rule));
+        TestWorld w;
+        Handle<Marker> slot;
+        auto make = [&](int value) -> Marker& {
+            Marker& m = w.create("M" + std::to_string(value)).add<Marker>();
+            m.value = value;
+            take_instance(slot, m, c.rule);
+            return m;
+        };
+        Marker& first = make(1);
+        EXPECT_TRUE(take_instance(slot, first, c.rule)) << "taking it again keeps it";
+        Marker& second = make(2);
+        ASSERT_TRUE(slot);
+        EXPECT_EQ(slot->value, c.holder_after_two);
+        EXPECT_EQ(second.go().destroy_pending(), c.second_destroyed);
+        w.frame();
+        slot->go().destroy();
+        w.frame();
+        EXPECT_FALSE(slot) << "a destroyed holder reads as empty";
+        make(3);
+        ASSERT_TRUE(slot);
+        EXPECT_EQ(slot->value, c.holder_after_three);
+    }
+}
+
 TEST(GameObjectTest, WorldAndLocalPositionUnderARotatedScaledParent)
 {
     TestWorld w;
