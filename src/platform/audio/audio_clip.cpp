@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <deque>
 #include <mutex>
 
-#include "platform/core/log.hpp"
+#include "platform/core/recipe_registry.hpp"
 
 namespace hm {
 
@@ -43,36 +42,22 @@ float AudioClip::rms() const
 
 namespace {
 
-struct Slot {
-    std::string name;
-    clips::Recipe recipe;
+/// Beside each clip: whether it is made yet, and the silent stand-in handed out meanwhile when
+/// synthesis is off.
+struct SilentStandIn {
+    std::atomic<bool> made{false}; ///< the real clip is set
     std::once_flag once;
     std::shared_ptr<AudioClip> clip;
-    std::atomic<bool> made{false}; ///< clip is set
-    std::once_flag silent_once;
-    std::shared_ptr<AudioClip> silent;
 };
 
+using ClipRegistry = RecipeRegistry<clips::Recipe, std::shared_ptr<AudioClip>, SilentStandIn>;
+
 std::atomic<bool> g_synthesis{true};
-std::mutex g_mutex;
 
-/// One slot per recipe, never moved once added; each clip is made once, by whichever thread
-/// asks first.
-std::deque<Slot>& slots()
+ClipRegistry& registry()
 {
-    static std::deque<Slot> all;
+    static ClipRegistry all("Audio", "clip");
     return all;
-}
-
-Slot* find(std::string_view name)
-{
-    std::lock_guard lock(g_mutex);
-    for (Slot& s : slots()) {
-        if (s.name == name) {
-            return &s;
-        }
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -81,43 +66,34 @@ namespace clips {
 
 void add_recipe(std::string name, Recipe recipe)
 {
-    std::lock_guard lock(g_mutex);
-    for (const Slot& s : slots()) {
-        if (s.name == name) {
-            log_line("Audio: \"" + name + "\" is registered already; the first recipe stays");
-            return;
-        }
-    }
-    Slot& s = slots().emplace_back();
-    s.name = std::move(name);
-    s.recipe = std::move(recipe);
+    registry().add(std::move(name), std::move(recipe));
 }
 
 std::shared_ptr<AudioClip> get(std::string_view name)
 {
-    Slot* found = find(name);
+    ClipRegistry::Entry* found = registry().find(name);
     if (!found) {
-        log_line("Audio: no clip named \"" + std::string(name) + "\"");
         return nullptr;
     }
-    Slot& slot = *found;
+    ClipRegistry::Entry& entry = *found;
     if (!g_synthesis.load(std::memory_order_relaxed)) {
-        if (slot.made.load(std::memory_order_acquire)) {
-            return slot.clip;
+        if (entry.extra.made.load(std::memory_order_acquire)) {
+            return entry.made;
         }
-        std::call_once(slot.silent_once, [&] {
+        std::call_once(entry.extra.once, [&] {
             // The same sample count the made clip holds.
-            const float seconds = std::max(0.0f, slot.recipe.seconds);
-            slot.silent = std::make_shared<AudioClip>(
-                slot.name, static_cast<size_t>(seconds * AudioClip::kSampleRate));
+            const float seconds = std::max(0.0f, entry.recipe.seconds);
+            entry.extra.clip = std::make_shared<AudioClip>(
+                entry.name, static_cast<size_t>(seconds * AudioClip::kSampleRate));
         });
-        return slot.silent;
+        return entry.extra.clip;
     }
-    std::call_once(slot.once, [&] {
-        slot.clip = std::make_shared<AudioClip>(slot.name, slot.recipe.make());
-        slot.made.store(true, std::memory_order_release);
+    const std::shared_ptr<AudioClip>& clip = registry().made(entry, [](ClipRegistry::Entry& e) {
+        return std::make_shared<AudioClip>(e.name, e.recipe.make());
     });
-    return slot.clip;
+    // Only once the clip is set, so a silent run that sees the flag finds the clip.
+    entry.extra.made.store(true, std::memory_order_release);
+    return clip;
 }
 
 void make_all()
@@ -125,8 +101,8 @@ void make_all()
     // The early ones first: they are the ones worth making ahead of time.
     for (bool early : {true, false}) {
         for (const std::string& name : names()) {
-            Slot* s = find(name);
-            if (s && s->recipe.early == early) {
+            ClipRegistry::Entry* e = registry().find_quietly(name);
+            if (e && e->recipe.early == early) {
                 get(name);
             }
         }
@@ -140,12 +116,7 @@ void set_synthesis(bool on)
 
 std::vector<std::string> names()
 {
-    std::lock_guard lock(g_mutex);
-    std::vector<std::string> list;
-    for (const Slot& s : slots()) {
-        list.push_back(s.name);
-    }
-    return list;
+    return registry().names();
 }
 
 } // namespace clips

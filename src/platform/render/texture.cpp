@@ -4,10 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <deque>
-#include <mutex>
 
-#include "platform/core/log.hpp"
+#include "platform/core/recipe_registry.hpp"
 
 namespace hm {
 
@@ -121,18 +119,11 @@ namespace textures {
 
 namespace {
 
-struct Registered {
-    std::string name;
-    Recipe make;
-    std::once_flag once;
-    std::shared_ptr<Texture> texture;
-};
+using TextureRegistry = RecipeRegistry<Recipe, std::shared_ptr<Texture>>;
 
-std::mutex g_mutex;
-
-std::deque<Registered>& registry()
+TextureRegistry& registry()
 {
-    static std::deque<Registered> all;
+    static TextureRegistry all("Textures", "texture");
     return all;
 }
 
@@ -140,41 +131,22 @@ std::deque<Registered>& registry()
 
 void add_recipe(std::string name, Recipe make)
 {
-    std::lock_guard lock(g_mutex);
-    for (Registered& r : registry()) {
-        if (r.name == name) {
-            log_line("Textures: \"" + name + "\" is registered already; the first recipe stays");
-            return;
-        }
-    }
-    Registered& r = registry().emplace_back();
-    r.name = std::move(name);
-    r.make = std::move(make);
+    registry().add(std::move(name), std::move(make));
 }
 
 std::shared_ptr<Texture> get(std::string_view name)
 {
-    Registered* found = nullptr;
-    {
-        std::lock_guard lock(g_mutex);
-        for (Registered& r : registry()) {
-            if (r.name == name) {
-                found = &r;
-                break;
-            }
-        }
-    }
+    TextureRegistry::Entry* found = registry().find(name);
     if (!found) {
-        log_line("Textures: no texture named \"" + std::string(name) + "\"");
         return nullptr;
     }
-    std::call_once(found->once, [found] {
-        found->texture = found->make();
-        if (found->texture && found->texture->name.empty()) {
-            found->texture->name = found->name;
+    return registry().made(*found, [](TextureRegistry::Entry& e) {
+        std::shared_ptr<Texture> texture = e.recipe();
+        if (texture && texture->name.empty()) {
+            texture->name = e.name;
         }
+        return texture;
     });
-    return found->texture;
 }
 
 std::shared_ptr<Texture> checker(Color a, Color b, int cells, int size)
