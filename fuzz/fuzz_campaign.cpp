@@ -12,7 +12,7 @@
 #include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 
-#include "platform/core/data_files.hpp"
+#include "fuzz_document.hpp"
 #include "scenes/campaign_data.hpp"
 
 namespace {
@@ -40,14 +40,8 @@ void finite(glm::vec2 v, const std::string& place)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Parsed exactly as the game reads the file, limits and all.
-    std::string parse_error;
-    const auto doc = hm::parse_data_text(
-        std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json", parse_error);
+    const auto doc = fuzz::parse_document(data, size, "fuzz.json");
     if (!doc) {
-        if (parse_error.empty()) {
-            std::abort(); // a refusal always says why
-        }
         return 0;
     }
     std::string error;

@@ -9,17 +9,12 @@
 #include <string_view>
 
 #include "app/input_config.hpp"
-#include "platform/core/data_files.hpp"
+#include "fuzz_document.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string error;
-    const auto doc = hm::parse_data_text(
-        std::string_view(reinterpret_cast<const char*>(data), size), "input.json", error);
+    const auto doc = fuzz::parse_document(data, size, "input.json");
     if (!doc) {
-        if (error.empty()) {
-            std::abort(); // a refusal always says why
-        }
         return 0;
     }
     hm::Input::Bindings keys;

@@ -16,20 +16,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/data_files.hpp"
+#include "fuzz_document.hpp"
 
 #include "../src/scenes/kit_parts.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Parsed exactly as the game reads the file, limits and all.
-    std::string parse_error;
-    const auto doc = hm::parse_data_text(
-        std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json", parse_error);
+    const auto doc = fuzz::parse_document(data, size, "fuzz.json");
     if (!doc) {
-        if (parse_error.empty()) {
-            std::abort(); // a refusal always says why
-        }
         return 0;
     }
     try {
