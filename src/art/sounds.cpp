@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <numbers>
 #include <vector>
@@ -16,36 +18,61 @@ using namespace hm::synth;
 
 constexpr float kTwoPiF = 2.0f * std::numbers::pi_v<float>;
 
-std::vector<float> make_click()
+/// A short tick: a tone decaying over filtered noise (the button click, the typing tick).
+struct Tick {
+    float seconds;
+    uint32_t seed;
+    float decay; ///< seconds to fall to 1/e
+    float hz;
+    float tone;  ///< level of the tone
+    float noise; ///< level of the filtered noise
+    float peak;
+    float fade_in;
+    float fade_out;
+};
+
+/// `shape(filter, sample)` filters the noise.
+template <class Shape> std::vector<float> make_tick(const Tick& k, Shape shape)
 {
-    Track t(0.04f, false);
-    Noise noise(7);
+    Track t(k.seconds, false);
+    Noise noise(k.seed);
     Filter f;
     for (size_t n = 0; n < t.size(); ++n) {
         const float s = static_cast<float>(n) / kRate;
-        const float env = std::exp(-s / 0.006f);
-        t.add(n, env * (0.8f * std::sin(kTwoPiF * 1750.0f * s) +
-                        0.4f * f.highpass(noise.next(), 4000.0f)));
+        const float env = std::exp(-s / k.decay);
+        t.add(n, env * (k.tone * std::sin(kTwoPiF * k.hz * s) + k.noise * shape(f, noise.next())));
     }
-    t.normalise(0.8f);
-    t.fade_edges(0.0005f, 0.005f);
+    t.normalise(k.peak);
+    t.fade_edges(k.fade_in, k.fade_out);
     return t.take();
+}
+
+std::vector<float> make_click()
+{
+    return make_tick({.seconds = 0.04f,
+                      .seed = 7,
+                      .decay = 0.006f,
+                      .hz = 1750.0f,
+                      .tone = 0.8f,
+                      .noise = 0.4f,
+                      .peak = 0.8f,
+                      .fade_in = 0.0005f,
+                      .fade_out = 0.005f},
+                     [](Filter& f, float x) { return f.highpass(x, 4000.0f); });
 }
 
 std::vector<float> make_type()
 {
-    Track t(0.025f, false);
-    Noise noise(11);
-    Filter f;
-    for (size_t n = 0; n < t.size(); ++n) {
-        const float s = static_cast<float>(n) / kRate;
-        const float env = std::exp(-s / 0.003f);
-        t.add(n, env * (0.5f * std::sin(kTwoPiF * 3100.0f * s) +
-                        0.7f * f.bandpass(noise.next(), 5000.0f, 1.5f)));
-    }
-    t.normalise(0.6f);
-    t.fade_edges(0.0003f, 0.004f);
-    return t.take();
+    return make_tick({.seconds = 0.025f,
+                      .seed = 11,
+                      .decay = 0.003f,
+                      .hz = 3100.0f,
+                      .tone = 0.5f,
+                      .noise = 0.7f,
+                      .peak = 0.6f,
+                      .fade_in = 0.0003f,
+                      .fade_out = 0.004f},
+                     [](Filter& f, float x) { return f.bandpass(x, 5000.0f, 1.5f); });
 }
 
 std::vector<float> make_clunk()
@@ -73,19 +100,43 @@ std::vector<float> make_clunk()
     return t.take();
 }
 
+/// One voice of a phrase: its wave, its interval from the written note, its level.
+struct Voice {
+    Wave wave;
+    float transpose;
+    float level;
+};
+
+/// How a phrase's notes sound: length, attack, release and vibrato, in seconds.
+struct Touch {
+    float length;
+    float attack;
+    float release;
+    float vibrato = 0.0f;
+};
+
+/// The notes one after another, `step` seconds apart from `start` (0: together, a chord),
+/// each played by every voice.
+void phrase(Track& t, std::initializer_list<float> notes, float start, float step, Touch touch,
+            std::initializer_list<Voice> voices)
+{
+    float at = start;
+    for (float note : notes) {
+        for (const Voice& v : voices) {
+            t.tone(v.wave, note_hz(note + v.transpose), at, touch.length, v.level, touch.attack,
+                   touch.release, touch.vibrato);
+        }
+        at += step;
+    }
+}
+
 std::vector<float> make_success()
 {
     Track t(1.6f, false);
-    const float notes[] = {72, 76, 79};
-    for (int i = 0; i < 3; ++i) {
-        const float start = 0.12f * static_cast<float>(i);
-        t.tone(Wave::Triangle, note_hz(notes[i]), start, 0.1f, 0.5f, 0.004f, 0.06f);
-        t.tone(Wave::Square, note_hz(notes[i]), start, 0.1f, 0.12f, 0.004f, 0.06f);
-    }
-    const float chord[] = {79, 84, 88};
-    for (float n : chord) {
-        t.tone(Wave::Triangle, note_hz(n), 0.36f, 0.55f, 0.35f, 0.006f, 0.15f, 0.004f);
-    }
+    phrase(t, {72, 76, 79}, 0.0f, 0.12f, {0.1f, 0.004f, 0.06f},
+           {{Wave::Triangle, 0, 0.5f}, {Wave::Square, 0, 0.12f}});
+    phrase(t, {79, 84, 88}, 0.36f, 0.0f, {0.55f, 0.006f, 0.15f, 0.004f},
+           {{Wave::Triangle, 0, 0.35f}});
     // A little sparkle on top of the final chord.
     t.pluck(Wave::Sine, note_hz(96), 0.40f, 0.08f, 0.15f);
     t.pluck(Wave::Sine, note_hz(100), 0.48f, 0.08f, 0.12f);
@@ -97,14 +148,10 @@ std::vector<float> make_success()
 std::vector<float> make_failure()
 {
     Track t(1.3f, false);
-    const float notes[] = {67, 66, 65};
-    for (int i = 0; i < 3; ++i) {
-        const float start = 0.22f * static_cast<float>(i);
-        t.tone(Wave::Square, note_hz(notes[i]), start, 0.18f, 0.3f, 0.005f, 0.04f);
-        t.tone(Wave::Triangle, note_hz(notes[i] - 12), start, 0.18f, 0.3f, 0.005f, 0.04f);
-    }
-    t.tone(Wave::Square, note_hz(64), 0.66f, 0.4f, 0.3f, 0.005f, 0.05f, 0.012f);
-    t.tone(Wave::Triangle, note_hz(52), 0.66f, 0.4f, 0.3f, 0.005f, 0.05f, 0.012f);
+    const std::initializer_list<Voice> voices = {{Wave::Square, 0, 0.3f},
+                                                 {Wave::Triangle, -12, 0.3f}};
+    phrase(t, {67, 66, 65}, 0.0f, 0.22f, {0.18f, 0.005f, 0.04f}, voices);
+    phrase(t, {64}, 0.66f, 0.0f, {0.4f, 0.005f, 0.05f, 0.012f}, voices);
     t.normalise(0.8f);
     t.fade_edges(0.001f, 0.08f);
     return t.take();
