@@ -24,15 +24,22 @@ struct Tick {
     uint32_t seed;
     float decay; ///< seconds to fall to 1/e
     float hz;
-    float tone;  ///< level of the tone
-    float noise; ///< level of the filtered noise
+    float tone;     ///< level of the tone
+    float noise;    ///< level of the filtered noise
+    float noise_hz; ///< the noise filter's frequency
+    float noise_q;  ///< 0: a high-pass filter; else a band-pass of this Q
     float peak;
     float fade_in;
     float fade_out;
 };
 
-/// `shape(filter, sample)` filters the noise.
-template <class Shape> std::vector<float> make_tick(const Tick& k, Shape shape)
+// In the order of Tick's fields.
+constexpr Tick kClick = {0.04f,   7,    0.006f, 1750.0f, 0.8f,  0.4f,
+                         4000.0f, 0.0f, 0.8f,   0.0005f, 0.005f};
+constexpr Tick kType = {0.025f,  11,   0.003f, 3100.0f, 0.5f,  0.7f,
+                        5000.0f, 1.5f, 0.6f,   0.0003f, 0.004f};
+
+std::vector<float> make_tick(const Tick& k)
 {
     Track t(k.seconds, false);
     Noise noise(k.seed);
@@ -40,39 +47,13 @@ template <class Shape> std::vector<float> make_tick(const Tick& k, Shape shape)
     for (size_t n = 0; n < t.size(); ++n) {
         const float s = static_cast<float>(n) / kRate;
         const float env = std::exp(-s / k.decay);
-        t.add(n, env * (k.tone * std::sin(kTwoPiF * k.hz * s) + k.noise * shape(f, noise.next())));
+        const float hiss = k.noise_q > 0.0f ? f.bandpass(noise.next(), k.noise_hz, k.noise_q)
+                                            : f.highpass(noise.next(), k.noise_hz);
+        t.add(n, env * (k.tone * std::sin(kTwoPiF * k.hz * s) + k.noise * hiss));
     }
     t.normalise(k.peak);
     t.fade_edges(k.fade_in, k.fade_out);
     return t.take();
-}
-
-std::vector<float> make_click()
-{
-    return make_tick({.seconds = 0.04f,
-                      .seed = 7,
-                      .decay = 0.006f,
-                      .hz = 1750.0f,
-                      .tone = 0.8f,
-                      .noise = 0.4f,
-                      .peak = 0.8f,
-                      .fade_in = 0.0005f,
-                      .fade_out = 0.005f},
-                     [](Filter& f, float x) { return f.highpass(x, 4000.0f); });
-}
-
-std::vector<float> make_type()
-{
-    return make_tick({.seconds = 0.025f,
-                      .seed = 11,
-                      .decay = 0.003f,
-                      .hz = 3100.0f,
-                      .tone = 0.5f,
-                      .noise = 0.7f,
-                      .peak = 0.6f,
-                      .fade_in = 0.0003f,
-                      .fade_out = 0.004f},
-                     [](Filter& f, float x) { return f.bandpass(x, 5000.0f, 1.5f); });
 }
 
 std::vector<float> make_clunk()
@@ -361,8 +342,8 @@ void register_sounds()
     static std::once_flag once;
     std::call_once(once, [] {
         using hm::clips::add_recipe;
-        add_recipe("click", {make_click, 0.040f});
-        add_recipe("type", {make_type, 0.025f});
+        add_recipe("click", {[] { return make_tick(kClick); }, kClick.seconds});
+        add_recipe("type", {[] { return make_tick(kType); }, kType.seconds});
         add_recipe("clunk", {make_clunk, 0.400f});
         add_recipe("success", {make_success, 1.600f});
         add_recipe("failure", {make_failure, 1.300f});
