@@ -6,6 +6,7 @@
 // An exit() from inside a library (the X connection lost) runs the store's final flush too.
 
 namespace hm {
+class Log;
 class PrefStore;
 } // namespace hm
 
@@ -17,8 +18,8 @@ void catch_exit_signals();
 int exit_signal();
 /// Forgets a noted signal (for a new run in the same process, as tests do).
 void clear_exit_signal();
-/// The store that exit() flushes on the way out (nullptr: none). The game sets it while its
-/// store is open.
-void flush_at_exit(hm::PrefStore* store);
+/// The store that exit() flushes on the way out (nullptr: none), and the log that then says
+/// so. The game sets them while its store is open.
+void flush_at_exit(hm::PrefStore* store, hm::Log* log = nullptr);
 
 } // namespace app

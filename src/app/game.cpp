@@ -134,7 +134,7 @@ bool Game::open_data_dir()
         },
         saves);
     engine_->set_prefs(std::move(store));
-    flush_at_exit(&engine_->prefs());
+    flush_at_exit(&engine_->prefs(), &engine_->log());
     if (lock == DataFolderLock::Result::Unlocked) {
         engine_->log().line("harrowmere: " + lock_problem +
                             "; a second copy of the game on this folder would not be stopped");

@@ -440,6 +440,7 @@ bool ScenarioRunner::run_instant(Game& game, const ScenarioCommand& c)
     }
     if (verb == "log") {
         std::printf("%s:%d: %s\n", file_.c_str(), c.line, w[1].c_str());
+        std::fflush(stdout); // a marker that whoever watches the run sees at once
         return true;
     }
     if (verb == "pref") {

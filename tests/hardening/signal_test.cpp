@@ -5,6 +5,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "app/exit_signals.hpp"
 #include "app/game.hpp"
@@ -66,6 +69,9 @@ TEST(Signals, AnExitFromInsideALibraryFlushesTheStore)
         ::testing::ExitedWithCode(1), "");
     auto saved = hm::PrefStore::open(data / "prefs.db", [](std::string_view) {});
     EXPECT_EQ(saved->get_int(kTotalScore.name), 4242);
+    std::ifstream log_file(data / "harrowmere.log");
+    const std::string log((std::istreambuf_iterator<char>(log_file)), {});
+    EXPECT_NE(log.find("ended by exit() from inside a library"), std::string::npos) << log;
 }
 
 } // namespace
