@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -315,6 +316,8 @@ TEST(StoreJournal, SavesReachTheDatabaseFileAndTheJournalStaysSmall)
     const auto wal = fs::file_size(dir.path() / "prefs.db-wal");
     EXPECT_LE(wal, 80u * 1024) << "journal of " << wal << " bytes beside a database of "
                                << fs::file_size(file);
+    std::printf("store journal: %ju bytes after 300 saves, beside a database of %ju bytes\n",
+                static_cast<uintmax_t>(wal), static_cast<uintmax_t>(fs::file_size(file)));
 }
 
 TEST(StoreJournal, AnIdleStoreEmptiesItsJournalIntoTheDatabaseFile)
@@ -341,8 +344,14 @@ TEST(StoreJournal, AnIdleStoreEmptiesItsJournalIntoTheDatabaseFile)
             store->set_string("RewardsCompletionDateTime", last);
             ASSERT_TRUE(store->flush());
         }
-        EXPECT_GT(fs::file_size(wal), 0u) << "a burst keeps its journal";
+        const auto burst_journal = fs::file_size(wal);
+        EXPECT_GT(burst_journal, 0u) << "a burst keeps its journal";
+        const auto idle_from = std::chrono::steady_clock::now();
         EXPECT_EQ(journal_after_idle(), 0u);
+        std::printf(
+            "store journal: %ju bytes after 50 saves, empty %.1f s after the last\n",
+            static_cast<uintmax_t>(burst_journal),
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - idle_from).count());
         EXPECT_EQ(in_database_file(file, "RewardsCompletionDateTime"), last);
     }
 }

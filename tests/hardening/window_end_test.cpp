@@ -21,7 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "hardening/hardening_support.hpp"
+#include "hardening_support.hpp"
 #include "platform/prefs/pref_store.hpp"
 
 extern char** environ;
