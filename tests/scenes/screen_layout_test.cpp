@@ -14,6 +14,7 @@
 #include "platform/render/font.hpp"
 #include "platform/ui/modal.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/ui/ui_builder.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "scenes/scenes.hpp"
 #include "support/test_world.hpp"
@@ -167,6 +168,46 @@ std::vector<std::string> faults(hm::UiSystem& ui)
         }
     }
     return out;
+}
+
+TEST(ScreenLayout, TheCheckerReportsAClippedLabelAndTwoLabelsOverEachOther)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        hm::ui::Place place;
+        bool wrap;
+        const char* fault; ///< "" when the screen is sound
+    };
+    const Case cases[] = {
+        {"a label that fits", "OK", hm::ui::center(0, 0, 300, 80), true, ""},
+        {"a line wider than its box", "A LINE FAR TOO WIDE FOR ITS BOX",
+         hm::ui::center(0, 0, 200, 80), false, "clipped: Canvas/Screen/Label"},
+        {"a word wider than its box", "UNBREAKABLEWORD", hm::ui::center(0, 0, 120, 80), true,
+         "clipped: Canvas/Screen/Label"},
+        {"wrapped lines taller than the box", "ONE TWO THREE FOUR FIVE SIX",
+         hm::ui::center(0, 0, 160, 50), true, "clipped: Canvas/Screen/Label"},
+        // Their ink crosses, but neither box holds the other's centre, so both are seen.
+        {"a label running into another", "OVERLAPPING", hm::ui::center(-240, 200, 300, 80), false,
+         "overlap: Canvas/Screen/Other and Canvas/Screen/Label"},
+    };
+    for (const Case& c : cases) {
+        TestWorld world;
+        auto& ui = world.engine().add_system(std::make_unique<hm::UiSystem>());
+        world.engine().screen().resize(1920, 1080);
+        // Labels of one screen: the checker compares the labels seen together.
+        hm::GameObject& screen = hm::ui::panel(hm::ui::canvas(world.scene(), "Canvas"), "Screen");
+        hm::ui::text(screen, "Other", "HERE HERE", 40, hm::ui::center(-400, 200, 300, 80));
+        hm::ui::text(screen, "Label", c.text, 40, c.place).wrap = c.wrap;
+        world.frame();
+        const std::vector<std::string> found = faults(ui);
+        if (*c.fault == '\0') {
+            EXPECT_TRUE(found.empty()) << c.what << ": " << (found.empty() ? "" : found[0]);
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u) << c.what;
+        EXPECT_EQ(found[0].rfind(c.fault, 0), 0u) << c.what << ": " << found[0];
+    }
 }
 
 TEST(ScreenLayout, NoLabelIsClippedOrCoveredOnAnyScreenAtAnyWindowShape)
