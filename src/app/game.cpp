@@ -25,8 +25,8 @@
 #include "platform/render/render_system.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "progress/General.hpp"
-#include "scenes/scene_parts.hpp"
 #include "scenes/scenes.hpp"
+#include "scenes/themed_ui.hpp"
 
 namespace app {
 
@@ -90,7 +90,7 @@ Game::Game(const Options& options) : options_(options)
     // stopped (or started again) reaching the disk.
     hm::GameObject& canvas =
         scenes::screen_canvas(engine_->scenes().persistent(), "SaveNoticeCanvas", 100);
-    save_notice_ = &scenes::notice(canvas);
+    save_notice_ = &scenes::notice(art::kCampaignTheme, canvas);
     save_notice_->showTime = 4.0f;
     show_save_status();
 

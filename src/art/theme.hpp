@@ -10,23 +10,25 @@ namespace art {
 
 /// Text sizes in canvas units (the reference canvas is 1920 x 1080).
 struct TypeScale {
-    float title = 88.0f;   ///< a screen's name
-    float heading = 60.0f; ///< a dialog's title
-    float body = 40.0f;    ///< labels and messages
-    float caption = 28.0f; ///< small print, hints and footers
+    float display = 150.0f; ///< the game's name on a logo
+    float title = 88.0f;    ///< a screen's name
+    float heading = 60.0f;  ///< a dialog's title
+    float body = 40.0f;     ///< labels and messages
+    float caption = 28.0f;  ///< small print, hints and footers
 };
 
 struct Theme {
-    hm::Color backdrop;  ///< the dimmed world behind a dialog
-    hm::Color card;      ///< solid dialog cards
-    hm::Color title;     ///< dialog titles
-    hm::Color text;      ///< body text
-    hm::Color primary;   ///< the main way on (PLAY, NEXT, OK)
-    hm::Color secondary; ///< the other ways (BACK, MENU)
-    hm::Color accent;    ///< coins, stars, highlights
-    hm::Color danger;    ///< leaving, failing
-    hm::Color info;      ///< shop and reward buttons
-    hm::Color focus;     ///< the keyboard focus ring
+    hm::Color backdrop;                   ///< the dimmed world behind a dialog
+    hm::Color card;                       ///< solid dialog cards
+    hm::Color title;                      ///< dialog titles
+    hm::Color text;                       ///< body text
+    hm::Color primary;                    ///< the main way on (PLAY, NEXT, OK)
+    hm::Color secondary;                  ///< the other ways (BACK, MENU)
+    hm::Color accent;                     ///< coins, stars, highlights
+    hm::Color danger;                     ///< leaving, failing
+    hm::Color info;                       ///< shop and reward buttons
+    hm::Color focus;                      ///< the keyboard focus ring
+    hm::Color caution = palette::kOrange; ///< ways that cost something or start over
     float card_radius = 28.0f;
     float button_radius = 18.0f;
     float card_shadow = 40.0f;
@@ -37,7 +39,7 @@ struct Theme {
 /// Farm greens and harvest gold.
 inline constexpr Theme kCampaignTheme{
     hm::Color(0.0f, 0.0f, 0.0f, 0.55f),
-    hm::Color(0.09f, 0.15f, 0.09f, 1.0f),
+    palette::kPanel.with_alpha(1.0f),
     palette::kGold,
     hm::Color(0.95f, 0.95f, 0.9f, 1.0f),
     palette::kGreen,

@@ -7,6 +7,7 @@
 #include "platform/ui/canvas_group.hpp"
 #include "scenes/front_scenes.hpp"
 #include "scenes/scene_parts.hpp"
+#include "scenes/themed_ui.hpp"
 
 namespace scenes {
 
@@ -47,27 +48,32 @@ void build_boot(hm::Scene& scene)
     sound(scene, "ClickSound", "click");
     build_fade(scene);
 
-    GameObject& canvas = scenes::screen_canvas(scene, "Canvas");
+    const art::Theme& theme = art::kCampaignTheme;
+    GameObject& canvas = screen_canvas(scene, "Canvas");
     GameObject& holder = scene.create("Consent");
     auto& consent = holder.add<ConsentScreen>();
 
     // The consent screen of the first start.
     GameObject& screen =
         ui::panel(canvas, "ConsentScreen", ui::fill(), Color(0.1f, 0.18f, 0.1f, 1.0f));
-    ui::text(screen, "Title", "WELCOME TO HARROWMERE", 72, ui::top(0, -120, 1600, 120),
-             hm::TextAnchor::MiddleCenter, palette::kGold)
+    label(theme, screen, "Title", "WELCOME TO HARROWMERE", Type::Title, ui::top(0, -120, 1600, 120),
+          hm::TextAnchor::MiddleCenter, palette::kGold)
         .style = hm::FontStyle::Bold;
-    ui::text(
-        screen, "Body",
-        "Harrowmere keeps your progress on this device and counts which levels are started, won "
-        "and lost, to make the game better. Nothing else leaves your device. Read the privacy "
-        "policy to learn more.",
-        40, ui::center(0, 40, 1400, 300), hm::TextAnchor::MiddleCenter);
-    game_button(screen, "BtnYes", "ACCEPT", ui::bottom(-260, 140, 420, 130),
-                [&consent] { consent.ClickYes(); });
-    game_button(
-        screen, "BtnNo", "PRIVACY POLICY", ui::bottom(260, 140, 420, 130),
-        [&consent] { consent.ClickNo(); }, palette::kGrey, 34);
+    label(theme, screen, "Body",
+          "Harrowmere keeps your progress on this device and counts which levels are started, won "
+          "and lost, to make the game better. Nothing else leaves your device. Read the privacy "
+          "policy to learn more.",
+          Type::Body, ui::center(0, 40, 1400, 300), hm::TextAnchor::MiddleCenter);
+    const ButtonRow rows[] = {
+        {"BtnYes", "ACCEPT", ui::bottom(-260, 140, 420, 130),
+         call(consent, &ConsentScreen::ClickYes)},
+        {"BtnNo",
+         "PRIVACY POLICY",
+         ui::bottom(260, 140, 420, 130),
+         call(consent, &ConsentScreen::ClickNo),
+         {.role = Role::Secondary}},
+    };
+    buttons(theme, screen, rows);
     screen.set_active(false);
 
     // The splash: logo, title and a bar that fills while the menu is made ready.
@@ -77,18 +83,19 @@ void build_boot(hm::Scene& scene)
     auto& splash_ctl = splash.add<SplashScreen>();
     GameObject& logo = ui::panel(splash, "Logo", ui::center(0, 120, 1200, 300));
     logo.add<hm::CanvasGroup>().alpha = 0.0f; // the "Transition" brings it in
-    ui::text(logo, "Name", "HARROWMERE", 150, ui::fill(), hm::TextAnchor::MiddleCenter,
-             palette::kGold)
+    label(theme, logo, "Name", "HARROWMERE", Type::Display, ui::fill(),
+          hm::TextAnchor::MiddleCenter, palette::kGold)
         .style = hm::FontStyle::Bold;
-    ui::text(logo, "Tagline", "a tractor-farming game", 44, ui::bottom(0, -60, 900, 60));
+    label(theme, logo, "Tagline", "a tractor-farming game", Type::Body,
+          ui::bottom(0, -60, 900, 60));
     auto& logo_anim = logo.add<hm::Animator>();
     logo_anim.add_clip("Transition",
                        hm::AnimClip::scale_to({0.6f, 0.6f, 1.0f}, {1.0f, 1.0f, 1.0f}, 0.8f));
     logo_anim.add_clip("Transition", hm::AnimClip::fade(0.0f, 1.0f, 0.8f));
     splash_ctl.logo = &logo;
     splash_ctl.fillImage = &ui::slider(splash, "LoadingBar", ui::bottom(0, 140, 1000, 36));
-    ui::text(splash, "Hint", "Drive with W A S D or the arrow keys", 36,
-             ui::bottom(0, 60, 1200, 60));
+    label(theme, splash, "Hint", "Drive with W A S D or the arrow keys", Type::Body,
+          ui::bottom(0, 60, 1200, 60));
 
     consent.consentScreen = &screen;
     consent.splashScreen = &splash;

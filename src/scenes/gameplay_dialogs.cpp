@@ -48,6 +48,7 @@
 #include "rewards/AdsScript.hpp"
 #include "scenes/campaign_data.hpp"
 #include "scenes/scene_parts.hpp"
+#include "scenes/themed_ui.hpp"
 
 namespace scenes::gameplay {
 
@@ -69,45 +70,63 @@ bool has_progress(const hm::Image* field_bar)
 
 void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
 {
-    GameObject& canvas = scenes::screen_canvas(scene, "Canvas");
+    const art::Theme& theme = art::kCampaignTheme;
+    GameObject& canvas = screen_canvas(scene, "Canvas");
     p.canvas = &canvas;
     GameObject& hud = ui::panel(canvas, "HUD");
     p.hud = &hud;
 
     // Field progress, shown by the field area volumes.
     GameObject& bar = ui::panel(hud, "ProgressBar", ui::top(0, -24, 720, 60), palette::kPanel);
-    ui::text(bar, "Label", "FIELD", 30, ui::left(16, 0, 120, 50), hm::TextAnchor::MiddleLeft);
+    label(theme, bar, "Label", "FIELD", Type::Caption, ui::left(16, 0, 120, 50),
+          hm::TextAnchor::MiddleLeft);
     ui::panel(bar, "Track", ui::right(-14, 0, 560, 30), Color(0.2f, 0.2f, 0.2f, 1.0f));
     p.pbar = &ui::fill_bar(bar, "Fill", ui::right(-14, 0, 560, 30), art::mode_color(p.mode), 0.0f);
     bar.set_active(false);
 
-    // Pause and camera.
-    ctl.btn_pause = &game_button(
-        hud, "BtnPause", "II", ui::top_right(-24, -24, 110, 110), [&ctl] { ctl.Btn_Paused(); },
-        palette::kGrey, 52);
-    GameObject& cam_btn = game_button(
-        hud, "BtnCamera", "CAM", ui::top_right(-150, -24, 130, 110),
-        [chase = p.chase] { chase->cycle_mode(); }, palette::kGrey, 34);
-    icon_only(*ctl.btn_pause, hm::Icon::Pause, 64);
-    icon_only(cam_btn, hm::Icon::Camera, 60);
-
-    // Attach and detach, shown inside the implement area.
-    p.btn_attach = &game_button(
-        hud, "BtnAttach", "ATTACH", ui::bottom_right(-40, 300, 280, 110),
-        [tractors = p.tractors] {
-            if (auto* m = active_machine(tractors)) {
-                m->EnableMachineWithPanel();
-            }
-        },
-        palette::kOrange);
-    p.btn_detach = &game_button(
-        hud, "BtnDetach", "DETACH", ui::bottom_right(-40, 430, 280, 110),
-        [tractors = p.tractors] {
-            if (auto* m = active_machine(tractors)) {
-                m->DisableMachineWithPanel();
-            }
-        },
-        palette::kRed);
+    // Pause and camera; attach and detach, shown inside the implement area.
+    auto attach = [tractors = p.tractors] {
+        if (auto* m = active_machine(tractors)) {
+            m->EnableMachineWithPanel();
+        }
+    };
+    auto detach = [tractors = p.tractors] {
+        if (auto* m = active_machine(tractors)) {
+            m->DisableMachineWithPanel();
+        }
+    };
+    const ButtonRow hud_rows[] = {
+        {"BtnPause",
+         "II",
+         ui::top_right(-24, -24, 110, 110),
+         call(ctl, &UIScript::Btn_Paused),
+         {.role = Role::Secondary,
+          .type = Type::Heading,
+          .icon = hm::Icon::Pause,
+          .icon_only = true}},
+        {"BtnCamera",
+         "CAM",
+         ui::top_right(-150, -24, 130, 110),
+         [chase = p.chase] { chase->cycle_mode(); },
+         {.role = Role::Secondary,
+          .type = Type::Heading,
+          .icon = hm::Icon::Camera,
+          .icon_only = true}},
+        {"BtnAttach",
+         "ATTACH",
+         ui::bottom_right(-40, 300, 280, 110),
+         attach,
+         {.role = Role::Caution}},
+        {"BtnDetach",
+         "DETACH",
+         ui::bottom_right(-40, 430, 280, 110),
+         detach,
+         {.role = Role::Danger}},
+    };
+    const auto hud_buttons = buttons(theme, hud, hud_rows);
+    ctl.btn_pause = hud_buttons[0];
+    p.btn_attach = hud_buttons[2];
+    p.btn_detach = hud_buttons[3];
     p.btn_attach->set_active(false);
     p.btn_detach->set_active(false);
 
@@ -117,16 +136,19 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
             ui::panel(hud, std::string(kImplementTags[static_cast<size_t>(slot)]) + "Panel",
                       ui::bottom_right(-40, 170, 280, 110));
         auto& ctl_updown = panel.add<BtnsController>();
-        GameObject& up = game_button(
-            panel, "BtnUp", "RAISE", ui::fill(), [&ctl_updown] { ctl_updown.MachineUpDown(); },
-            palette::kGrey);
-        GameObject& down = game_button(
-            panel, "BtnDown", "LOWER", ui::fill(), [&ctl_updown] { ctl_updown.MachineUpDown(); },
-            palette::kGreen);
-        ctl_updown.btnUp = &up;
-        ctl_updown.btnDown = &down;
+        const ButtonRow rows[] = {
+            {"BtnUp",
+             "RAISE",
+             ui::fill(),
+             call(ctl_updown, &BtnsController::MachineUpDown),
+             {.role = Role::Secondary}},
+            {"BtnDown", "LOWER", ui::fill(), call(ctl_updown, &BtnsController::MachineUpDown)},
+        };
+        const auto made = buttons(theme, panel, rows);
+        ctl_updown.btnUp = made[0];
+        ctl_updown.btnDown = made[1];
         ctl_updown.machineDownStatus = false; // raised: the lower button is shown
-        up.set_active(false);
+        made[0]->set_active(false);
         for (int v = 0; v < kTractors; ++v) {
             ctl_updown.machines.push_back(
                 p.machines[static_cast<size_t>(v)][static_cast<size_t>(slot)]);
@@ -140,25 +162,27 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     // The number and its unit side by side, so neither wraps.
     GameObject& gauge =
         ui::panel(hud, "Speedometer", ui::bottom_left(30, 30, 280, 110), palette::kPanel);
-    hm::Text& speed =
-        ui::text(gauge, "Speed", "0", 60, ui::left(10, 0, 150, 100), hm::TextAnchor::MiddleRight);
+    hm::Text& speed = label(theme, gauge, "Speed", "0", Type::Heading, ui::left(10, 0, 150, 100),
+                            hm::TextAnchor::MiddleRight);
     speed.style = hm::FontStyle::Bold;
-    ui::text(gauge, "Unit", "km/h", 34, ui::right(-10, -6, 100, 60), hm::TextAnchor::MiddleLeft);
+    label(theme, gauge, "Unit", "km/h", Type::Caption, ui::right(-10, -6, 100, 60),
+          hm::TextAnchor::MiddleLeft);
     GameObject& map =
         ui::panel(hud, "Minimap", ui::top_left(24, -24, 300, 300), Color(0.2f, 0.35f, 0.2f, 0.85f));
     // The legend: the same marks as the map, shape as well as colour.
     GameObject& legend = ui::panel(hud, "MinimapLegend", ui::top_left(24, -330, 300, 74),
                                    Color(0.1f, 0.15f, 0.1f, 0.85f));
-    auto legend_entry = [&legend](float x, float y, const std::shared_ptr<hm::Texture>& mark,
-                                  Color color, float mark_size, const char* label) {
+    auto legend_entry = [&legend, &theme](float x, float y,
+                                          const std::shared_ptr<hm::Texture>& mark, Color color,
+                                          float mark_size, const char* name) {
         hm::Image& icon =
-            ui::image(legend, std::string("Mark") + label,
+            ui::image(legend, std::string("Mark") + name,
                       ui::top_left(x + (18.0f - mark_size) * 0.5f, y - (18.0f - mark_size) * 0.5f,
                                    mark_size, mark_size),
                       color);
         icon.sprite = mark;
-        ui::text(legend, label, label, 22, ui::top_left(x + 24.0f, y + 6.0f, 110, 30),
-                 hm::TextAnchor::MiddleLeft);
+        label(theme, legend, name, name, Type::Caption, ui::top_left(x + 24.0f, y + 8.0f, 120, 34),
+              hm::TextAnchor::MiddleLeft);
     };
     legend_entry(10, -10, art::hollow_square(), Color::white(), 18, "TO DO");
     legend_entry(160, -10, art::filled_square(), kDoneColor, 13, "DONE");
@@ -167,12 +191,12 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
 
     // The objective, typed letter by letter.
     GameObject& objective =
-        dialog(canvas, "Objective", "YOUR JOB", 1100, 560, palette::kPanel, hm::ModalLayer::Hud);
-    GameObject& card = *objective.child(0);
-    ctl.objText =
-        &ui::text(card, "ObjText", "", 42, ui::center(0, 20, 980, 280), hm::TextAnchor::UpperLeft);
-    ctl.btn_okay =
-        &game_button(card, "BtnOk", "OK", ui::bottom(0, 40, 300, 110), [&ctl] { ctl.BtnOk(); });
+        dialog(theme, canvas, {"Objective", "YOUR JOB", {1100, 560}, hm::ModalLayer::Hud});
+    GameObject& card = card_of(objective);
+    ctl.objText = &label(theme, card, "ObjText", "", Type::Body, ui::center(0, 20, 980, 280),
+                         hm::TextAnchor::UpperLeft);
+    ctl.btn_okay = &button(
+        theme, card, {"BtnOk", "OK", ui::bottom(0, 40, 300, 110), call(ctl, &UIScript::BtnOk)});
     // A tap anywhere on the card (or Enter) shows the whole objective at once.
     card.add<hm::Button>().on_click.add_listener([&ctl] { ctl.SkipTyping(); });
     ctl.objective = &objective;
@@ -181,78 +205,73 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     // Pause dialog: the ways on, the level's sound and music bars, the HUD's size and the
     // placing of the driving controls.
     GameObject& pause =
-        dialog(canvas, "DiaPause", "PAUSED", 1000, 940, palette::kPanel, hm::ModalLayer::Pause);
-    GameObject& pc = *pause.child(0);
-    game_button(pc, "BtnResume", "RESUME", ui::top(-220, -140, 420, 100),
-                [&ctl] { ctl.Btn_Resume(); });
+        dialog(theme, canvas, {"DiaPause", "PAUSED", {1000, 940}, hm::ModalLayer::Pause});
+    GameObject& pc = card_of(pause);
     // A restart throws the field's work away: with work done it asks first.
-    ConfirmDialog& confirm = confirm_dialog(canvas);
-    game_button(
-        pc, "BtnRestart", "RESTART", ui::top(220, -140, 420, 100),
-        [&ctl, &confirm, field_bar = p.pbar] {
-            if (!has_progress(field_bar)) {
-                ctl.Btn_Restart();
-                return;
-            }
-            sounds::play_named("ClickSound");
-            confirm.Ask("RESTART THE FIELD?", "The work done on this field will be lost.",
-                        [&ctl] { ctl.Btn_Restart(); });
-        },
-        palette::kOrange);
-    game_button(
-        pc, "BtnLevels", "LEVELS", ui::top(-220, -255, 420, 100), [&ctl] { ctl.BtnLevels(); },
-        palette::kGrey);
-    game_button(
-        pc, "BtnMainMenu", "MAIN MENU", ui::top(220, -255, 420, 100),
-        [&ctl] { ctl.Btn_MainMenu(); }, palette::kGrey);
+    ConfirmDialog& confirm = confirm_dialog(theme, canvas);
+    auto restart = [&ctl, &confirm, field_bar = p.pbar] {
+        if (!has_progress(field_bar)) {
+            ctl.Btn_Restart();
+            return;
+        }
+        sounds::play_named("ClickSound");
+        confirm.Ask("RESTART THE FIELD?", "The work done on this field will be lost.",
+                    [&ctl] { ctl.Btn_Restart(); });
+    };
+    const ButtonRow pause_rows[] = {
+        {"BtnResume", "RESUME", ui::top(-220, -140, 420, 100), call(ctl, &UIScript::Btn_Resume)},
+        {"BtnRestart", "RESTART", ui::top(220, -140, 420, 100), restart, {.role = Role::Caution}},
+        {"BtnLevels",
+         "LEVELS",
+         ui::top(-220, -255, 420, 100),
+         call(ctl, &UIScript::BtnLevels),
+         {.role = Role::Secondary}},
+        {"BtnMainMenu",
+         "MAIN MENU",
+         ui::top(220, -255, 420, 100),
+         call(ctl, &UIScript::Btn_MainMenu),
+         {.role = Role::Secondary}},
+    };
+    buttons(theme, pc, pause_rows);
     auto& levels_ctl = pc.add<Sensitivity>();
-    for (int row = 0; row < 2; ++row) {
-        const float y = -385.0f - 100.0f * static_cast<float>(row);
-        const char* name = row == 0 ? "Sound" : "Music";
-        GameObject& line = ui::panel(pc, name, ui::top(0, y, 860, 80));
-        ui::text(line, "Label", row == 0 ? "SOUND" : "MUSIC", 34, ui::left(0, 0, 240, 80),
-                 hm::TextAnchor::MiddleLeft);
-        game_button(line, "Dec", "-", ui::left(250, 0, 80, 80),
-                    row == 0 ? std::function<void()>([&levels_ctl] { levels_ctl.DecSound(); })
-                             : std::function<void()>([&levels_ctl] { levels_ctl.DecMusic(); }),
-                    palette::kGrey);
-        ui::panel(line, "Track", ui::left(350, 0, 410, 36), Color(0.2f, 0.2f, 0.2f, 1.0f));
-        hm::Image& fill =
-            ui::fill_bar(line, "Bar", ui::left(350, 0, 410, 36), palette::kGold, 1.0f);
-        game_button(line, "Inc", "+", ui::right(0, 0, 80, 80),
-                    row == 0 ? std::function<void()>([&levels_ctl] { levels_ctl.IncSound(); })
-                             : std::function<void()>([&levels_ctl] { levels_ctl.IncMusic(); }),
-                    palette::kGrey);
-        (row == 0 ? levels_ctl.soundB : levels_ctl.musicB) = &fill;
-    }
+    levels_ctl.soundB = &level_bar(theme, pc, "Sound", "SOUND", ui::top(0, -385, 860, 80),
+                                   call(levels_ctl, &Sensitivity::DecSound),
+                                   call(levels_ctl, &Sensitivity::IncSound));
+    levels_ctl.musicB = &level_bar(theme, pc, "Music", "MUSIC", ui::top(0, -485, 860, 80),
+                                   call(levels_ctl, &Sensitivity::DecMusic),
+                                   call(levels_ctl, &Sensitivity::IncMusic));
     auto& layout = hud.add<hud::HudLayout>();
     GameObject& size_line = ui::panel(pc, "HudSize", ui::top(0, -595, 860, 80));
-    ui::text(size_line, "Label", "HUD SIZE", 34, ui::left(0, 0, 240, 80),
-             hm::TextAnchor::MiddleLeft);
+    label(theme, size_line, "Label", "HUD SIZE", Type::Body, ui::left(0, 0, 240, 80),
+          hm::TextAnchor::MiddleLeft);
     const std::array<const char*, 3> size_names = {"SMALL", "NORMAL", "LARGE"};
     for (int k = 0; k < 3; ++k) {
-        GameObject& b = game_button(
-            size_line, std::string("Btn") + size_names[static_cast<size_t>(k)],
-            size_names[static_cast<size_t>(k)],
-            ui::left(250.0f + 205.0f * static_cast<float>(k), 0, 195, 80),
-            [&layout, k] { layout.set_scale(k); }, palette::kGrey, 30);
+        GameObject& b = button(theme, size_line,
+                               {std::string("Btn") + size_names[static_cast<size_t>(k)],
+                                size_names[static_cast<size_t>(k)],
+                                ui::left(250.0f + 205.0f * static_cast<float>(k), 0, 195, 80),
+                                [&layout, k] { layout.set_scale(k); },
+                                {.role = Role::Secondary, .type = Type::Caption}});
         layout.scale_buttons.push_back(b.get<hm::Button>());
     }
-    game_button(
-        pc, "BtnMoveControls", "MOVE CONTROLS", ui::top(0, -715, 860, 100),
-        [&layout] { layout.begin_move(); }, palette::kGrey);
+    button(theme, pc,
+           {"BtnMoveControls",
+            "MOVE CONTROLS",
+            ui::top(0, -715, 860, 100),
+            call(layout, &hud::HudLayout::begin_move),
+            {.role = Role::Secondary}});
     layout.pause_dialog = &pause;
 
     ctl.dia_pause = &pause;
     pause.set_active(false);
 
     // Success: coins, the record of the run with a picture of the field, and the ways on.
-    GameObject& success = dialog(canvas, "DiaSuccess", result_title(p.slot), 1500, 900,
-                                 palette::kPanel, hm::ModalLayer::Result);
-    GameObject& sc = *success.child(0);
-    ui::text(sc, "CoinsLabel", "COINS EARNED", 36, ui::top(-250, -120, 600, 60));
-    ctl.scoreText = &ui::text(sc, "ScoreText", "0", 80, ui::top(-250, -190, 600, 100),
-                              hm::TextAnchor::MiddleCenter, palette::kGold);
+    GameObject& success = dialog(
+        theme, canvas, {"DiaSuccess", result_title(p.slot), {1500, 900}, hm::ModalLayer::Result});
+    GameObject& sc = card_of(success);
+    label(theme, sc, "CoinsLabel", "COINS EARNED", Type::Body, ui::top(-250, -120, 600, 60));
+    ctl.scoreText = &label(theme, sc, "ScoreText", "0", Type::Title, ui::top(-250, -190, 600, 100),
+                           hm::TextAnchor::MiddleCenter, palette::kGold);
     ctl.scoreText->style = hm::FontStyle::Bold;
     // The stars this run earned against the level's par, and the rule in one line.
     GameObject& earned = ui::panel(sc, "EarnedStars", ui::top(-250, -290, 360, 100));
@@ -268,69 +287,97 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
         static_cast<float>(p.data->levels[static_cast<size_t>(p.level)].par_seconds);
     result_stars.success_dialog = &success;
     result_stars.row = &earned_row;
-    result_stars.caption = &ui::text(sc, "StarsText", "", 28, ui::top(-250, -395, 860, 44));
-    hm::Text& summary = ui::text(sc, "Summary", "", 30, ui::top(-250, -448, 860, 60));
+    result_stars.caption =
+        &label(theme, sc, "StarsText", "", Type::Caption, ui::top(-250, -395, 860, 44));
+    hm::Text& summary =
+        label(theme, sc, "Summary", "", Type::Caption, ui::top(-250, -448, 860, 60));
     // The rating: five stars that fill under the pointer and keep the chosen count.
     auto& rating = sc.add<hud::StarRating>();
     for (int s = 1; s <= 5; ++s) {
-        GameObject& star = game_button(
-            sc, "Star" + std::to_string(s), "",
-            ui::top(-490.0f + 120.0f * static_cast<float>(s - 1), -520, 100, 90),
-            [&rating, s] { rating.choose(s); }, palette::kGrey, 48);
+        GameObject& star =
+            button(theme, sc,
+                   {"Star" + std::to_string(s),
+                    "",
+                    ui::top(-490.0f + 120.0f * static_cast<float>(s - 1), -520, 100, 90),
+                    [&rating, s] { rating.choose(s); },
+                    {.role = Role::Secondary}});
         rating.stars.push_back(star.get<hm::Button>());
         hm::Text& icon = ui::icon(star, "Icon", hm::Icon::StarOutline, 64, ui::fill(),
                                   Color(0.8f, 0.8f, 0.8f, 1.0f));
         icon.raycast_target = false;
         rating.icons.push_back(&icon);
     }
-    rating.caption = &ui::text(sc, "RatingText", "", 28, ui::top(-250, -612, 700, 44));
+    rating.caption =
+        &label(theme, sc, "RatingText", "", Type::Caption, ui::top(-250, -612, 700, 44));
     rating.on_rate = [&ctl](int n) { ctl.Stars(n); };
     p.picture = &ui::panel(sc, "FieldPicture", ui::top_right(-50, -130, 440, 440),
                            Color(0.12f, 0.18f, 0.12f, 1.0f));
-    ui::text(sc, "PictureKey", "filled: worked   hatched: missed", 24,
-             ui::top_right(-50, -575, 440, 40));
-    game_button(sc, "BtnNext", "NEXT", ui::bottom(-530, 50, 260, 110), [&ctl] { ctl.Btn_Next(); });
-    game_button(
-        sc, "BtnRestart", "REPLAY", ui::bottom(-250, 50, 260, 110), [&ctl] { ctl.Btn_Restart(); },
-        palette::kOrange);
-    game_button(
-        sc, "BtnGarage", "GARAGE", ui::bottom(30, 50, 260, 110), [&ctl] { ctl.VehicleSelection(); },
-        palette::kGrey);
-    game_button(
-        sc, "BtnMainMenu", "MENU", ui::top_right(-20, -20, 160, 80), [&ctl] { ctl.Btn_MainMenu(); },
-        palette::kGrey, 30);
+    label(theme, sc, "PictureKey", "filled: worked   hatched: missed", Type::Caption,
+          ui::top_right(-50, -575, 440, 80));
+    const ButtonRow success_rows[] = {
+        {"BtnNext", "NEXT", ui::bottom(-530, 50, 260, 110), call(ctl, &UIScript::Btn_Next)},
+        {"BtnRestart",
+         "REPLAY",
+         ui::bottom(-250, 50, 260, 110),
+         call(ctl, &UIScript::Btn_Restart),
+         {.role = Role::Caution}},
+        {"BtnGarage",
+         "GARAGE",
+         ui::bottom(30, 50, 260, 110),
+         call(ctl, &UIScript::VehicleSelection),
+         {.role = Role::Secondary}},
+        {"BtnMainMenu",
+         "MENU",
+         ui::top_right(-20, -20, 160, 80),
+         call(ctl, &UIScript::Btn_MainMenu),
+         {.role = Role::Secondary, .type = Type::Caption}},
+    };
+    buttons(theme, sc, success_rows);
     ctl.dia_success = &success;
     success.set_active(false);
 
-    GameObject& failed = dialog(canvas, "DiaFailed", "YOU DROVE INTO THE WATER", 1100, 560,
-                                Color(0.25f, 0.08f, 0.06f, 0.92f), hm::ModalLayer::Result);
-    GameObject& fc = *failed.child(0);
-    ui::text(fc, "Hint", "Tractors do not swim. Try again!", 40, ui::center(0, 40, 900, 100));
-    game_button(
-        fc, "BtnRestart", "TRY AGAIN", ui::bottom(-300, 50, 280, 110),
-        [&ctl] { ctl.Btn_Restart(); }, palette::kOrange);
-    game_button(
-        fc, "BtnLevels", "LEVELS", ui::bottom(0, 50, 280, 110), [&ctl] { ctl.BtnLevels(); },
-        palette::kGrey);
-    game_button(
-        fc, "BtnMainMenu", "MENU", ui::bottom(300, 50, 280, 110), [&ctl] { ctl.Btn_MainMenu(); },
-        palette::kGrey);
+    GameObject& failed = dialog(theme, canvas,
+                                {"DiaFailed",
+                                 "YOU DROVE INTO THE WATER",
+                                 {1100, 560},
+                                 hm::ModalLayer::Result,
+                                 Color(0.25f, 0.08f, 0.06f, 1.0f)});
+    GameObject& fc = card_of(failed);
+    label(theme, fc, "Hint", "Tractors do not swim. Try again!", Type::Body,
+          ui::center(0, 40, 900, 100));
+    const ButtonRow failed_rows[] = {
+        {"BtnRestart",
+         "TRY AGAIN",
+         ui::bottom(-300, 50, 280, 110),
+         call(ctl, &UIScript::Btn_Restart),
+         {.role = Role::Caution}},
+        {"BtnLevels",
+         "LEVELS",
+         ui::bottom(0, 50, 280, 110),
+         call(ctl, &UIScript::BtnLevels),
+         {.role = Role::Secondary}},
+        {"BtnMainMenu",
+         "MENU",
+         ui::bottom(300, 50, 280, 110),
+         call(ctl, &UIScript::Btn_MainMenu),
+         {.role = Role::Secondary}},
+    };
+    buttons(theme, fc, failed_rows);
     ctl.dia_failed = &failed;
     failed.set_active(false);
 
-    GameObject& note =
-        dialog(canvas, "DiaNote", "NOTE", 900, 420, palette::kPanel, hm::ModalLayer::Hud);
-    ui::text(*note.child(0), "Text", "Lower the implement to work the field.", 38,
-             ui::center(0, 20, 800, 120));
-    game_button(*note.child(0), "BtnOk", "OK", ui::bottom(0, 40, 240, 100),
-                [&ctl] { ctl.Note_OK(); });
+    GameObject& note = dialog(theme, canvas, {"DiaNote", "NOTE", {900, 420}, hm::ModalLayer::Hud});
+    label(theme, card_of(note), "Text", "Lower the implement to work the field.", Type::Body,
+          ui::center(0, 20, 800, 120));
+    button(theme, card_of(note),
+           {"BtnOk", "OK", ui::bottom(0, 40, 240, 100), call(ctl, &UIScript::Note_OK)});
     ctl.dia_note = &note;
     note.set_active(false);
 
     GameObject& loading =
         ui::panel(canvas, "LoadingScreen", ui::fill(), Color(0.1f, 0.16f, 0.1f, 1.0f));
     loading.add<hm::Modal>(hm::ModalLayer::Loading);
-    ui::text(loading, "Title", "LOADING", 72, ui::center(0, 80, 900, 120)).style =
+    label(theme, loading, "Title", "LOADING", Type::Title, ui::center(0, 80, 900, 120)).style =
         hm::FontStyle::Bold;
     ctl.loadingBar = &ui::slider(loading, "LoadingBar", ui::center(0, -60, 1000, 40));
     ctl.loadingScreenBG = &loading;
@@ -360,15 +407,15 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     ui::panel(pad, "Along", ui::center(0, 0, 6, 280), Color(1.0f, 1.0f, 1.0f, 0.35f))
         .get<hm::Image>()
         ->raycast_target = false;
-    for (const auto& [label, x, y] :
+    for (const auto& [hint, x, y] :
          {std::tuple{"GAS", 0.0f, 115.0f}, std::tuple{"REV", 0.0f, -115.0f},
           std::tuple{"<", -115.0f, 0.0f}, std::tuple{">", 115.0f, 0.0f}}) {
-        ui::text(pad, std::string("Hint") + label, label, 30, ui::center(x, y, 80, 50))
+        label(theme, pad, std::string("Hint") + hint, hint, Type::Caption, ui::center(x, y, 80, 50))
             .raycast_target = false;
     }
     GameObject& brake = ui::panel(hud, "BtnBrake", ui::bottom_left(350, 30, 170, 110),
                                   Color(0.6f, 0.15f, 0.1f, 0.6f));
-    ui::text(brake, "Label", "BRAKE", 34, ui::fill()).raycast_target = false;
+    label(theme, brake, "Label", "BRAKE", Type::Body, ui::fill()).raycast_target = false;
     auto& touch = hud.add<hud::TouchDrive>();
     touch.pad = &pad;
     touch.brake = &brake;
@@ -376,11 +423,12 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     // Placing the controls: the game stays paused under a banner until DONE.
     GameObject& banner = ui::panel(canvas, "MoveControls", ui::top(0, -140, 1000, 120),
                                    Color(0.1f, 0.1f, 0.1f, 0.85f));
-    ui::text(banner, "Text", "DRAG THE CONTROLS WHERE YOU WANT THEM", 32, ui::left(30, 0, 700, 100),
-             hm::TextAnchor::MiddleLeft);
+    label(theme, banner, "Text", "DRAG THE CONTROLS WHERE YOU WANT THEM", Type::Caption,
+          ui::left(30, 0, 700, 100), hm::TextAnchor::MiddleLeft);
     auto* layout_ptr = hud.get<hud::HudLayout>();
-    game_button(banner, "BtnDone", "DONE", ui::right(-20, 0, 220, 90),
-                [layout_ptr] { layout_ptr->end_move(); });
+    button(theme, banner,
+           {"BtnDone", "DONE", ui::right(-20, 0, 220, 90),
+            call(*layout_ptr, &hud::HudLayout::end_move)});
     banner.set_active(false);
     layout_ptr->touch = &touch;
     layout_ptr->move_banner = &banner;
@@ -401,7 +449,6 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     keys.bindings.push_back({hm::Key::Escape, {ctl.btn_pause}});
     // Enter presses OK once it can be pressed, and before that skips the typing.
     keys.bindings.push_back({hm::Key::Enter, {ctl.btn_okay, &card}});
-    (void)cam_btn;
 }
 
 } // namespace scenes::gameplay

@@ -44,6 +44,7 @@
 #include "rewards/AdsScript.hpp"
 #include "scenes/campaign_data.hpp"
 #include "scenes/scene_parts.hpp"
+#include "scenes/themed_ui.hpp"
 
 namespace scenes::gameplay {
 
@@ -153,8 +154,8 @@ void wire_level_hud(Parts& p)
         box.get<hm::Image>()->raycast_target = false;
         for (int i = 0; i < n; ++i) {
             hm::Text& line =
-                ui::text(box, "Step" + std::to_string(i + 1), "", 26,
-                         ui::top_left(14, -10.0f - 40.0f * i, 580, 40), hm::TextAnchor::MiddleLeft);
+                label(art::kCampaignTheme, box, "Step" + std::to_string(i + 1), "", Type::Caption,
+                      ui::top_left(14, -10.0f - 40.0f * i, 580, 40), hm::TextAnchor::MiddleLeft);
             line.raycast_target = false;
             steps.lines.push_back(&line);
         }

@@ -15,6 +15,7 @@
 #include "scenes/kit_builders.hpp"
 #include "scenes/kit_parts.hpp"
 #include "scenes/scene_parts.hpp"
+#include "scenes/themed_ui.hpp"
 
 namespace scenes::kit {
 

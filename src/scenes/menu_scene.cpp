@@ -28,6 +28,7 @@
 #include "scenes/campaign_data.hpp"
 #include "scenes/front_scenes.hpp"
 #include "scenes/scene_parts.hpp"
+#include "scenes/themed_ui.hpp"
 
 namespace scenes {
 
@@ -71,29 +72,28 @@ class ShowWith : public hm::Component {
     }
 };
 
+const art::Theme& kTheme = art::kCampaignTheme;
+
 /// A coin counter in a corner of a panel.
 hm::Text& coin_total(GameObject& parent)
 {
     GameObject& box = ui::panel(parent, "Coins", ui::top_right(-30, -30, 360, 90), palette::kPanel);
     box.get<hm::Image>()->corner_radius = 45.0f;
     ui::icon(box, "Coin", hm::Icon::Coin, 64, ui::left(16, 0, 70, 70), palette::kGold);
-    hm::Text& t = ui::text(box, "Total", "0", 48, ui::right(-16, 0, 260, 80),
-                           hm::TextAnchor::MiddleRight, palette::kGold);
+    hm::Text& t = label(kTheme, box, "Total", "0", Type::Body, ui::right(-16, 0, 260, 80),
+                        hm::TextAnchor::MiddleRight, palette::kGold);
     t.style = hm::FontStyle::Bold;
     return t;
 }
 
-/// A bar of five steps with - and + buttons.
-hm::Image& level_bar(GameObject& parent, const char* name, const char* label, float y,
-                     std::function<void()> dec, std::function<void()> inc)
+/// The UNLOCK ALL button every panel of the menu has in its top-left corner.
+template <class Panel> ButtonRow unlock_all_row(Panel& panel)
 {
-    GameObject& line = ui::panel(parent, name, ui::top(0, y, 820, 90));
-    ui::text(line, "Label", label, 38, ui::left(0, 0, 200, 90), hm::TextAnchor::MiddleLeft);
-    game_button(line, "Dec", "-", ui::left(210, 0, 90, 90), std::move(dec), palette::kGrey, 50);
-    ui::panel(line, "Track", ui::left(320, 0, 380, 40), Color(0.2f, 0.2f, 0.2f, 1.0f));
-    hm::Image& bar = ui::fill_bar(line, "Bar", ui::left(320, 0, 380, 40), palette::kGold, 1.0f);
-    game_button(line, "Inc", "+", ui::right(0, 0, 90, 90), std::move(inc), palette::kGrey, 50);
-    return bar;
+    return {"BtnUnlockAll",
+            "UNLOCK ALL",
+            ui::top_left(30, -30, 330, 90),
+            call(panel, &Panel::UnlockAll),
+            {.role = Role::Caution, .type = Type::Caption}};
 }
 
 void build_main_menu(hm::Scene& scene, GameObject& canvas, GameObject& panel, Main_Menu& menu)
@@ -101,8 +101,8 @@ void build_main_menu(hm::Scene& scene, GameObject& canvas, GameObject& panel, Ma
     (void)scene;
     ui::panel(panel, "Backdrop", ui::fill(), Color(0.06f, 0.12f, 0.06f, 0.55f));
     GameObject& logo = ui::panel(panel, "Logo", ui::top(0, -90, 1300, 240));
-    ui::text(logo, "Name", "HARROWMERE", 150, ui::fill(), hm::TextAnchor::MiddleCenter,
-             palette::kGold)
+    label(kTheme, logo, "Name", "HARROWMERE", Type::Display, ui::fill(),
+          hm::TextAnchor::MiddleCenter, palette::kGold)
         .style = hm::FontStyle::Bold;
     auto& anim = logo.add<hm::Animator>();
     anim.add_clip("Transition",
@@ -110,62 +110,71 @@ void build_main_menu(hm::Scene& scene, GameObject& canvas, GameObject& panel, Ma
     menu.logo = &logo;
     menu.TotalEarning = &coin_total(panel);
 
-    add_icon(game_button(
-                 panel, "BtnPlay", "PLAY", ui::center(0, 0, 520, 150), [&menu] { menu.Play(); },
-                 palette::kGreen, 64),
-             hm::Icon::Play, 80);
-    add_icon(game_button(
-                 panel, "BtnSettings", "SETTINGS", ui::center(-280, -180, 420, 110),
-                 [&menu] { menu.Settings(); }, palette::kGrey),
-             hm::Icon::Settings, 56);
-    game_button(
-        panel, "BtnKit", "LEVEL KIT", ui::center(200, -180, 380, 110),
-        [] { hm::scenes().load(std::string("KitSplash")); }, palette::kOrange);
-    game_button(
-        panel, "BtnExit", "EXIT", ui::center(0, -310, 420, 110), [&menu] { menu.Exit(); },
-        palette::kRed);
-    game_button(
-        panel, "BtnPrivacy", "PRIVACY", ui::bottom_left(40, 40, 300, 90),
-        [&menu] { menu.Privacy(); }, palette::kGrey, 32);
-    game_button(
-        panel, "BtnRate", "RATE US", ui::bottom_left(360, 40, 300, 90), [&menu] { menu.RateUs(); },
-        palette::kGrey, 32);
     auto& share = panel.add<ShareApp>();
-    add_icon(game_button(
-                 panel, "BtnShare", "SHARE", ui::bottom_right(-360, 40, 300, 90),
-                 [&menu, &share] {
-                     menu.Share();
-                     share.shareText();
-                     menu.Shared();
-                 },
-                 palette::kGrey, 32),
-             hm::Icon::Share, 44);
-    game_button(
-        panel, "BtnMore", "MORE GAMES", ui::bottom_right(-40, 40, 300, 90),
-        [&menu] { menu.More(); }, palette::kGrey, 30);
-    menu.unlockallBtn = &game_button(
-        panel, "BtnUnlockAll", "UNLOCK ALL", ui::top_left(30, -30, 330, 90),
-        [&menu] { menu.UnlockAll(); }, palette::kOrange, 32);
+    const ButtonStyle link = {.role = Role::Secondary, .type = Type::Caption};
+    const ButtonRow rows[] = {
+        {"BtnPlay",
+         "PLAY",
+         ui::center(0, 0, 520, 150),
+         call(menu, &Main_Menu::Play),
+         {.type = Type::Heading, .icon = hm::Icon::Play}},
+        {"BtnSettings",
+         "SETTINGS",
+         ui::center(-280, -180, 420, 110),
+         call(menu, &Main_Menu::Settings),
+         {.role = Role::Secondary, .icon = hm::Icon::Settings}},
+        {"BtnKit",
+         "LEVEL KIT",
+         ui::center(200, -180, 380, 110),
+         [] { hm::scenes().load(std::string("KitSplash")); },
+         {.role = Role::Caution}},
+        {"BtnExit",
+         "EXIT",
+         ui::center(0, -310, 420, 110),
+         call(menu, &Main_Menu::Exit),
+         {.role = Role::Danger}},
+        {"BtnPrivacy", "PRIVACY", ui::bottom_left(40, 40, 300, 90), call(menu, &Main_Menu::Privacy),
+         link},
+        {"BtnRate", "RATE US", ui::bottom_left(360, 40, 300, 90), call(menu, &Main_Menu::RateUs),
+         link},
+        {"BtnShare",
+         "SHARE",
+         ui::bottom_right(-360, 40, 300, 90),
+         [&menu, &share] {
+             menu.Share();
+             share.shareText();
+             menu.Shared();
+         },
+         {.role = Role::Secondary, .type = Type::Caption, .icon = hm::Icon::Share}},
+        {"BtnMore", "MORE GAMES", ui::bottom_right(-40, 40, 300, 90), call(menu, &Main_Menu::More),
+         link},
+        unlock_all_row(menu),
+    };
+    menu.unlockallBtn = buttons(kTheme, panel, rows).back();
 
-    GameObject& settings = dialog(canvas, "SettingsPanel", "SETTINGS", 1000, 560);
-    GameObject& sc = *settings.child(0);
-    menu.soundB = &level_bar(
-        sc, "Sound", "SOUND", -150, [&menu] { menu.DecSound(); }, [&menu] { menu.IncSound(); });
-    menu.musicB = &level_bar(
-        sc, "Music", "MUSIC", -270, [&menu] { menu.DecMusic(); }, [&menu] { menu.IncMusic(); });
-    game_button(sc, "BtnClose", "CLOSE", ui::bottom(0, 40, 300, 100),
-                [&menu] { menu.BackFromSettings(); });
+    GameObject& settings = dialog(kTheme, canvas, {"SettingsPanel", "SETTINGS", {1000, 560}});
+    GameObject& sc = card_of(settings);
+    menu.soundB = &level_bar(kTheme, sc, "Sound", "SOUND", ui::top(0, -150, 820, 90),
+                             call(menu, &Main_Menu::DecSound), call(menu, &Main_Menu::IncSound));
+    menu.musicB = &level_bar(kTheme, sc, "Music", "MUSIC", ui::top(0, -270, 820, 90),
+                             call(menu, &Main_Menu::DecMusic), call(menu, &Main_Menu::IncMusic));
+    button(kTheme, sc,
+           {"BtnClose", "CLOSE", ui::bottom(0, 40, 300, 100),
+            call(menu, &Main_Menu::BackFromSettings)});
     settings.set_active(false);
     menu.settingsPanel = &settings;
 
-    GameObject& quit = dialog(canvas, "QuitPanel", "LEAVE THE FARM?", 1000, 460, palette::kPanel,
-                              ModalLayer::Quit);
-    GameObject& qc = *quit.child(0);
-    game_button(
-        qc, "BtnYes", "YES", ui::bottom(-200, 60, 300, 110), [&menu] { menu.Quit_Yes(); },
-        palette::kRed);
-    menu.quitNoBtn =
-        &game_button(qc, "BtnNo", "NO", ui::bottom(200, 60, 300, 110), [&menu] { menu.Quit_No(); });
+    GameObject& quit =
+        dialog(kTheme, canvas, {"QuitPanel", "LEAVE THE FARM?", {1000, 460}, ModalLayer::Quit});
+    const ButtonRow quit_rows[] = {
+        {"BtnYes",
+         "YES",
+         ui::bottom(-200, 60, 300, 110),
+         call(menu, &Main_Menu::Quit_Yes),
+         {.role = Role::Danger}},
+        {"BtnNo", "NO", ui::bottom(200, 60, 300, 110), call(menu, &Main_Menu::Quit_No)},
+    };
+    menu.quitNoBtn = buttons(kTheme, card_of(quit), quit_rows)[1];
     quit.set_active(false);
     menu.quitPanel = &quit;
 }
@@ -202,64 +211,70 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
         garage.tractors.push_back(&model);
     }
 
-    ui::text(panel, "Title", "GARAGE", 80, ui::top(0, -40, 800, 110), hm::TextAnchor::MiddleCenter,
-             palette::kGold)
+    label(kTheme, panel, "Title", "GARAGE", Type::Title, ui::top(0, -40, 800, 110),
+          hm::TextAnchor::MiddleCenter, palette::kGold)
         .style = hm::FontStyle::Bold;
     garage.TotalEarning = &coin_total(panel);
     for (int v = 0; v < campaign::kTractors; ++v) {
         const TractorSpec& t = data.tractors[static_cast<size_t>(v)];
         GameObject& spec = ui::panel(panel, "Spec" + std::to_string(v + 1),
                                      ui::left(30, -40, 440, 420), palette::kPanel);
-        ui::text(spec, "Name", t.name, 44, ui::top(0, -20, 420, 70), hm::TextAnchor::MiddleCenter,
-                 palette::kGold)
+        label(kTheme, spec, "Name", t.name, Type::Body, ui::top(0, -20, 420, 70),
+              hm::TextAnchor::MiddleCenter, palette::kGold)
             .style = hm::FontStyle::Bold;
         // The figures come from the physics the level drives this tractor with.
-        ui::text(spec, "Stats", t.stats_text(), 36, ui::fill(30), hm::TextAnchor::MiddleLeft);
+        label(kTheme, spec, "Stats", t.stats_text(), Type::Body, ui::fill(30),
+              hm::TextAnchor::MiddleLeft);
         spec.set_active(false);
         garage.specs.push_back(&spec);
     }
     GameObject& price_box =
         ui::panel(panel, "PriceBox", ui::bottom(0, 200, 460, 100), palette::kPanel);
     price_box.get<hm::Image>()->corner_radius = 50.0f;
-    garage.price = &ui::text(price_box, "Price", "", 52, ui::fill(), hm::TextAnchor::MiddleCenter,
-                             palette::kGold);
+    garage.price = &label(kTheme, price_box, "Price", "", Type::Heading, ui::fill(),
+                          hm::TextAnchor::MiddleCenter, palette::kGold);
     garage.price->style = hm::FontStyle::Bold;
     garage.lockPic =
         &ui::panel(panel, "LockPic", ui::center(0, 60, 260, 220), Color(0.1f, 0.1f, 0.1f, 0.7f));
-    garage.lockPic->get<hm::Image>()->corner_radius = art::kCampaignTheme.card_radius;
+    garage.lockPic->get<hm::Image>()->corner_radius = kTheme.card_radius;
     ui::icon(*garage.lockPic, "Lock", hm::Icon::Lock, 110, ui::center(0, 30, 140, 140),
              Color::white());
-    ui::text(*garage.lockPic, "Hint", "BUY TO DRIVE", art::kCampaignTheme.type.caption,
-             ui::bottom(0, 14, 240, 44), hm::TextAnchor::MiddleCenter, palette::kGold);
-    game_button(
-        panel, "BtnLeft", "<", ui::center(-400, 0, 130, 130), [&garage] { garage.LeftArrow(); },
-        palette::kGrey, 70);
-    game_button(
-        panel, "BtnRight", ">", ui::center(400, 0, 130, 130), [&garage] { garage.RightArrow(); },
-        palette::kGrey, 70);
-    garage.nextBtn = &game_button(panel, "BtnNext", "NEXT", ui::bottom_right(-60, 60, 360, 130),
-                                  [&garage] { garage.Next(); });
-    garage.buyBtn = &game_button(
-        panel, "BtnBuy", "BUY", ui::bottom_right(-60, 60, 360, 130), [&garage] { garage.Buy(); },
-        palette::kOrange);
-    add_icon(game_button(
-                 panel, "BtnBack", "BACK", ui::bottom_left(60, 60, 300, 120),
-                 [&garage] { garage.Back(); }, palette::kGrey),
-             hm::Icon::Back, 56);
-    garage.unlockallBtn = &game_button(
-        panel, "BtnUnlockAll", "UNLOCK ALL", ui::top_left(30, -30, 330, 90),
-        [&garage] { garage.UnlockAll(); }, palette::kOrange, 32);
+    label(kTheme, *garage.lockPic, "Hint", "BUY TO DRIVE", Type::Caption,
+          ui::bottom(0, 14, 240, 44), hm::TextAnchor::MiddleCenter, palette::kGold);
+    const ButtonStyle arrow = {.role = Role::Secondary, .type = Type::Heading};
+    const ButtonRow rows[] = {
+        {"BtnLeft", "<", ui::center(-400, 0, 130, 130), call(garage, &Garrage::LeftArrow), arrow},
+        {"BtnRight", ">", ui::center(400, 0, 130, 130), call(garage, &Garrage::RightArrow), arrow},
+        {"BtnNext", "NEXT", ui::bottom_right(-60, 60, 360, 130), call(garage, &Garrage::Next)},
+        {"BtnBuy",
+         "BUY",
+         ui::bottom_right(-60, 60, 360, 130),
+         call(garage, &Garrage::Buy),
+         {.role = Role::Caution}},
+        {"BtnBack",
+         "BACK",
+         ui::bottom_left(60, 60, 300, 120),
+         call(garage, &Garrage::Back),
+         {.role = Role::Secondary, .icon = hm::Icon::Back}},
+        unlock_all_row(garage),
+    };
+    const auto made = buttons(kTheme, panel, rows);
+    garage.nextBtn = made[2];
+    garage.buyBtn = made[3];
+    garage.unlockallBtn = made[5];
     for (int v = 0; v < campaign::kTractors; ++v) {
-        game_button(
-            panel, "Pick" + std::to_string(v + 1), std::to_string(v + 1),
-            ui::bottom(-225.0f + 150.0f * static_cast<float>(v), 60, 120, 100),
-            [&garage, v] { garage.Select_Sniper(v); }, palette::kGrey);
+        button(kTheme, panel,
+               {"Pick" + std::to_string(v + 1),
+                std::to_string(v + 1),
+                ui::bottom(-225.0f + 150.0f * static_cast<float>(v), 60, 120, 100),
+                [&garage, v] { garage.Select_Sniper(v); },
+                {.role = Role::Secondary}});
     }
-    GameObject& cash = dialog(panel, "CashDialog", "NOT ENOUGH COINS", 1000, 440);
-    ui::text(*cash.child(0), "Text", "Win more levels to earn coins for this tractor.", 40,
-             ui::center(0, 20, 900, 100));
-    game_button(*cash.child(0), "BtnOk", "OK", ui::bottom(0, 40, 280, 110),
-                [&garage] { garage.Ok(); });
+    GameObject& cash = dialog(kTheme, panel, {"CashDialog", "NOT ENOUGH COINS", {1000, 440}});
+    label(kTheme, card_of(cash), "Text", "Win more levels to earn coins for this tractor.",
+          Type::Body, ui::center(0, 20, 900, 100));
+    button(kTheme, card_of(cash),
+           {"BtnOk", "OK", ui::bottom(0, 40, 280, 110), call(garage, &Garrage::Ok)});
     cash.set_active(false);
     garage.cashDialog = &cash;
 }
@@ -269,36 +284,40 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
 {
     (void)scene;
     ui::panel(panel, "Backdrop", ui::fill(), Color(0.06f, 0.12f, 0.06f, 0.75f));
-    ui::text(panel, "Title", "CHOOSE YOUR FIELD", 76, ui::top(0, -40, 1200, 110),
-             hm::TextAnchor::MiddleCenter, palette::kGold)
+    label(kTheme, panel, "Title", "CHOOSE YOUR FIELD", Type::Title, ui::top(0, -40, 1200, 110),
+          hm::TextAnchor::MiddleCenter, palette::kGold)
         .style = hm::FontStyle::Bold;
     ms.TotalEarning = &coin_total(panel);
-    add_icon(game_button(
-                 panel, "BtnBack", "BACK", ui::bottom_left(60, 60, 300, 120), [&ms] { ms.Back(); },
-                 palette::kGrey),
-             hm::Icon::Back, 56);
-    ms.unlockallBtn = &game_button(
-        panel, "BtnUnlockAll", "UNLOCK ALL", ui::top_left(30, -30, 330, 90),
-        [&ms] { ms.UnlockAll(); }, palette::kOrange, 32);
+    const ButtonRow rows[] = {
+        {"BtnBack",
+         "BACK",
+         ui::bottom_left(60, 60, 300, 120),
+         call(ms, &MissionSelection::Back),
+         {.role = Role::Secondary, .icon = hm::Icon::Back}},
+        unlock_all_row(ms),
+    };
+    ms.unlockallBtn = buttons(kTheme, panel, rows)[1];
 
     // The mode buttons; child 1 of each is its lock overlay.
     GameObject& modes = ui::panel(panel, "Modes", ui::center(0, -20, 1700, 520));
     auto& locks = modes.add<ModeLockUnlock>();
     for (int m = 0; m < 5; ++m) {
-        GameObject& b = game_button(
-            modes, std::string("Mode") + kModeTitles[static_cast<size_t>(m)],
-            kModeTitles[static_cast<size_t>(m)],
-            ui::center(-680.0f + 340.0f * static_cast<float>(m), 0, 310, 440),
-            [&ms, m] { ms.ModeSelected(m); }, art::mode_color(m).with_alpha(1.0f), 40);
+        GameObject& b = button(kTheme, modes,
+                               {std::string("Mode") + kModeTitles[static_cast<size_t>(m)],
+                                kModeTitles[static_cast<size_t>(m)],
+                                ui::center(-680.0f + 340.0f * static_cast<float>(m), 0, 310, 440),
+                                [&ms, m] { ms.ModeSelected(m); },
+                                {.face = art::mode_color(m).with_alpha(1.0f)}});
         if (auto* label = b.get_in_children<hm::Text>(true)) {
             label->color = Color::rgb8(30, 40, 25);
         }
         GameObject& lock = ui::panel(b, "Lock", ui::fill(), Color(0.12f, 0.12f, 0.12f, 0.96f));
-        lock.get<hm::Image>()->corner_radius = art::kCampaignTheme.button_radius;
+        lock.get<hm::Image>()->corner_radius = kTheme.button_radius;
         ui::icon(lock, "Icon", hm::Icon::Lock, 120, ui::center(0, 60, 160, 160), Color::white());
-        ui::text(lock, "Hint", fmt::format("Win level {} to open", m * campaign::kLevelsPerMode),
-                 art::kCampaignTheme.type.caption, ui::center(0, -90, 280, 110),
-                 hm::TextAnchor::MiddleCenter, Color(0.85f, 0.85f, 0.8f, 1.0f));
+        label(kTheme, lock, "Hint",
+              fmt::format("Win level {} to open", m * campaign::kLevelsPerMode), Type::Caption,
+              ui::center(0, -90, 280, 110), hm::TextAnchor::MiddleCenter,
+              Color(0.85f, 0.85f, 0.8f, 1.0f));
         locks.Modes.push_back(&b);
     }
 
@@ -307,8 +326,9 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
         GameObject& mp =
             ui::panel(panel, std::string("Panel") + kModeTitles[static_cast<size_t>(m)], ui::fill(),
                       Color(0.08f, 0.14f, 0.08f, 0.97f));
-        ui::text(mp, "Title", std::string(kModeTitles[static_cast<size_t>(m)]) + " LEVELS", 70,
-                 ui::top(0, -50, 1200, 100), hm::TextAnchor::MiddleCenter, art::mode_color(m))
+        label(kTheme, mp, "Title", std::string(kModeTitles[static_cast<size_t>(m)]) + " LEVELS",
+              Type::Title, ui::top(0, -50, 1200, 100), hm::TextAnchor::MiddleCenter,
+              art::mode_color(m))
             .style = hm::FontStyle::Bold;
         GameObject& list = ui::panel(mp, "List", ui::center(0, 0, 1700, 420));
         for (int k = 0; k < campaign::kLevelsPerMode; ++k) {
@@ -321,18 +341,18 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
             GameObject& hl =
                 ui::panel(b, "Highlight", ui::fill(-10), Color(1.0f, 0.85f, 0.2f, 0.45f));
             hl.set_active(false);
-            ui::text(b, "Text",
-                     k == campaign::kBaleSlot ? fmt::format("{}\nBALES", level + 1)
-                                              : std::to_string(level + 1),
-                     72, ui::fill(), hm::TextAnchor::MiddleCenter)
+            label(kTheme, b, "Text",
+                  k == campaign::kBaleSlot ? fmt::format("{}\nBALES", level + 1)
+                                           : std::to_string(level + 1),
+                  Type::Title, ui::fill(), hm::TextAnchor::MiddleCenter)
                 .style = hm::FontStyle::Bold;
             GameObject& lock = ui::panel(b, "Lock", ui::fill(), Color(0.05f, 0.05f, 0.05f, 0.8f));
-            lock.get<hm::Image>()->corner_radius = art::kCampaignTheme.button_radius;
+            lock.get<hm::Image>()->corner_radius = kTheme.button_radius;
             ui::icon(lock, "Icon", hm::Icon::Lock, 110, ui::center(0, 50, 140, 140),
                      Color::white());
-            ui::text(lock, "Hint", fmt::format("Win level {} to open", level),
-                     art::kCampaignTheme.type.caption, ui::center(0, -70, 270, 90),
-                     hm::TextAnchor::MiddleCenter, Color(0.85f, 0.85f, 0.8f, 1.0f));
+            label(kTheme, lock, "Hint", fmt::format("Win level {} to open", level), Type::Caption,
+                  ui::center(0, -70, 270, 90), hm::TextAnchor::MiddleCenter,
+                  Color(0.85f, 0.85f, 0.8f, 1.0f));
             // Child 3: the stars of a level already won, along the top of the button.
             GameObject& stars_row = ui::panel(b, "Won", ui::top(0, -6, 240, 76));
             auto& row = stars_row.add<StarRow>();
@@ -345,33 +365,37 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
             won.level = level;
             won.mark = &stars_row;
             won.row = &row;
-            b.get<hm::Image>()->corner_radius = art::kCampaignTheme.button_radius;
+            b.get<hm::Image>()->corner_radius = kTheme.button_radius;
             button.set_enabled(false); // built closed; the selection opens what the store allows
             ms.Buttons.push_back(&b);
         }
         auto& bar = ui::scrollbar(mp, "Scrollbar", ui::right(-20, 0, 30, 420),
                                   hm::Direction::BottomToTop, 0.8f);
         mp.add<LevelsScrollbar>().sb = &bar;
-        game_button(
-            mp, "BtnBack", "MODES", ui::bottom_left(60, 60, 300, 120), [&ms] { ms.PanelBack(); },
-            palette::kGrey);
+        button(kTheme, mp,
+               {"BtnBack",
+                "MODES",
+                ui::bottom_left(60, 60, 300, 120),
+                call(ms, &MissionSelection::PanelBack),
+                {.role = Role::Secondary}});
         mp.set_active(false);
         ms.panels.push_back(&mp);
     }
 
-    GameObject& reward = dialog(panel, "RewardedDialogue", "", 1000, 440);
+    GameObject& reward = dialog(kTheme, panel, {"RewardedDialogue", "", {1000, 440}});
     ms.rewardedDialogueText =
-        &ui::text(*reward.child(0), "Text", "", 40, ui::center(0, 20, 900, 120));
-    game_button(*reward.child(0), "BtnClose", "CLOSE", ui::bottom(0, 40, 280, 110),
-                [&ms] { ms.CloseDialogue(); });
+        &label(kTheme, card_of(reward), "Text", "", Type::Body, ui::center(0, 20, 900, 120));
+    button(kTheme, card_of(reward),
+           {"BtnClose", "CLOSE", ui::bottom(0, 40, 280, 110),
+            call(ms, &MissionSelection::CloseDialogue)});
     reward.set_active(false);
     ms.rewardedDialogue = &reward;
 
     GameObject& loading =
         ui::panel(canvas, "LoadingUI", ui::fill(), Color(0.1f, 0.16f, 0.1f, 1.0f));
     loading.add<hm::Modal>(ModalLayer::Loading);
-    ui::text(loading, "Title", "LOADING THE FARM", 72, ui::center(0, 80, 1200, 120)).style =
-        hm::FontStyle::Bold;
+    label(kTheme, loading, "Title", "LOADING THE FARM", Type::Title, ui::center(0, 80, 1200, 120))
+        .style = hm::FontStyle::Bold;
     ms.loadingBar = &ui::slider(loading, "LoadingBar", ui::center(0, -60, 1000, 40));
     loading.set_active(false);
     ms.loadingUI = &loading;
@@ -403,7 +427,7 @@ void build_menu(hm::Scene& scene)
     sound(scene, "AudioSource", "menu_music", true, true, 1.0f);
     scene.create("AdsScript").add<AdsScript>();
 
-    GameObject& canvas = scenes::screen_canvas(scene, "Canvas");
+    GameObject& canvas = screen_canvas(scene, "Canvas");
     canvas.get<hm::Canvas>()->world_camera = &camera;
 
     GameObject& main_panel = ui::panel(canvas, "MainMenu");
@@ -422,11 +446,11 @@ void build_menu(hm::Scene& scene)
     garage.MissionSelectionPanel = &mission_panel;
     ms.SelectionPanel = &garage_panel;
 
-    ConfirmDialog& confirm = confirm_dialog(canvas);
+    ConfirmDialog& confirm = confirm_dialog(kTheme, canvas);
     menu.confirmDialog = &confirm;
     garage.confirmDialog = &confirm;
     ms.confirmDialog = &confirm;
-    menu.notice = &notice(canvas);
+    menu.notice = &notice(kTheme, canvas);
 
     // The panels start closed; the chooser opens the one the panel number names.
     main_panel.set_active(false);

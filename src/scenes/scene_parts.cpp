@@ -1,8 +1,6 @@
 #include "scenes/scene_parts.hpp"
 
 #include "art/sounds.hpp"
-#include "frontend/ConfirmDialog.hpp"
-#include "frontend/Notice.hpp"
 #include "platform/audio/audio_clip.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/render/light.hpp"
@@ -49,13 +47,6 @@ void farm_lighting(hm::Scene& scene)
     hm::Atmosphere::fog_color = hm::Color(0.72f, 0.8f, 0.88f);
     hm::Atmosphere::fog_start = 90.0f;
     hm::Atmosphere::fog_end = 420.0f;
-}
-
-hm::GameObject& screen_canvas(hm::Scene& scene, std::string name, int sorting_order)
-{
-    hm::GameObject& c = hm::ui::canvas(scene, std::move(name), sorting_order);
-    c.get<hm::Canvas>()->scale_mode = hm::ScaleMode::Expand;
-    return c;
 }
 
 hm::GameObject& themed_button(const art::Theme& theme, hm::GameObject& parent, std::string name,
@@ -121,51 +112,6 @@ void icon_only(hm::GameObject& button, hm::Icon icon, float size)
         label->font_size = size;
         label->wrap = false;
     }
-}
-
-hm::GameObject& game_button(hm::GameObject& parent, std::string name, std::string label,
-                            const hm::ui::Place& place, std::function<void()> on_click,
-                            hm::Color background, float label_size)
-{
-    return themed_button(art::kCampaignTheme, parent, std::move(name), std::move(label), place,
-                         std::move(on_click), background, label_size);
-}
-
-hm::GameObject& dialog(hm::GameObject& parent, std::string name, std::string title, float width,
-                       float height, hm::Color card, hm::ModalLayer layer)
-{
-    return themed_dialog(art::kCampaignTheme, parent, std::move(name), std::move(title), width,
-                         height, card, layer);
-}
-
-ConfirmDialog& confirm_dialog(hm::GameObject& canvas)
-{
-    hm::GameObject& d =
-        dialog(canvas, "ConfirmDialog", "", 1100, 500, palette::kPanel, hm::ModalLayer::Quit);
-    auto& confirm = d.add<ConfirmDialog>();
-    d.get<hm::Modal>()->on_back = [&confirm] { confirm.No(); };
-    hm::GameObject& card = *d.child(0);
-    confirm.title = card.child(0)->get<hm::Text>();
-    confirm.message = &hm::ui::text(card, "Text", "", 40, hm::ui::center(0, 20, 1000, 120));
-    confirm.yesBtn = &game_button(
-        card, "BtnYes", "YES", hm::ui::bottom(-200, 50, 300, 110), [&confirm] { confirm.Yes(); },
-        palette::kOrange);
-    confirm.noBtn = &game_button(card, "BtnNo", "NO", hm::ui::bottom(200, 50, 300, 110),
-                                 [&confirm] { confirm.No(); });
-    d.set_active(false);
-    return confirm;
-}
-
-Notice& notice(hm::GameObject& canvas)
-{
-    hm::GameObject& n =
-        hm::ui::panel(canvas, "Notice", hm::ui::bottom(0, 180, 760, 90), palette::kPanel);
-    n.get<hm::Image>()->raycast_target = false;
-    n.add<hm::Modal>(hm::ModalLayer::Quit);
-    auto& note = n.add<Notice>();
-    note.label = &hm::ui::text(n, "Text", "", 40, hm::ui::fill(), hm::TextAnchor::MiddleCenter);
-    n.set_active(false);
-    return note;
 }
 
 } // namespace scenes

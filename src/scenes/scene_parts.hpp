@@ -1,6 +1,6 @@
 #pragma once
-// Small pieces every scene builder uses: props with a mesh, sound objects, lights, and the
-// standard look of the game's panels and buttons.
+// Small pieces every scene builder uses: props with a mesh, sound objects and lights. The
+// screens' labels, buttons and dialogs come from scenes/themed_ui.hpp.
 
 #include <functional>
 #include <memory>
@@ -22,9 +22,6 @@ class AudioSource;
 class MeshRenderer;
 } // namespace hm
 
-class ConfirmDialog;
-class Notice;
-
 namespace scenes {
 
 /// An object with a mesh renderer; static props are batched by the renderer.
@@ -41,10 +38,6 @@ void farm_lighting(hm::Scene& scene);
 
 /// The game's colours.
 namespace palette = art::palette;
-
-/// A screen canvas on the 1920 x 1080 reference that always fits whole: a window of another
-/// shape adds room on one axis instead of cropping the other.
-hm::GameObject& screen_canvas(hm::Scene& scene, std::string name, int sorting_order = 0);
 
 /// A themed button: a rounded face with a small shadow, a bold label, state colours that show
 /// hover, press and a switched-off button, and a focus ring while the keyboard has it.
@@ -64,22 +57,5 @@ hm::GameObject& themed_dialog(const art::Theme& theme, hm::GameObject& parent, s
 hm::Text& add_icon(hm::GameObject& button, hm::Icon icon, float size);
 /// Turns a button's label into a pictogram (a button that is only its icon).
 void icon_only(hm::GameObject& button, hm::Icon icon, float size);
-
-/// A game button (label in bold capitals) calling `on_click`.
-hm::GameObject& game_button(hm::GameObject& parent, std::string name, std::string label,
-                            const hm::ui::Place& place, std::function<void()> on_click,
-                            hm::Color background = palette::kGreen, float label_size = 40.0f);
-
-/// A dialog: a dimmed full-screen backdrop with a centred card and a title, standing in the
-/// given modal layer.
-hm::GameObject& dialog(hm::GameObject& parent, std::string name, std::string title, float width,
-                       float height, hm::Color card = palette::kPanel,
-                       hm::ModalLayer layer = hm::ModalLayer::Pause);
-
-/// The scene's one yes/no question (inactive, over everything); the back key answers no.
-ConfirmDialog& confirm_dialog(hm::GameObject& canvas);
-
-/// A short line near the bottom edge that goes by itself; it takes no clicks.
-Notice& notice(hm::GameObject& canvas);
 
 } // namespace scenes

@@ -1,0 +1,251 @@
+#include "scenes/themed_ui.hpp"
+
+#include <algorithm>
+
+#include "frontend/ConfirmDialog.hpp"
+#include "frontend/Notice.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/image.hpp"
+
+namespace scenes {
+
+namespace ui = hm::ui;
+
+namespace {
+
+/// Puts a pictogram at the left end of a button's face, `size` units high, before its label.
+void add_icon(hm::GameObject& button, hm::Icon icon, float size)
+{
+    // The label moves right to leave the icon its room.
+    if (auto* label = button.get_in_children<hm::Text>(true)) {
+        hm::RectTransform& r = ui::place(label->go(), ui::fill());
+        r.set_offset_min({size * 1.1f, 0.0f});
+        r.set_offset_max({-size * 0.2f, 0.0f});
+    }
+    ui::icon(button, "Icon", icon, size, ui::left(size * 0.3f, 0, size, size));
+}
+
+/// Turns a button's label into a pictogram (a button that is only its icon).
+void icon_only(hm::GameObject& button, hm::Icon icon, float size)
+{
+    if (auto* label = button.get_in_children<hm::Text>(true)) {
+        label->text = hm::icon_text(icon);
+        label->style = hm::FontStyle::Icon;
+        label->font_size = size;
+        label->wrap = false;
+    }
+}
+
+} // namespace
+
+float type_size(const art::Theme& theme, Type type)
+{
+    switch (type) {
+    case Type::Display:
+        return theme.type.display;
+    case Type::Title:
+        return theme.type.title;
+    case Type::Heading:
+        return theme.type.heading;
+    case Type::Body:
+        return theme.type.body;
+    case Type::Caption:
+        return theme.type.caption;
+    }
+    return theme.type.body;
+}
+
+hm::Text& label(const art::Theme& theme, hm::GameObject& parent, std::string name, std::string text,
+                Type type, const hm::ui::Place& place, hm::TextAnchor align, hm::Color color)
+{
+    return ui::text(parent, std::move(name), std::move(text), type_size(theme, type), place, align,
+                    color);
+}
+
+hm::Color role_color(const art::Theme& theme, Role role)
+{
+    switch (role) {
+    case Role::Primary:
+        return theme.primary;
+    case Role::Secondary:
+        return theme.secondary;
+    case Role::Caution:
+        return theme.caution;
+    case Role::Danger:
+        return theme.danger;
+    case Role::Info:
+        return theme.info;
+    case Role::Accent:
+        return theme.accent;
+    case Role::Plain:
+        return hm::Color::white();
+    }
+    return theme.primary;
+}
+
+hm::GameObject& button(const art::Theme& theme, hm::GameObject& parent, const ButtonRow& row)
+{
+    const ButtonStyle& style = row.style;
+    const float size = type_size(theme, style.type);
+    hm::GameObject& b =
+        ui::button(parent, row.name, row.label, row.place, row.action,
+                   style.face.value_or(role_color(theme, style.role)), hm::Color::white(), size);
+    auto* face = b.get<hm::Image>();
+    face->corner_radius = theme.button_radius;
+    face->shadow = theme.button_shadow;
+    auto* pressable = b.get<hm::Button>();
+    // The face rests a little below full brightness, so hovering can light it up.
+    pressable->colors.normal = hm::Color(0.88f, 0.88f, 0.88f, 1.0f);
+    pressable->colors.highlighted = hm::Color::white();
+    pressable->colors.selected = hm::Color::white();
+    pressable->colors.pressed = hm::Color(0.66f, 0.66f, 0.66f, 1.0f);
+    pressable->colors.disabled = hm::Color(0.45f, 0.45f, 0.45f, 0.55f);
+    if (auto* t = b.get_in_children<hm::Text>(true)) {
+        t->style = hm::FontStyle::Bold;
+    }
+    // Drawn just outside the face, so it never covers the label.
+    face->focus_ring = 5.0f;
+    face->focus_color = theme.focus;
+    if (style.icon) {
+        // A pictogram reads at a little over the label's height.
+        if (style.icon_only) {
+            icon_only(b, *style.icon, size * 1.1f);
+        } else {
+            add_icon(b, *style.icon, size * 1.35f);
+        }
+    }
+    return b;
+}
+
+std::vector<hm::GameObject*> buttons(const art::Theme& theme, hm::GameObject& parent,
+                                     std::span<const ButtonRow> rows)
+{
+    std::vector<hm::GameObject*> made;
+    made.reserve(rows.size());
+    for (const ButtonRow& row : rows) {
+        made.push_back(&button(theme, parent, row));
+    }
+    return made;
+}
+
+hm::GameObject& dialog(const art::Theme& theme, hm::GameObject& parent, const DialogSpec& spec)
+{
+    hm::GameObject& d = ui::panel(parent, spec.name, ui::fill(), theme.backdrop);
+    d.add<hm::Modal>(spec.layer);
+    const hm::Color card = spec.card.value_or(theme.card).with_alpha(1.0f);
+    hm::GameObject& c = ui::panel(d, "Card", ui::center(0, 0, spec.size.x, spec.size.y), card);
+    auto* face = c.get<hm::Image>();
+    face->corner_radius = theme.card_radius;
+    face->shadow = theme.card_shadow;
+    label(theme, c, "Title", spec.title, Type::Heading, ui::top(0, -30, spec.size.x - 60, 90),
+          hm::TextAnchor::MiddleCenter, theme.title)
+        .style = hm::FontStyle::Bold;
+    return d;
+}
+
+hm::GameObject& card_of(hm::GameObject& dialog)
+{
+    return *dialog.child(0);
+}
+
+void close_on_back(hm::GameObject& dialog, std::function<void()> first)
+{
+    dialog.get<hm::Modal>()->on_back = [&dialog, first = std::move(first)] {
+        if (first) {
+            first();
+        }
+        dialog.set_active(false);
+    };
+}
+
+hm::Image& level_bar(const art::Theme& theme, hm::GameObject& parent, std::string name,
+                     std::string text, const hm::ui::Place& place, std::function<void()> dec,
+                     std::function<void()> inc)
+{
+    const float w = place.size.x;
+    const float h = place.size.y;
+    hm::GameObject& line = ui::panel(parent, std::move(name), place);
+    // The name, then - and + (square, the line's height) round the bar.
+    const float name_w = w * 0.25f;
+    const float dec_x = name_w + 10.0f;
+    const float track_x = dec_x + h + 20.0f;
+    const float track_w = w - h - 20.0f - track_x;
+    label(theme, line, "Label", std::move(text), Type::Body, ui::left(0, 0, name_w, h),
+          hm::TextAnchor::MiddleLeft);
+    button(theme, line,
+           {"Dec",
+            "-",
+            ui::left(dec_x, 0, h, h),
+            std::move(dec),
+            {.role = Role::Secondary, .type = Type::Heading}});
+    ui::panel(line, "Track", ui::left(track_x, 0, track_w, h * 0.45f),
+              hm::Color(0.2f, 0.2f, 0.2f, 1.0f));
+    hm::Image& bar =
+        ui::fill_bar(line, "Bar", ui::left(track_x, 0, track_w, h * 0.45f), theme.accent, 1.0f);
+    button(theme, line,
+           {"Inc",
+            "+",
+            ui::right(0, 0, h, h),
+            std::move(inc),
+            {.role = Role::Secondary, .type = Type::Heading}});
+    return bar;
+}
+
+hm::GameObject& screen_canvas(hm::Scene& scene, std::string name, int sorting_order)
+{
+    hm::GameObject& c = ui::canvas(scene, std::move(name), sorting_order);
+    c.get<hm::Canvas>()->scale_mode = hm::ScaleMode::Expand;
+    return c;
+}
+
+LoadingPanel loading_panel(const art::Theme& theme, hm::GameObject& canvas, std::string title)
+{
+    LoadingPanel p;
+    p.panel = &ui::panel(canvas, "LoadingPanel", ui::fill(), hm::Color(0.05f, 0.1f, 0.05f, 1.0f));
+    p.panel->add<hm::Modal>(hm::ModalLayer::Loading);
+    label(theme, *p.panel, "Title", std::move(title), Type::Title, ui::center(0, 120, 1200, 120),
+          hm::TextAnchor::MiddleCenter, theme.accent);
+    ui::image(*p.panel, "BarBack", ui::center(0, -40, 1000, 40), theme.secondary);
+    p.bar = &ui::fill_bar(*p.panel, "Bar", ui::center(0, -40, 1000, 40), theme.accent, 0.0f);
+    p.text = &label(theme, *p.panel, "Percent", "0%", Type::Body, ui::center(0, -110, 400, 60));
+    p.panel->set_active(false);
+    return p;
+}
+
+ConfirmDialog& confirm_dialog(const art::Theme& theme, hm::GameObject& canvas)
+{
+    hm::GameObject& d =
+        dialog(theme, canvas, {"ConfirmDialog", "", {1100, 500}, hm::ModalLayer::Quit});
+    auto& confirm = d.add<ConfirmDialog>();
+    d.get<hm::Modal>()->on_back = [&confirm] { confirm.No(); };
+    hm::GameObject& card = card_of(d);
+    confirm.title = card.child(0)->get<hm::Text>();
+    confirm.message = &label(theme, card, "Text", "", Type::Body, ui::center(0, 20, 1000, 120));
+    const ButtonRow rows[] = {
+        {"BtnYes",
+         "YES",
+         ui::bottom(-200, 50, 300, 110),
+         call(confirm, &ConfirmDialog::Yes),
+         {.role = Role::Caution}},
+        {"BtnNo", "NO", ui::bottom(200, 50, 300, 110), call(confirm, &ConfirmDialog::No)},
+    };
+    const auto made = buttons(theme, card, rows);
+    confirm.yesBtn = made[0];
+    confirm.noBtn = made[1];
+    d.set_active(false);
+    return confirm;
+}
+
+Notice& notice(const art::Theme& theme, hm::GameObject& canvas)
+{
+    hm::GameObject& n =
+        ui::panel(canvas, "Notice", ui::bottom(0, 180, 760, 90), theme.card.with_alpha(0.88f));
+    n.get<hm::Image>()->raycast_target = false;
+    n.add<hm::Modal>(hm::ModalLayer::Quit);
+    auto& note = n.add<Notice>();
+    note.label = &label(theme, n, "Text", "", Type::Body, ui::fill(), hm::TextAnchor::MiddleCenter);
+    n.set_active(false);
+    return note;
+}
+
+} // namespace scenes
