@@ -1,6 +1,6 @@
 // What a frame costs when nothing changes: the level's result dialog (time scale 0) on a
 // harvester level played by the autopilot, where the last cut plants were still shrinking when
-// the dialog opened.
+// the dialog opened. Nothing is re-merged, laid out or drawn again.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -11,6 +11,7 @@
 #include "missions/UIScript.hpp"
 #include "platform/anim/tween.hpp"
 #include "platform/render/render_system.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "progress/General.hpp"
 #include "support/temp_dir.hpp"
 
@@ -69,12 +70,16 @@ TEST(FrameCost, TheResultDialogAtTimeScaleZeroMovesNothingAndRebuildsNothing)
     ASSERT_GT(held.size(), 100u) << "the harvester level has four plants a patch";
     auto* rs = game.engine().system<hm::RenderSystem>();
     ASSERT_TRUE(rs);
+    auto* ui = game.engine().system<hm::UiSystem>();
+    ASSERT_TRUE(ui);
     for (int i = 0; i < 30; ++i) {
         game.frame();
         const hm::RenderStats& s = rs->stats_last_frame();
         EXPECT_EQ(s.batch_rebuilds, 0) << "frame " << i;
         EXPECT_EQ(s.batch_updates, 0) << "frame " << i;
         EXPECT_EQ(s.ui_rebuilds, 0) << "frame " << i;
+        EXPECT_EQ(ui->laid_out_last_frame(), 0) << "frame " << i;
+        EXPECT_EQ(ui->drawn_last_frame(), 0) << "frame " << i;
     }
     for (const Held& h : held) {
         EXPECT_EQ(h.plant->transform_version(), h.version) << "a held tween moved its plant";

@@ -110,6 +110,11 @@ class GameObject : public Object {
     template <class T> T* get_in_parent() const;
     template <class T> std::vector<T*> get_all_in_children(bool include_inactive = false) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    /// Counts additions and removals of components: what keeps pointers to an object's
+    /// components (the UI's layout cache) compares it to know when to look them up again.
+    uint32_t component_changes() const { return component_changes_; }
+    /// Order of creation, never reused: tells an object from a later one at the same address.
+    uint64_t serial() const { return serial_; }
 
     /// The first active object with this name in the loaded scenes (a path "a/b" also works).
     static GameObject* find(std::string_view name);
@@ -139,7 +144,12 @@ class GameObject : public Object {
     };
     mutable std::array<LookupEntry, 8> lookups_{};
     mutable uint8_t lookup_next_ = 0;
-    void forget_lookups() { lookups_ = {}; }
+    void forget_lookups()
+    {
+        lookups_ = {};
+        ++component_changes_;
+    }
+    uint32_t component_changes_ = 0;
 
     glm::vec3 local_position_{0.0f};
     glm::quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};

@@ -327,14 +327,14 @@ void Atmosphere::reset()
 
 size_t UiDrawList::quad_count() const
 {
-    return static_cast<size_t>(std::count_if(items_.begin(), items_.end(), [](const Item& i) {
-        return std::holds_alternative<UiQuad>(i);
-    }));
+    const auto all = items();
+    return static_cast<size_t>(std::count_if(
+        all.begin(), all.end(), [](const Item& i) { return std::holds_alternative<UiQuad>(i); }));
 }
 
 size_t UiDrawList::text_count() const
 {
-    return items_.size() - quad_count();
+    return size_ - quad_count();
 }
 
 } // namespace hm

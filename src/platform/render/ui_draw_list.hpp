@@ -2,6 +2,8 @@
 // What the UI layer hands the renderer each frame: quads and texts in window pixels (origin at
 // the top left), drawn over the 3D scene in the order added.
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -66,13 +68,48 @@ struct UiText {
     bool operator==(const UiText&) const = default;
 };
 
+/// The list keeps its items' storage between frames: clear() only forgets how many there are,
+/// and an item added in a slot that held one of the same kind is assigned in place (a text
+/// reuses its string's buffer), so a steady frame fills it without the heap.
 class UiDrawList {
   public:
     using Item = std::variant<UiQuad, UiText>;
 
-    void clear() { items_.clear(); }
-    void quad(const UiQuad& q) { items_.emplace_back(q); }
-    void text(const UiText& t) { items_.emplace_back(t); }
+    UiDrawList() = default;
+    UiDrawList(const UiDrawList& other) { append(other); }
+    UiDrawList& operator=(const UiDrawList& other)
+    {
+        if (this != &other) {
+            clear();
+            append(other);
+        }
+        return *this;
+    }
+    UiDrawList(UiDrawList&&) noexcept = default;
+    UiDrawList& operator=(UiDrawList&&) noexcept = default;
+
+    void clear() { size_ = 0; }
+    void quad(const UiQuad& q) { put(q); }
+    void text(const UiText& t) { put(t); }
+    /// A text item to fill in: every field is left as the default but the string, which is
+    /// empty and keeps the buffer of the text that held this slot before.
+    UiText& new_text()
+    {
+        if (size_ < items_.size()) {
+            if (auto* old = std::get_if<UiText>(&items_[size_])) {
+                std::string buffer = std::move(old->text);
+                *old = UiText{};
+                old->text = std::move(buffer);
+                old->text.clear();
+                ++size_;
+                return *old;
+            }
+            items_[size_] = UiText{};
+        } else {
+            items_.emplace_back(UiText{});
+        }
+        return std::get<UiText>(items_[size_++]);
+    }
     /// A plain coloured rectangle.
     void rect(glm::vec4 r, Color c)
     {
@@ -81,17 +118,42 @@ class UiDrawList {
         q.color = c;
         quad(q);
     }
+    /// Adds every item of another list, in its order.
+    void append(const UiDrawList& other)
+    {
+        for (const Item& item : other.items()) {
+            put(item);
+        }
+    }
+    /// Replaces item i (i < size()).
+    void set(size_t i, const Item& item) { items_[i] = item; }
 
-    const std::vector<Item>& items() const { return items_; }
-    size_t size() const { return items_.size(); }
-    bool empty() const { return items_.empty(); }
+    std::span<const Item> items() const { return {items_.data(), size_}; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
     size_t quad_count() const;
     size_t text_count() const;
     /// The same items in the same order (the renderer then keeps last frame's geometry).
-    bool operator==(const UiDrawList& other) const { return items_ == other.items_; }
+    bool operator==(const UiDrawList& other) const
+    {
+        const auto a = items();
+        const auto b = other.items();
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
 
   private:
-    std::vector<Item> items_;
+    template <class T> void put(const T& value)
+    {
+        if (size_ < items_.size()) {
+            items_[size_] = value;
+        } else {
+            items_.emplace_back(value);
+        }
+        ++size_;
+    }
+
+    std::vector<Item> items_; ///< [0, size_) are the list; the rest are kept buffers
+    size_t size_ = 0;
 };
 
 } // namespace hm

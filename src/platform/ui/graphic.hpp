@@ -35,8 +35,21 @@ class Graphic : public Component {
 
     /// Adds what this graphic draws for the rect (window pixels, top-left origin) to the list.
     virtual void emit(UiDrawList& list, const glm::vec4& rect, float alpha) const = 0;
+    /// True when something emit() draws from (besides the rect, alpha, scale and clip the UI
+    /// system hands it) changed since the last call, and on the first call: the UI system
+    /// draws a graphic again only then, so a still screen costs a comparison, not a redraw.
+    virtual bool take_look_change() = 0;
 
   protected:
+    /// What every graphic draws from.
+    struct BaseLook {
+        Color color;
+        Color tint;
+        bool focused = false;
+        bool operator==(const BaseLook&) const = default;
+    };
+    BaseLook base_look() const { return {color, tint, focused}; }
+
     bool is_text_ = false;
 };
 

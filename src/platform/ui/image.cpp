@@ -72,4 +72,36 @@ void Image::emit(UiDrawList& list, const glm::vec4& rect, float alpha) const
     }
 }
 
+Image::Look Image::look() const
+{
+    Look l;
+    l.base = base_look();
+    l.sprite = sprite.get();
+    l.sprite_w = sprite ? sprite->width : 0;
+    l.sprite_h = sprite ? sprite->height : 0;
+    l.type = type;
+    l.fill_method = fill_method;
+    l.fill_origin = fill_origin;
+    l.fill_clockwise = fill_clockwise;
+    l.fill_amount = fill_amount;
+    l.preserve_aspect = preserve_aspect;
+    l.corner_radius = corner_radius;
+    l.shadow = shadow;
+    l.outline = outline;
+    l.focus_ring = focus_ring;
+    l.focus_color = focus_color;
+    return l;
+}
+
+bool Image::take_look_change()
+{
+    const Look now = look();
+    if (seen_once_ && now == seen_) {
+        return false;
+    }
+    seen_once_ = true;
+    seen_ = now;
+    return true;
+}
+
 } // namespace hm

@@ -60,6 +60,30 @@ class Image : public Graphic {
     void set_sprite(std::shared_ptr<Texture> s) { sprite = std::move(s); }
 
     void emit(UiDrawList& list, const glm::vec4& rect, float alpha) const override;
+    bool take_look_change() override;
+
+  private:
+    struct Look {
+        BaseLook base;
+        const Texture* sprite = nullptr;
+        int sprite_w = 0;
+        int sprite_h = 0;
+        ImageType type = ImageType::Simple;
+        FillMethod fill_method = FillMethod::Horizontal;
+        int fill_origin = 0;
+        bool fill_clockwise = true;
+        float fill_amount = 0.0f;
+        bool preserve_aspect = false;
+        float corner_radius = 0.0f;
+        float shadow = 0.0f;
+        float outline = 0.0f;
+        float focus_ring = 0.0f;
+        Color focus_color;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const;
+    Look seen_;
+    bool seen_once_ = false;
 };
 
 } // namespace hm

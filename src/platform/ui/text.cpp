@@ -53,8 +53,8 @@ void Text::emit(UiDrawList& list, const glm::vec4& rect, float alpha) const
         return;
     }
     const float k = scale > 0.0f ? scale : 1.0f;
-    UiText t;
-    t.text = text;
+    UiText& t = list.new_text(); // its string keeps the buffer of the item that was there
+    t.text.assign(text);
     t.rect = rect;
     t.size = fitted_size({rect.z / k, rect.w / k}) * k;
     const Color c = drawn_color();
@@ -64,7 +64,27 @@ void Text::emit(UiDrawList& list, const glm::vec4& rect, float alpha) const
     t.clip = clip;
     t.bold = style == FontStyle::Bold || style == FontStyle::BoldAndItalic;
     t.icon = style == FontStyle::Icon;
-    list.text(t);
+}
+
+bool Text::take_look_change()
+{
+    const bool same = seen_once_ && seen_.base == base_look() && seen_.text == text &&
+                      seen_.font_size == font_size && seen_.alignment == alignment &&
+                      seen_.best_fit == best_fit && seen_.min_size == min_size &&
+                      seen_.style == style && seen_.wrap == wrap;
+    if (same) {
+        return false;
+    }
+    seen_once_ = true;
+    seen_.base = base_look();
+    seen_.text.assign(text); // in place: a label that counts keeps its buffer
+    seen_.font_size = font_size;
+    seen_.alignment = alignment;
+    seen_.best_fit = best_fit;
+    seen_.min_size = min_size;
+    seen_.style = style;
+    seen_.wrap = wrap;
+    return true;
 }
 
 } // namespace hm

@@ -56,6 +56,22 @@ class Text : public Graphic {
     float fitted_size(const glm::vec2& rect_size) const;
 
     void emit(UiDrawList& list, const glm::vec4& rect, float alpha) const override;
+    bool take_look_change() override;
+
+  private:
+    struct Look {
+        BaseLook base;
+        std::string text;
+        float font_size = 0.0f;
+        TextAnchor alignment = TextAnchor::UpperLeft;
+        bool best_fit = false;
+        float min_size = 0.0f;
+        FontStyle style = FontStyle::Normal;
+        bool wrap = true;
+        bool operator==(const Look&) const = default;
+    };
+    Look seen_;
+    bool seen_once_ = false;
 };
 
 } // namespace hm

@@ -16,6 +16,7 @@ namespace ui_layout {
 struct Placed {
     glm::vec4 rect{0.0f};
     glm::vec2 scale{1.0f, 1.0f};
+    bool operator==(const Placed&) const = default;
 };
 
 /// The outermost canvas in this object or its parents, or nullptr.

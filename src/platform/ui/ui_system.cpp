@@ -11,6 +11,7 @@
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/modal.hpp"
+#include "platform/ui/rect_transform.hpp"
 #include "platform/ui/scroll_rect.hpp"
 #include "platform/ui/scrollbar.hpp"
 #include "platform/ui/slider.hpp"
@@ -97,17 +98,25 @@ void UiSystem::render()
     if (RenderSystem* rs = engine().system<RenderSystem>()) {
         emit(rs->ui());
     }
+    laid_out_last_ = laid_out_;
+    drawn_last_ = drawn_count_;
+    laid_out_ = 0;
+    drawn_count_ = 0;
 }
 
 void UiSystem::scene_unloading(Scene&)
 {
     // Objects of the scene go now; keep no raw pointer into it.
     items_.clear();
+    nodes_.clear();
+    moved_.clear();
+    drawn_.clear();
+    structure_changed_ = true;
+    redraw_all_ = true;
 }
 
 void UiSystem::layout()
 {
-    items_.clear();
     std::vector<Canvas*>& canvases = canvases_;
     canvases.clear();
     Engine* eng = &engine();
@@ -127,19 +136,132 @@ void UiSystem::layout()
     });
     const Screen& screen = eng->screen();
     const glm::vec2 window{static_cast<float>(screen.width), static_cast<float>(screen.height)};
-    size_t group_begin = 0;
+    cursor_ = 0;
+    group_starts_.clear();
     for (size_t i = 0; i < canvases.size(); ++i) {
         Canvas* c = canvases[i];
-        if (i > 0 && c->sorting_order != canvases[i - 1]->sorting_order) {
-            order_by_layer(group_begin, items_.size());
-            group_begin = items_.size();
+        if (i == 0 || c->sorting_order != canvases[i - 1]->sorting_order) {
+            group_starts_.push_back(static_cast<uint32_t>(cursor_));
         }
-        const float scale = c->scale_factor(window);
         const glm::vec2 size = c->size(window);
-        layout_tree(c->go(), {{0.0f, 0.0f, size.x, size.y}, {1.0f, 1.0f}}, scale, window.y, 1.0f,
-                    true, true, glm::vec4(0.0f, 0.0f, -1.0f, -1.0f), 0);
+        Context root;
+        root.parent_units = {{0.0f, 0.0f, size.x, size.y}, {1.0f, 1.0f}};
+        root.scale = c->scale_factor(window);
+        root.screen_h = window.y;
+        layout_tree(c->go(), root, true);
     }
-    order_by_layer(group_begin, items_.size());
+    if (cursor_ < nodes_.size()) {
+        // What followed the last object visited is gone.
+        nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(cursor_), nodes_.end());
+        structure_changed_ = true;
+    }
+    if (group_starts_ != last_group_starts_) {
+        last_group_starts_ = group_starts_;
+        structure_changed_ = true;
+    }
+    for (uint32_t index : moved_) {
+        // A new modal layer moves the item in the draw order: put the list together again.
+        const Node& n = nodes_[index];
+        if (!n.hidden && items_[n.item_index].layer != n.item.layer) {
+            structure_changed_ = true;
+        }
+    }
+    if (structure_changed_) {
+        items_.clear();
+        size_t group = 0;
+        size_t group_begin = 0;
+        for (size_t i = 0; i < nodes_.size(); ++i) {
+            if (group + 1 < group_starts_.size() && i == group_starts_[group + 1]) {
+                order_by_layer(group_begin, items_.size());
+                group_begin = items_.size();
+                ++group;
+            }
+            if (!nodes_[i].hidden) {
+                items_.push_back(nodes_[i].item);
+            }
+        }
+        order_by_layer(group_begin, items_.size());
+        for (size_t k = 0; k < items_.size(); ++k) {
+            nodes_[items_[k].node].item_index = static_cast<uint32_t>(k);
+        }
+        structure_changed_ = false;
+        redraw_all_ = true;
+    } else {
+        for (uint32_t index : moved_) {
+            const Node& n = nodes_[index];
+            items_[n.item_index] = n.item;
+        }
+    }
+    moved_.clear();
+}
+
+UiSystem::Node& UiSystem::node_at_cursor(GameObject& obj, bool& fresh)
+{
+    // Compared by address and serial, never read through: last frame's object may be gone.
+    auto same = [&](const Node& n) { return n.obj == &obj && n.serial == obj.serial(); };
+    fresh = false;
+    if (cursor_ < nodes_.size()) {
+        if (same(nodes_[cursor_])) {
+            return nodes_[cursor_];
+        }
+        structure_changed_ = true;
+        // Objects before it in last frame's order are gone (or come again later, as new).
+        for (size_t j = cursor_ + 1; j < nodes_.size(); ++j) {
+            if (same(nodes_[j])) {
+                nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(cursor_),
+                             nodes_.begin() + static_cast<std::ptrdiff_t>(j));
+                return nodes_[cursor_];
+            }
+        }
+    }
+    structure_changed_ = true;
+    fresh = true;
+    Node& n = *nodes_.insert(nodes_.begin() + static_cast<std::ptrdiff_t>(cursor_), Node{});
+    n.obj = &obj;
+    n.serial = obj.serial();
+    return n;
+}
+
+void UiSystem::resolve(Node& n)
+{
+    const GameObject& obj = *n.obj;
+    n.component_changes = obj.component_changes();
+    n.rect = obj.get<RectTransform>();
+    n.canvas = obj.get<Canvas>();
+    n.scroll = obj.get<ScrollRect>();
+    n.group = obj.get<CanvasGroup>();
+    n.modal = obj.get<Modal>();
+    n.graphic = obj.get<Graphic>();
+    n.selectable = obj.get<Selectable>();
+    n.mask = obj.get<RectClip>();
+}
+
+UiSystem::Own UiSystem::own_inputs(const Node& n) const
+{
+    Own o;
+    if (const RectTransform* rt = n.rect) {
+        o.anchor_min = rt->anchor_min;
+        o.anchor_max = rt->anchor_max;
+        o.pivot = rt->pivot;
+        o.anchored_position = rt->anchored_position;
+        o.size_delta = rt->size_delta;
+    }
+    const glm::vec3 s = n.obj->local_scale();
+    o.local_scale = {s.x, s.y};
+    if (const CanvasGroup* g = n.group; g && g->enabled()) {
+        o.group_on = true;
+        o.group_alpha = g->alpha;
+        o.group_interactable = g->interactable;
+        o.group_blocks = g->blocks_raycasts;
+        o.group_ignores_parents = g->ignore_parent_groups;
+    }
+    o.graphic_on = n.graphic && n.graphic->enabled();
+    o.mask_on = n.mask && n.mask->enabled();
+    if (n.modal) {
+        o.has_modal = true;
+        o.modal_layer = static_cast<uint8_t>(n.modal->layer);
+    }
+    return o;
 }
 
 void UiSystem::order_by_layer(size_t begin, size_t end)
@@ -189,68 +311,33 @@ bool UiSystem::back_to_dialog()
     return false;
 }
 
-void UiSystem::layout_tree(GameObject& obj, const ui_layout::Placed& parent_units, float scale,
-                           float screen_h, float alpha, bool interactable, bool blocks,
-                           glm::vec4 clip, uint8_t layer)
+void UiSystem::layout_tree(GameObject& obj, const Context& in, bool canvas_root)
 {
     if (!obj.active_in_hierarchy() || obj.destroy_pending()) {
         return;
     }
-    const Canvas* own_canvas = obj.get<Canvas>();
-    const bool is_canvas_root = own_canvas && ui_layout::root_canvas(obj) == own_canvas;
-    if (own_canvas && !is_canvas_root && !own_canvas->enabled()) {
-        return; // a switched-off canvas inside another hides what it holds
+    const size_t index = cursor_;
+    bool is_new = false;
+    Node& n = node_at_cursor(obj, is_new);
+    ++cursor_;
+    const bool resolved = is_new || n.component_changes != obj.component_changes();
+    if (resolved) {
+        resolve(n);
     }
-    if (auto* scroll = obj.get<ScrollRect>(); scroll && scroll->enabled()) {
-        // The content is placed before this object's children are.
-        const ui_layout::Placed view =
-            is_canvas_root ? parent_units : ui_layout::child_rect(obj, parent_units);
-        scroll->place_content({view.rect.z - view.rect.x, view.rect.w - view.rect.y});
-    }
-    const ui_layout::Placed units =
-        is_canvas_root ? parent_units : ui_layout::child_rect(obj, parent_units);
-    if (const CanvasGroup* g = obj.get<CanvasGroup>(); g && g->enabled()) {
-        if (g->ignore_parent_groups) {
-            alpha = g->alpha;
-            interactable = g->interactable;
-            blocks = g->blocks_raycasts;
-        } else {
-            alpha *= g->alpha;
-            interactable = interactable && g->interactable;
-            blocks = blocks && g->blocks_raycasts;
-        }
-    }
-    if (const Modal* modal = obj.get<Modal>()) {
-        layer = static_cast<uint8_t>(modal->layer);
-    }
-    Item item;
-    item.obj = &obj;
-    item.layer = layer;
-    item.graphic = obj.get<Graphic>();
-    if (item.graphic && !item.graphic->enabled()) {
-        item.graphic = nullptr;
-    }
-    item.selectable = obj.get<Selectable>();
-    item.rect = ui_layout::to_screen(units.rect, scale, screen_h);
-    item.alpha = alpha;
-    item.scale = scale * units.scale.y;
-    item.interactable = interactable;
-    item.blocks = blocks;
-    item.clip = clip;
-    if (item.graphic) {
-        item.graphic->clip = clip;
-    }
-    if (item.selectable) {
-        // Fill and handle anchors follow the value before the children are placed.
-        switch (item.selectable->kind) {
+    // A switched-off canvas inside another hides what it holds.
+    const bool inner_canvas_off = n.canvas && !canvas_root && !n.canvas->enabled();
+    if (Selectable* s = n.selectable; s && !inner_canvas_off) {
+        // Fill and handle anchors follow the value, and the target takes the state colour,
+        // before the children (and the object itself) are compared.
+        switch (s->kind) {
         case WidgetKind::Slider:
-            static_cast<Slider*>(item.selectable)->update_visuals();
+            static_cast<Slider*>(s)->update_visuals();
             break;
         case WidgetKind::Scrollbar:
-            static_cast<Scrollbar*>(item.selectable)->update_visuals();
+            static_cast<Scrollbar*>(s)->update_visuals();
             break;
         case WidgetKind::Toggle:
-            if (auto* t = static_cast<Toggle*>(item.selectable);
+            if (auto* t = static_cast<Toggle*>(s);
                 t->graphic && t->graphic->enabled() != t->is_on) {
                 t->graphic->set_enabled(t->is_on);
             }
@@ -259,37 +346,137 @@ void UiSystem::layout_tree(GameObject& obj, const ui_layout::Placed& parent_unit
         case WidgetKind::Button:
             break;
         }
-        item.selectable->apply_tint();
+        s->apply_tint();
     }
-    if (item.graphic) {
-        item.graphic->scale = item.scale;
+    Own own = own_inputs(n);
+    own.inner_canvas_off = inner_canvas_off;
+    if (resolved || !(n.in == in) || !(n.own == own)) {
+        if (!is_new && n.hidden != own.inner_canvas_off) {
+            structure_changed_ = true; // its item comes or goes
+        }
+        n.in = in;
+        n.own = own;
+        n.hidden = own.inner_canvas_off;
+        n.redraw = true;
+        ++laid_out_;
+        ++laid_out_total_;
+        if (!is_new) {
+            moved_.push_back(static_cast<uint32_t>(index));
+        }
+        if (!n.hidden) {
+            n.units = canvas_root ? in.parent_units : ui_layout::child_rect(obj, in.parent_units);
+            Context out = in;
+            if (own.group_on) {
+                if (own.group_ignores_parents) {
+                    out.alpha = own.group_alpha;
+                    out.interactable = own.group_interactable;
+                    out.blocks = own.group_blocks;
+                } else {
+                    out.alpha *= own.group_alpha;
+                    out.interactable = out.interactable && own.group_interactable;
+                    out.blocks = out.blocks && own.group_blocks;
+                }
+            }
+            if (own.has_modal) {
+                out.layer = own.modal_layer;
+            }
+            Item& item = n.item;
+            item = Item{};
+            item.obj = &obj;
+            item.node = static_cast<uint32_t>(index);
+            item.layer = out.layer;
+            item.graphic = own.graphic_on ? n.graphic : nullptr;
+            item.selectable = n.selectable;
+            item.rect = ui_layout::to_screen(n.units.rect, in.scale, in.screen_h);
+            item.alpha = out.alpha;
+            item.scale = in.scale * n.units.scale.y;
+            item.interactable = out.interactable;
+            item.blocks = out.blocks;
+            item.clip = in.clip;
+            if (item.graphic) {
+                item.graphic->clip = in.clip;
+                item.graphic->scale = item.scale;
+            }
+            if (own.mask_on) {
+                out.clip = in.clip.z < 0.0f ? item.rect : intersect(in.clip, item.rect);
+            }
+            out.parent_units = n.units;
+            n.out = out;
+        }
     }
-    items_.push_back(item);
-    if (auto* mask = obj.get<RectClip>(); mask && mask->enabled()) {
-        clip = clip.z < 0.0f ? item.rect : intersect(clip, item.rect);
+    if (n.hidden) {
+        return;
     }
+    if (ScrollRect* scroll = n.scroll; scroll && scroll->enabled()) {
+        // The content is placed before this object's children are.
+        const glm::vec4& view = n.units.rect;
+        scroll->place_content({view.z - view.x, view.w - view.y});
+    }
+    // Children may add nodes and move this one: nothing below uses `n`.
+    const Context child_in = n.out;
     for (size_t i = 0; i < obj.child_count(); ++i) {
-        layout_tree(*obj.child(i), units, scale, screen_h, alpha, interactable, blocks, clip,
-                    layer);
+        layout_tree(*obj.child(i), child_in, false);
     }
 }
 
-void UiSystem::emit(UiDrawList& list) const
+void UiSystem::emit(UiDrawList& list)
 {
+    if (!redraw_all_) {
+        for (const Item& item : items_) {
+            Node& n = nodes_[item.node];
+            const bool look = item.graphic && item.graphic->take_look_change();
+            if (!n.redraw && !look) {
+                continue;
+            }
+            n.redraw = false;
+            scratch_.clear();
+            if (item.graphic && item.alpha > 0.0f) {
+                item.graphic->emit(scratch_, item.rect, item.alpha);
+            }
+            ++drawn_count_;
+            ++drawn_total_;
+            if (scratch_.size() != n.draw_count) {
+                redraw_all_ = true; // the items after it move: draw the list again
+                break;
+            }
+            for (size_t k = 0; k < scratch_.size(); ++k) {
+                drawn_.set(n.draw_first + k, scratch_.items()[k]);
+            }
+        }
+    }
+    if (redraw_all_) {
+        redraw_all();
+    }
+    list.append(drawn_);
+}
+
+void UiSystem::redraw_all()
+{
+    drawn_.clear();
     int quads = 0;
     int texts = 0;
     for (const Item& item : items_) {
-        if (!item.graphic || item.alpha <= 0.0f) {
-            continue;
+        Node& n = nodes_[item.node];
+        n.redraw = false;
+        n.draw_first = static_cast<uint32_t>(drawn_.size());
+        if (item.graphic) {
+            item.graphic->take_look_change(); // drawn now, from the look it has now
+            if (item.alpha > 0.0f) {
+                item.graphic->emit(drawn_, item.rect, item.alpha);
+            }
         }
-        const size_t before = list.size();
-        item.graphic->emit(list, item.rect, item.alpha);
-        if (list.size() > before) {
+        n.draw_count = static_cast<uint32_t>(drawn_.size()) - n.draw_first;
+        if (n.draw_count > 0) {
             (item.graphic->is_text() ? texts : quads) += 1;
+        }
+        if (item.graphic) {
+            ++drawn_count_;
+            ++drawn_total_;
         }
     }
     quads_ = quads;
     texts_ = texts;
+    redraw_all_ = false;
 }
 
 const UiSystem::Item* UiSystem::top_item(glm::vec2 px) const
