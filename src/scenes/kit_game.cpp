@@ -82,14 +82,33 @@ hm::GameObject& bay(hm::Scene& scene, hm::GameObject& level, glm::vec3 at)
     return b;
 }
 
+const art::Theme& kTheme = art::kKitTheme;
+
 /// A dialog of the level screen; the back key never closes one (it pauses the level).
 hm::GameObject& hud_dialog(hm::GameObject& canvas, const char* name, const char* title,
                            hm::ModalLayer layer)
 {
-    hm::GameObject* root = nullptr;
-    dialog(canvas, name, title, 1100, 640, &root, layer, false);
-    root->set_active(false);
-    return *root;
+    hm::GameObject& root = dialog(kTheme, canvas, {name, title, {1100, 640}, layer});
+    root.set_active(false);
+    return root;
+}
+
+/// The two ways out of a dialog that ends or stops the run.
+void retry_and_home(hm::GameObject& card, GameplayScript_Handler& gsh, const char* retry, float y)
+{
+    const ButtonRow rows[] = {
+        {"Restart",
+         retry,
+         hm::ui::center(-230, y, 400, 110),
+         call(gsh, &GameplayScript_Handler::restartGame),
+         {.role = Role::Info}},
+        {"Home",
+         "HOME",
+         hm::ui::center(230, y, 400, 110),
+         call(gsh, &GameplayScript_Handler::home),
+         {.role = Role::Secondary}},
+    };
+    buttons(kTheme, card, rows);
 }
 
 } // namespace
@@ -142,7 +161,7 @@ void build_game(hm::Scene& scene)
     chase.tractorArr = {&tractor};
 
     // The level screen.
-    hm::GameObject& canvas = scenes::screen_canvas(scene, "Canvas");
+    hm::GameObject& canvas = screen_canvas(scene, "Canvas");
     hm::GameObject& hud = hm::ui::panel(canvas, "Hud", hm::ui::fill());
     hud.add<SafeAera>();
     hm::GameObject& handler_obj = scene.create("GameplayHandler");
@@ -152,87 +171,97 @@ void build_game(hm::Scene& scene)
 
     hm::GameObject& time_bar =
         hm::ui::panel(hud, "TimeBar", hm::ui::top(0, -30, 520, 90), hm::Color(0, 0, 0, 0.5f));
-    gsh.timerText = &hm::ui::text(time_bar, "TimerText", "Time Left: 00:00", 44.0f, hm::ui::fill());
+    gsh.timerText =
+        &label(kTheme, time_bar, "TimerText", "Time Left: 00:00", Type::Body, hm::ui::fill());
     time_bar.set_active(false);
     gsh.timeBar = &time_bar;
-    gsh.gpButtons.push_back(&kit_button(
-        hud, "Pause", "II", hm::ui::top_left(30, -30, 120, 120), [&gsh] { gsh.pauseGameDialoug(); },
-        kGrey, 56.0f));
-    scenes::icon_only(*gsh.gpButtons.back(), hm::Icon::Pause, 68);
-    gsh.gpButtons.push_back(&kit_button(
-        hud, "Restart", "RESTART", hm::ui::top_left(170, -30, 260, 120),
-        [&gsh] { gsh.restartGame(); }, kGrey, 34.0f));
+    const ButtonRow hud_rows[] = {
+        {"Pause",
+         "II",
+         hm::ui::top_left(30, -30, 120, 120),
+         call(gsh, &GameplayScript_Handler::pauseGameDialoug),
+         {.role = Role::Secondary,
+          .type = Type::Heading,
+          .icon = hm::Icon::Pause,
+          .icon_only = true}},
+        {"Restart",
+         "RESTART",
+         hm::ui::top_left(170, -30, 260, 120),
+         call(gsh, &GameplayScript_Handler::restartGame),
+         {.role = Role::Secondary}},
+    };
+    gsh.gpButtons = buttons(kTheme, hud, hud_rows);
 
     hm::GameObject& objective =
         hud_dialog(canvas, "ObjectiveDialog", "OBJECTIVE", hm::ModalLayer::Hud);
-    hm::GameObject& objective_card = *objective.child(0);
-    gsh.objText =
-        &hm::ui::text(objective_card, "ObjectiveText", "", 42.0f, hm::ui::center(0, 20, 980, 260));
-    kit_button(objective_card, "Ok", "START", hm::ui::bottom(0, 40, 360, 110), [&gsh, &objective] {
-        gsh.playButtonSound();
-        objective.set_active(false);
-        gsh.showButtons();
-        gsh.displayTimerScript();
-    });
+    hm::GameObject& objective_card = card_of(objective);
+    gsh.objText = &label(kTheme, objective_card, "ObjectiveText", "", Type::Body,
+                         hm::ui::center(0, 20, 980, 260));
+    button(kTheme, objective_card,
+           {"Ok", "START", hm::ui::bottom(0, 40, 360, 110), [&gsh, &objective] {
+                gsh.playButtonSound();
+                objective.set_active(false);
+                gsh.showButtons();
+                gsh.displayTimerScript();
+            }});
     gsh.objDialoug = &objective;
 
-    hm::GameObject& skip = kit_button(
-        hud, "SkipCutScene", "SKIP", hm::ui::bottom_right(-40, 40, 280, 110),
-        [&gsh] {
-            gsh.skipButtonPressed();
-            if (LevelModel_Handler* model = gsh.returnLevelModelHandler()) {
-                model->skipCutSceneHandler();
-            }
-        },
-        kGrey);
+    hm::GameObject& skip =
+        button(kTheme, hud,
+               {"SkipCutScene",
+                "SKIP",
+                hm::ui::bottom_right(-40, 40, 280, 110),
+                [&gsh] {
+                    gsh.skipButtonPressed();
+                    if (LevelModel_Handler* model = gsh.returnLevelModelHandler()) {
+                        model->skipCutSceneHandler();
+                    }
+                },
+                {.role = Role::Secondary}});
     skip.set_active(false);
     gsh.skipCutScene = &skip;
 
     // The offer stays up when its spinner runs out; the failure dialog draws over it.
     hm::GameObject& offer =
         hud_dialog(canvas, "ExtraTimeOffer", "TIME IS UP!", hm::ModalLayer::Hud);
-    gsh.spinnerImage =
-        &hm::ui::fill_bar(*offer.child(0), "Spinner", hm::ui::center(0, 40, 200, 200), kGold, 0.0f,
-                          hm::FillMethod::Radial360);
-    kit_button(
-        *offer.child(0), "WatchAd", fmt::format("+{:.0f} SECONDS", tables.extra_time),
-        hm::ui::bottom(0, 40, 480, 110),
-        [&gsh] {
-            gsh.playButtonSound();
-            gsh.VideoRewarded(); // the advert is simulated: always watched
-        },
-        kBlue);
+    gsh.spinnerImage = &hm::ui::fill_bar(card_of(offer), "Spinner", hm::ui::center(0, 40, 200, 200),
+                                         kTheme.accent, 0.0f, hm::FillMethod::Radial360);
+    button(kTheme, card_of(offer),
+           {"WatchAd",
+            fmt::format("+{:.0f} SECONDS", tables.extra_time),
+            hm::ui::bottom(0, 40, 480, 110),
+            [&gsh] {
+                gsh.playButtonSound();
+                gsh.VideoRewarded(); // the advert is simulated: always watched
+            },
+            {.role = Role::Info}});
     gsh.rewardedAd = &offer;
 
     hm::GameObject& failed =
         hud_dialog(canvas, "FailedDialog", "LEVEL FAILED", hm::ModalLayer::Result);
-    hm::ui::text(*failed.child(0), "Text", "The time ran out.", 42.0f,
-                 hm::ui::center(0, 60, 900, 100));
-    kit_button(
-        *failed.child(0), "Restart", "RETRY", hm::ui::center(-230, -100, 400, 110),
-        [&gsh] { gsh.restartGame(); }, kBlue);
-    kit_button(
-        *failed.child(0), "Home", "HOME", hm::ui::center(230, -100, 400, 110),
-        [&gsh] { gsh.home(); }, kGrey);
+    label(kTheme, card_of(failed), "Text", "The time ran out.", Type::Body,
+          hm::ui::center(0, 60, 900, 100));
+    retry_and_home(card_of(failed), gsh, "RETRY", -100);
     gsh.failedScreen = &failed;
 
     hm::GameObject& complete =
         hud_dialog(canvas, "CompleteDialog", "LEVEL COMPLETE", hm::ModalLayer::Result);
-    hm::ui::text(*complete.child(0), "CoinsLabel", "COINS", 36.0f, hm::ui::center(0, 150, 600, 60));
+    label(kTheme, card_of(complete), "CoinsLabel", "COINS", Type::Body,
+          hm::ui::center(0, 150, 600, 60));
     gsh.totalCoinsEarned =
-        &hm::ui::text(*complete.child(0), "TotalCoins", "0", 72.0f, hm::ui::center(0, 75, 600, 100),
-                      hm::TextAnchor::MiddleCenter, kGold);
+        &label(kTheme, card_of(complete), "TotalCoins", "0", Type::Title,
+               hm::ui::center(0, 75, 600, 100), hm::TextAnchor::MiddleCenter, kTheme.accent);
     // The stars of this run: from the time left, with the rule and the level's best.
     hm::GameObject& earned =
-        hm::ui::panel(*complete.child(0), "EarnedStars", hm::ui::center(0, -35, 330, 100));
+        hm::ui::panel(card_of(complete), "EarnedStars", hm::ui::center(0, -35, 330, 100));
     auto& earned_row = earned.add<StarRow>();
     for (int s = 0; s < 3; ++s) {
-        earned_row.icons.push_back(
-            &hm::ui::icon(earned, "Star" + std::to_string(s + 1), hm::Icon::StarOutline, 90,
-                          hm::ui::left(110.0f * static_cast<float>(s), 0, 110, 100), kGold));
+        earned_row.icons.push_back(&hm::ui::icon(
+            earned, "Star" + std::to_string(s + 1), hm::Icon::StarOutline, 90,
+            hm::ui::left(110.0f * static_cast<float>(s), 0, 110, 100), kTheme.accent));
     }
-    hm::Text& stars_text =
-        hm::ui::text(*complete.child(0), "StarsText", "", 28.0f, hm::ui::center(0, -112, 1000, 44));
+    hm::Text& stars_text = label(kTheme, card_of(complete), "StarsText", "", Type::Caption,
+                                 hm::ui::center(0, -112, 1000, 44));
     auto& result_stars = complete.add<KitResultStars>();
     result_stars.handler = &gsh;
     result_stars.complete_dialog = &complete;
@@ -242,28 +271,29 @@ void build_game(hm::Scene& scene)
             fmt::format("Half the time left for three stars, a quarter for two   Best: {} {}", best,
                         best == 1 ? "star" : "stars");
     };
-    kit_button(*complete.child(0), "Next", "NEXT", hm::ui::center(-230, -210, 400, 110),
-               [&gsh] { gsh.next(); });
-    kit_button(
-        *complete.child(0), "Home", "HOME", hm::ui::center(230, -210, 400, 110),
-        [&gsh] { gsh.home(); }, kGrey);
+    const ButtonRow complete_rows[] = {
+        {"Next", "NEXT", hm::ui::center(-230, -210, 400, 110),
+         call(gsh, &GameplayScript_Handler::next)},
+        {"Home",
+         "HOME",
+         hm::ui::center(230, -210, 400, 110),
+         call(gsh, &GameplayScript_Handler::home),
+         {.role = Role::Secondary}},
+    };
+    buttons(kTheme, card_of(complete), complete_rows);
     gsh.completeScreen = &complete;
     result_stars.offer = &offer;
 
     // The pause dialog stands over every other dialog and the loading screen: the back key
     // opens it on top of them.
     hm::GameObject& pause = hud_dialog(canvas, "PauseDialog", "PAUSED", hm::ModalLayer::Pause);
-    kit_button(*pause.child(0), "Resume", "RESUME", hm::ui::center(0, 60, 420, 110),
-               [&gsh] { gsh.resumeGameplay(); });
-    kit_button(
-        *pause.child(0), "Restart", "RESTART", hm::ui::center(-230, -100, 400, 110),
-        [&gsh] { gsh.restartGame(); }, kBlue);
-    kit_button(
-        *pause.child(0), "Home", "HOME", hm::ui::center(230, -100, 400, 110),
-        [&gsh] { gsh.home(); }, kGrey);
+    button(kTheme, card_of(pause),
+           {"Resume", "RESUME", hm::ui::center(0, 60, 420, 110),
+            call(gsh, &GameplayScript_Handler::resumeGameplay)});
+    retry_and_home(card_of(pause), gsh, "RESTART", -100);
     gsh.pauseScreen = &pause;
 
-    LoadingPanel loading = loading_panel(canvas, "LOADING");
+    LoadingPanel loading = loading_panel(kTheme, canvas, "LOADING");
     loading.text->text = ""; // the percentage belongs to a restart's reload
     gsh.loadingScreen = loading.panel;
     gsh.LoadingImage = loading.bar;

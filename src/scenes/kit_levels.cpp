@@ -42,18 +42,19 @@ void build_levels(hm::Scene& scene)
     const KitData& tables = data();
     auto& camera = scene.create("Camera").add<hm::Camera>();
     camera.background = hm::Color(0.2f, 0.34f, 0.22f, 1.0f);
-    hm::GameObject& canvas = scenes::screen_canvas(scene, "Canvas");
+    const art::Theme& theme = art::kKitTheme;
+    hm::GameObject& canvas = screen_canvas(scene, "Canvas");
     hm::GameObject& root = hm::ui::panel(canvas, "LevelSelection", hm::ui::fill());
     root.add<SafeAera>();
     auto& list = root.add<LevelSelection>();
 
-    hm::ui::text(root, "Title", "CHOOSE A LEVEL", 84.0f, hm::ui::top(0, -50, 1400, 120),
-                 hm::TextAnchor::MiddleCenter, kGold);
+    label(theme, root, "Title", "CHOOSE A LEVEL", Type::Title, hm::ui::top(0, -50, 1400, 120),
+          hm::TextAnchor::MiddleCenter, theme.accent);
     hm::GameObject& coins = hm::ui::panel(root, "Coins", hm::ui::top_right(-40, -40, 420, 90),
                                           hm::Color(0, 0, 0, 0.45f));
     list.UserCoinsText =
-        &hm::ui::text(coins, "UserCoinsText", "0", 48.0f, hm::ui::right(-20, 0, 300, 80),
-                      hm::TextAnchor::MiddleRight, kGold);
+        &label(theme, coins, "UserCoinsText", "0", Type::Body, hm::ui::right(-20, 0, 300, 80),
+               hm::TextAnchor::MiddleRight, theme.accent);
 
     hm::GameObject& grid = hm::ui::panel(root, "Levels", hm::ui::center(0, -20, 1600, 640));
     const int per_row = 4;
@@ -63,7 +64,7 @@ void build_levels(hm::Scene& scene)
         const float x = -600.0f + 400.0f * static_cast<float>(col);
         const float y = 160.0f - 320.0f * static_cast<float>(row);
         hm::GameObject& b = hm::ui::panel(grid, fmt::format("Level{}", i + 1),
-                                          hm::ui::center(x, y, 360, 280), kBlue);
+                                          hm::ui::center(x, y, 360, 280), theme.info);
         auto& btn = b.add<hm::Button>();
         const int level = static_cast<int>(i);
         btn.on_click.add_listener([&list, level] {
@@ -73,16 +74,17 @@ void build_levels(hm::Scene& scene)
         // Child 0: the lock mark, shown while the level is locked.
         hm::GameObject& lock =
             hm::ui::panel(b, "Lock", hm::ui::fill(), hm::Color(0.05f, 0.05f, 0.05f, 0.75f));
-        hm::ui::text(lock, "Text", "LOCKED", 40.0f, hm::ui::top(0, -12, 340, 50),
-                     hm::TextAnchor::MiddleCenter, kGold);
-        hm::ui::text(b, "Number", std::to_string(i + 1), 90.0f, hm::ui::center(0, 40, 300, 120));
+        label(theme, lock, "Text", "LOCKED", Type::Body, hm::ui::top(0, -12, 340, 50),
+              hm::TextAnchor::MiddleCenter, theme.accent);
+        label(theme, b, "Number", std::to_string(i + 1), Type::Title,
+              hm::ui::center(0, 40, 300, 120));
         // The stars of a level already won, along the top of the button.
         hm::GameObject& won = hm::ui::panel(b, "Won", hm::ui::top(0, -4, 210, 64));
         auto& star_row = won.add<StarRow>();
         for (int s = 0; s < 3; ++s) {
-            star_row.icons.push_back(
-                &hm::ui::icon(won, "Star" + std::to_string(s + 1), hm::Icon::StarOutline, 56,
-                              hm::ui::left(70.0f * static_cast<float>(s), 0, 70, 64), kGold));
+            star_row.icons.push_back(&hm::ui::icon(
+                won, "Star" + std::to_string(s + 1), hm::Icon::StarOutline, 56,
+                hm::ui::left(70.0f * static_cast<float>(s), 0, 70, 64), theme.accent));
         }
         auto& mark = b.add<WonMark>();
         mark.level = level;
@@ -90,30 +92,30 @@ void build_levels(hm::Scene& scene)
         mark.row = &star_row;
         mark.best = stars::kit_best;
         const LevelDef& def = tables.levels[i];
-        hm::ui::text(b, "Name", def.name, 34.0f, hm::ui::bottom(0, 40, 340, 50));
-        hm::ui::text(b, "Time",
-                     fmt::format("{}:{:02}", static_cast<int>(def.time) / 60,
-                                 static_cast<int>(def.time) % 60),
-                     28.0f, hm::ui::bottom(0, 8, 340, 36), hm::TextAnchor::MiddleCenter, kGold);
+        label(theme, b, "Name", def.name, Type::Body, hm::ui::bottom(0, 40, 340, 50));
+        label(theme, b, "Time",
+              fmt::format("{}:{:02}", static_cast<int>(def.time) / 60,
+                          static_cast<int>(def.time) % 60),
+              Type::Caption, hm::ui::bottom(0, 8, 340, 36), hm::TextAnchor::MiddleCenter,
+              theme.accent);
     }
     list.levelsParent = &grid;
 
-    kit_button(
-        root, "Back", "BACK", hm::ui::bottom_left(40, 40, 300, 100),
-        [&list] {
-            list.PlayButtonClickSound();
-            list.BackBtn();
-        },
-        kGrey);
-    kit_button(
-        root, "UnlockAll", "UNLOCK ALL", hm::ui::bottom_right(-40, 40, 360, 100),
-        [&list] {
-            list.PlayButtonClickSound();
-            list.UnlockAllLevels();
-        },
-        kRed);
+    const ButtonRow rows[] = {
+        {"Back",
+         "BACK",
+         hm::ui::bottom_left(40, 40, 300, 100),
+         call(list, &LevelSelection::PlayButtonClickSound, &LevelSelection::BackBtn),
+         {.role = Role::Secondary}},
+        {"UnlockAll",
+         "UNLOCK ALL",
+         hm::ui::bottom_right(-40, 40, 360, 100),
+         call(list, &LevelSelection::PlayButtonClickSound, &LevelSelection::UnlockAllLevels),
+         {.role = Role::Danger}},
+    };
+    buttons(theme, root, rows);
 
-    LoadingPanel loading = loading_panel(canvas, "LOADING GARAGE");
+    LoadingPanel loading = loading_panel(theme, canvas, "LOADING GARAGE");
     list.loadingPanel = loading.panel;
     list.LoadingBar = loading.bar;
     list.loading_Text = loading.text;

@@ -22,6 +22,18 @@ namespace scenes::kit {
 namespace {
 
 using hm::ui::Place;
+namespace ui = hm::ui;
+
+const art::Theme& kTheme = art::kKitTheme;
+
+/// A press that plays the kit's click first.
+std::function<void()> clicked(std::function<void()> then)
+{
+    return [then = std::move(then)] {
+        click();
+        then();
+    };
+}
 
 std::shared_ptr<hm::Texture> disc(hm::Color inner, hm::Color outer)
 {
@@ -43,8 +55,8 @@ struct RewardBoxParts {
 RewardBox& reward_box(hm::Scene& scene, hm::GameObject& canvas, hm::GameObject& main_panel)
 {
     const KitData& tables = data();
-    hm::GameObject* root = nullptr;
-    hm::GameObject& card = dialog(canvas, "RewardBox", "REWARD BOX", 1500, 860, &root);
+    hm::GameObject* root = &dialog(kTheme, canvas, {"RewardBox", "REWARD BOX", {1500, 860}});
+    hm::GameObject& card = card_of(*root);
     auto& box = root->add<RewardBox>();
     box.rewardBoxUICanvas = root;
     box.mainMenuUIPanel = &main_panel;
@@ -54,7 +66,7 @@ RewardBox& reward_box(hm::Scene& scene, hm::GameObject& canvas, hm::GameObject& 
         box.CloseUI();
     };
     box.waitTimeToActivateRewards = tables.box_wait_minutes;
-    const auto coin = disc(kGold, hm::Color::rgb8(200, 140, 20));
+    const auto coin = disc(kTheme.accent, hm::Color::rgb8(200, 140, 20));
     const auto gem = disc(hm::Color::rgb8(120, 220, 255), hm::Color::rgb8(40, 120, 200));
     for (size_t i = 0; i < box.userRewards.size() && i < tables.box_rewards.size(); ++i) {
         const BoxReward& r = tables.box_rewards[i];
@@ -71,39 +83,43 @@ RewardBox& reward_box(hm::Scene& scene, hm::GameObject& canvas, hm::GameObject& 
         hm::GameObject& slot =
             hm::ui::panel(slots, fmt::format("Slot{}", i), hm::ui::center(x, 0, 200, 240),
                           hm::Color(1, 1, 1, 0.12f));
-        hm::ui::text(slot, "Label", fmt::format("#{}", i + 1), 30.0f, hm::ui::top(0, -10, 180, 40));
-        hm::ui::image(slot, "Icon", hm::ui::center(0, 10, 110, 110));
-        hm::ui::text(slot, "Amount", "", 40.0f, hm::ui::bottom(0, 15, 180, 50),
-                     hm::TextAnchor::MiddleCenter, kGold);
+        label(kTheme, slot, "Label", fmt::format("#{}", i + 1), Type::Caption,
+              ui::top(0, -10, 180, 40));
+        ui::image(slot, "Icon", ui::center(0, 10, 110, 110));
+        label(kTheme, slot, "Amount", "", Type::Body, ui::bottom(0, 15, 180, 50),
+              hm::TextAnchor::MiddleCenter, kTheme.accent);
         hm::GameObject& mark =
             hm::ui::panel(checks, fmt::format("Check{}", i), hm::ui::center(x, 0, 200, 240),
                           hm::Color(0.2f, 0.6f, 0.25f, 0.9f));
-        hm::ui::text(mark, "Tick", "CLAIMED", 34.0f, hm::ui::fill());
+        label(kTheme, mark, "Tick", "CLAIMED", Type::Caption, ui::fill());
         mark.set_active(false);
     }
-    hm::ui::image(card, "BarBack", hm::ui::center(0, -140, 1200, 34), kGrey);
+    ui::image(card, "BarBack", ui::center(0, -140, 1200, 34), kTheme.secondary);
     box.progressBarFill =
-        &hm::ui::fill_bar(card, "ProgressBar", hm::ui::center(0, -140, 1200, 34), kGold, 0.0f);
+        &ui::fill_bar(card, "ProgressBar", ui::center(0, -140, 1200, 34), kTheme.accent, 0.0f);
     box.watchedAdsText =
-        &hm::ui::text(card, "Watched", "0/6", 40.0f, hm::ui::center(0, -200, 400, 60));
-    hm::GameObject& watch = kit_button(
-        card, "WatchAd", "WATCH AD", hm::ui::bottom(-200, 40, 460, 110),
-        [&box] { box.WatchAdButtonClick(); }, kBlue);
+        &label(kTheme, card, "Watched", "0/6", Type::Body, ui::center(0, -200, 400, 60));
+    const ButtonRow rows[] = {
+        {"WatchAd",
+         "WATCH AD",
+         ui::bottom(-200, 40, 460, 110),
+         call(box, &RewardBox::WatchAdButtonClick),
+         {.role = Role::Info}},
+        {"Close",
+         "CLOSE",
+         ui::bottom(260, 40, 360, 110),
+         clicked(call(box, &RewardBox::CloseUI)),
+         {.role = Role::Secondary}},
+    };
+    hm::GameObject& watch = *buttons(kTheme, card, rows)[0];
     box.watchAdButton = watch.get<hm::Button>();
-    hm::GameObject& badge = hm::ui::panel(watch, "Badge", hm::ui::top_right(20, 20, 70, 70), kRed);
+    hm::GameObject& badge = ui::panel(watch, "Badge", ui::top_right(20, 20, 70, 70), kTheme.danger);
     box.remainingAdsBadge = &badge;
     // The badge's child 0 and the button's child 0 are the texts the box writes.
-    hm::ui::text(badge, "Count", "6", 36.0f, hm::ui::fill());
-    kit_button(
-        card, "Close", "CLOSE", hm::ui::bottom(260, 40, 360, 110),
-        [&box] {
-            click();
-            box.CloseUI();
-        },
-        kGrey);
-    hm::GameObject& none = hm::ui::panel(card, "NoMoreRewards", hm::ui::center(0, -260, 1100, 70),
-                                         hm::Color(0, 0, 0, 0.5f));
-    hm::ui::text(none, "Text", "All rewards collected - come back later!", 36.0f, hm::ui::fill());
+    label(kTheme, badge, "Count", "6", Type::Body, ui::fill());
+    hm::GameObject& none =
+        ui::panel(card, "NoMoreRewards", ui::center(0, -260, 1100, 70), hm::Color(0, 0, 0, 0.5f));
+    label(kTheme, none, "Text", "All rewards collected - come back later!", Type::Body, ui::fill());
     none.set_active(false);
     box.noMoreRewardsPanel = &none;
     box.rewardsParent = &slots;
@@ -123,67 +139,66 @@ RewardBox& reward_box(hm::Scene& scene, hm::GameObject& canvas, hm::GameObject& 
 void claim_screens(hm::GameObject& canvas, hm::GameObject*& daily_out, hm::GameObject*& timed_out)
 {
     const KitData& tables = data();
-    hm::GameObject* daily_root = nullptr;
-    hm::GameObject& daily = dialog(canvas, "DailyRewards", "DAILY REWARD", 1200, 760, &daily_root);
-    auto& daily_screen = daily_root->add<RewardClaimScreen>();
+    hm::GameObject& daily_root =
+        dialog(kTheme, canvas, {"DailyRewards", "DAILY REWARD", {1200, 760}});
+    close_on_back(daily_root, click);
+    hm::GameObject& daily = card_of(daily_root);
+    auto& daily_screen = daily_root.add<RewardClaimScreen>();
     for (size_t i = 0; i < tables.daily.size(); ++i) {
         const float x = -480.0f + 160.0f * static_cast<float>(i);
-        hm::GameObject& day =
-            hm::ui::panel(daily, fmt::format("Day{}", i + 1), hm::ui::center(x, 100, 140, 180),
-                          hm::Color(1, 1, 1, 0.12f));
-        hm::ui::text(day, "Day", fmt::format("DAY {}", i + 1), 28.0f, hm::ui::top(0, -10, 130, 40));
-        hm::ui::text(day, "Amount", std::to_string(tables.daily[i].amount), 40.0f,
-                     hm::ui::center(0, -10, 130, 60), hm::TextAnchor::MiddleCenter, kGold);
+        hm::GameObject& day = ui::panel(daily, fmt::format("Day{}", i + 1),
+                                        ui::center(x, 100, 140, 180), hm::Color(1, 1, 1, 0.12f));
+        label(kTheme, day, "Day", fmt::format("DAY {}", i + 1), Type::Caption,
+              ui::top(0, -10, 130, 40));
+        label(kTheme, day, "Amount", std::to_string(tables.daily[i].amount), Type::Body,
+              ui::center(0, -10, 130, 60), hm::TextAnchor::MiddleCenter, kTheme.accent);
     }
     daily_screen.dailyStateText =
-        &hm::ui::text(daily, "State", "", 38.0f, hm::ui::center(0, -60, 1100, 60));
+        &label(kTheme, daily, "State", "", Type::Body, ui::center(0, -60, 1100, 60));
     daily_screen.messageText =
-        &hm::ui::text(daily, "Message", "", 30.0f, hm::ui::center(0, -130, 1100, 60),
-                      hm::TextAnchor::MiddleCenter, kGold);
-    hm::GameObject& claim =
-        kit_button(daily, "Claim", "CLAIM", hm::ui::bottom(-200, 40, 360, 110), [&daily_screen] {
-            click();
-            daily_screen.ClaimDaily();
-        });
-    daily_screen.dailyButton = claim.get<hm::Button>();
-    kit_button(
-        daily, "Close", "CLOSE", hm::ui::bottom(200, 40, 360, 110),
-        [daily_root] {
-            click();
-            daily_root->set_active(false);
-        },
-        kGrey);
-    daily_root->set_active(false);
+        &label(kTheme, daily, "Message", "", Type::Caption, ui::center(0, -130, 1100, 60),
+               hm::TextAnchor::MiddleCenter, kTheme.accent);
+    const ButtonRow daily_rows[] = {
+        {"Claim", "CLAIM", ui::bottom(-200, 40, 360, 110),
+         clicked(call(daily_screen, &RewardClaimScreen::ClaimDaily))},
+        {"Close",
+         "CLOSE",
+         ui::bottom(200, 40, 360, 110),
+         clicked([&daily_root] { daily_root.set_active(false); }),
+         {.role = Role::Secondary}},
+    };
+    daily_screen.dailyButton = buttons(kTheme, daily, daily_rows)[0]->get<hm::Button>();
+    daily_root.set_active(false);
 
-    hm::GameObject* timed_root = nullptr;
-    hm::GameObject& timed = dialog(canvas, "TimedRewards", "TIMED REWARDS", 1200, 760, &timed_root);
-    auto& timed_screen = timed_root->add<RewardClaimScreen>();
+    hm::GameObject& timed_root =
+        dialog(kTheme, canvas, {"TimedRewards", "TIMED REWARDS", {1200, 760}});
+    close_on_back(timed_root, click);
+    hm::GameObject& timed = card_of(timed_root);
+    auto& timed_screen = timed_root.add<RewardClaimScreen>();
     for (size_t i = 0; i < tables.timed.size(); ++i) {
         const float y = 160.0f - 130.0f * static_cast<float>(i);
-        timed_screen.timedStateTexts.push_back(
-            &hm::ui::text(timed, fmt::format("State{}", i), "", 38.0f,
-                          hm::ui::center(-180, y, 700, 80), hm::TextAnchor::MiddleLeft));
+        timed_screen.timedStateTexts.push_back(&label(kTheme, timed, fmt::format("State{}", i), "",
+                                                      Type::Body, ui::center(-180, y, 700, 80),
+                                                      hm::TextAnchor::MiddleLeft));
         const int index = static_cast<int>(i);
-        hm::GameObject& b = kit_button(timed, fmt::format("Claim{}", i), "CLAIM",
-                                       hm::ui::center(360, y, 280, 100), [&timed_screen, index] {
-                                           click();
-                                           timed_screen.ClaimTimed(index);
-                                       });
+        hm::GameObject& b =
+            button(kTheme, timed,
+                   {fmt::format("Claim{}", i), "CLAIM", ui::center(360, y, 280, 100),
+                    clicked([&timed_screen, index] { timed_screen.ClaimTimed(index); })});
         timed_screen.timedButtons.push_back(b.get<hm::Button>());
     }
     timed_screen.messageText =
-        &hm::ui::text(timed, "Message", "", 30.0f, hm::ui::center(0, -220, 1100, 60),
-                      hm::TextAnchor::MiddleCenter, kGold);
-    kit_button(
-        timed, "Close", "CLOSE", hm::ui::bottom(0, 40, 360, 110),
-        [timed_root] {
-            click();
-            timed_root->set_active(false);
-        },
-        kGrey);
-    timed_root->set_active(false);
-    daily_out = daily_root;
-    timed_out = timed_root;
+        &label(kTheme, timed, "Message", "", Type::Caption, ui::center(0, -220, 1100, 60),
+               hm::TextAnchor::MiddleCenter, kTheme.accent);
+    button(kTheme, timed,
+           {"Close",
+            "CLOSE",
+            ui::bottom(0, 40, 360, 110),
+            clicked([&timed_root] { timed_root.set_active(false); }),
+            {.role = Role::Secondary}});
+    timed_root.set_active(false);
+    daily_out = &daily_root;
+    timed_out = &timed_root;
 }
 
 } // namespace
@@ -192,161 +207,134 @@ void build_menu(hm::Scene& scene)
 {
     auto& camera = scene.create("Camera").add<hm::Camera>();
     camera.background = hm::Color(0.13f, 0.2f, 0.32f, 1.0f); // the kit's evening blue
-    hm::GameObject& canvas = scenes::screen_canvas(scene, "Canvas");
-    hm::GameObject& main_panel = hm::ui::panel(canvas, "MainMenu", hm::ui::fill());
+    hm::GameObject& canvas = screen_canvas(scene, "Canvas");
+    hm::GameObject& main_panel = ui::panel(canvas, "MainMenu", ui::fill());
     main_panel.add<SafeAera>();
     auto& menu = main_panel.add<MainMenu_Manager>();
 
-    hm::ui::text(main_panel, "Title", "HARROWMERE LEVEL KIT", 96.0f, hm::ui::top(0, -60, 1600, 130),
-                 hm::TextAnchor::MiddleCenter, kGold)
+    label(kTheme, main_panel, "Title", "HARROWMERE LEVEL KIT", Type::Title,
+          ui::top(0, -60, 1600, 130), hm::TextAnchor::MiddleCenter, kTheme.accent)
         .style = hm::FontStyle::Bold;
-    hm::GameObject& coins = hm::ui::panel(
-        main_panel, "Coins", hm::ui::top_right(-40, -170, 420, 90), hm::Color(0, 0, 0, 0.45f));
+    hm::GameObject& coins = ui::panel(main_panel, "Coins", ui::top_right(-40, -170, 420, 90),
+                                      hm::Color(0, 0, 0, 0.45f));
     coins.get<hm::Image>()->corner_radius = 45.0f;
-    hm::ui::icon(coins, "Icon", hm::Icon::Coin, 64, hm::ui::left(45, 0, 70, 70), kGold);
+    ui::icon(coins, "Icon", hm::Icon::Coin, 64, ui::left(45, 0, 70, 70), kTheme.accent);
     menu.UserCoinsText =
-        &hm::ui::text(coins, "UserCoinsText", "0", 48.0f, hm::ui::right(-20, 0, 300, 80),
-                      hm::TextAnchor::MiddleRight, kGold);
+        &label(kTheme, coins, "UserCoinsText", "0", Type::Body, ui::right(-20, 0, 300, 80),
+               hm::TextAnchor::MiddleRight, kTheme.accent);
 
-    hm::GameObject& play = kit_button(
-        main_panel, "Play", "PLAY", hm::ui::center(0, 120, 520, 140),
-        [&menu] {
-            menu.PlayButtonClickSound();
-            menu.Play();
-        },
-        hm::Color::rgb8(62, 128, 52), 60.0f);
-    scenes::add_icon(play, hm::Icon::Play, 76);
+    // The menu's own presses play the click through the menu (the others through click()).
+    auto with_click = [&menu](void (MainMenu_Manager::*fn)()) {
+        return call(menu, &MainMenu_Manager::PlayButtonClickSound, fn);
+    };
+    button(kTheme, main_panel,
+           {"Play",
+            "PLAY",
+            ui::center(0, 120, 520, 140),
+            with_click(&MainMenu_Manager::Play),
+            {.type = Type::Heading, .icon = hm::Icon::Play}});
 
     // Settings dialog with the sound switch.
-    hm::GameObject* settings_root = nullptr;
-    hm::GameObject& settings = dialog(canvas, "Settings", "SETTINGS", 900, 600, &settings_root);
-    hm::ui::text(settings, "SoundLabel", "SOUND", 44.0f, hm::ui::center(-150, 40, 300, 80));
-    hm::GameObject& sound = kit_button(
-        settings, "SoundToggle", "", hm::ui::center(150, 40, 140, 140),
-        [&menu] {
-            menu.PlayButtonClickSound();
-            menu.SoundToggle();
-        },
-        hm::Color::white());
+    hm::GameObject& settings_root = dialog(kTheme, canvas, {"Settings", "SETTINGS", {900, 600}});
+    close_on_back(settings_root, click);
+    hm::GameObject& settings = card_of(settings_root);
+    label(kTheme, settings, "SoundLabel", "SOUND", Type::Body, ui::center(-150, 40, 300, 80));
+    const ButtonRow settings_rows[] = {
+        {"SoundToggle",
+         "",
+         ui::center(150, 40, 140, 140),
+         with_click(&MainMenu_Manager::SoundToggle),
+         {.role = Role::Plain}},
+        {"Close",
+         "CLOSE",
+         ui::bottom(0, 40, 360, 110),
+         [&menu] {
+             menu.PlayButtonClickSound();
+             menu.settingsDialougStatus(false);
+         },
+         {.role = Role::Secondary}},
+    };
+    hm::GameObject& sound = *buttons(kTheme, settings, settings_rows)[0];
     menu.soundButton = sound.get<hm::Image>();
     menu.soundOn = disc(hm::Color::rgb8(90, 200, 90), hm::Color::rgb8(40, 120, 40));
     menu.SoundOff = disc(hm::Color::rgb8(200, 80, 70), hm::Color::rgb8(120, 40, 30));
     menu.soundButton->sprite = menu.soundOn;
-    kit_button(
-        settings, "Close", "CLOSE", hm::ui::bottom(0, 40, 360, 110),
-        [&menu] {
-            menu.PlayButtonClickSound();
-            menu.settingsDialougStatus(false);
-        },
-        kGrey);
-    settings_root->set_active(false);
-    menu.settingsDialoug = settings_root;
+    settings_root.set_active(false);
+    menu.settingsDialoug = &settings_root;
 
     // The shop: the ways to more coins and gems.
-    hm::GameObject* shop_root = nullptr;
-    hm::GameObject& shop = dialog(canvas, "Shop", "SHOP", 1100, 700, &shop_root);
-    shop_root->set_active(false);
-    menu.Shop = shop_root;
+    hm::GameObject& shop_root = dialog(kTheme, canvas, {"Shop", "SHOP", {1100, 700}});
+    close_on_back(shop_root, click);
+    hm::GameObject& shop = card_of(shop_root);
+    shop_root.set_active(false);
+    menu.Shop = &shop_root;
 
     RewardBox& box = reward_box(scene, canvas, main_panel);
     box.kitMenuCoinsText = menu.UserCoinsText;
     hm::GameObject* daily = nullptr;
     hm::GameObject* timed = nullptr;
     claim_screens(canvas, daily, timed);
-    kit_button(
-        shop, "RewardBox", "REWARD BOX", hm::ui::center(0, 130, 600, 110),
-        [&box, shop_root] {
-            click();
-            shop_root->set_active(false);
-            box.OpenUI();
-        },
-        kBlue);
-    kit_button(
-        shop, "Daily", "DAILY REWARD", hm::ui::center(0, 0, 600, 110),
-        [daily, shop_root] {
-            click();
-            shop_root->set_active(false);
-            daily->set_active(true);
-        },
-        kBlue);
-    kit_button(
-        shop, "Timed", "TIMED REWARDS", hm::ui::center(0, -130, 600, 110),
-        [timed, shop_root] {
-            click();
-            shop_root->set_active(false);
-            timed->set_active(true);
-        },
-        kBlue);
-    kit_button(
-        shop, "Close", "CLOSE", hm::ui::bottom(0, 30, 360, 100),
-        [shop_root] {
-            click();
-            shop_root->set_active(false);
-        },
-        kGrey);
+    // Each way out of the shop closes it first.
+    auto from_shop = [&shop_root](std::function<void()> open) {
+        return clicked([&shop_root, open = std::move(open)] {
+            shop_root.set_active(false);
+            open();
+        });
+    };
+    const ButtonStyle info = {.role = Role::Info};
+    const ButtonRow shop_rows[] = {
+        {"RewardBox", "REWARD BOX", ui::center(0, 130, 600, 110),
+         from_shop(call(box, &RewardBox::OpenUI)), info},
+        {"Daily", "DAILY REWARD", ui::center(0, 0, 600, 110),
+         from_shop([daily] { daily->set_active(true); }), info},
+        {"Timed", "TIMED REWARDS", ui::center(0, -130, 600, 110),
+         from_shop([timed] { timed->set_active(true); }), info},
+        {"Close",
+         "CLOSE",
+         ui::bottom(0, 30, 360, 100),
+         from_shop([] {}),
+         {.role = Role::Secondary}},
+    };
+    buttons(kTheme, shop, shop_rows);
 
+    // Two rows of ways on under PLAY, and the three links along the bottom.
     const float row = -90.0f;
-    kit_button(
-        main_panel, "Shop", "SHOP", hm::ui::center(-560, row, 340, 110),
-        [&menu] {
-            menu.PlayButtonClickSound();
-            menu.GotoShop();
-        },
-        kBlue);
-    kit_button(
-        main_panel, "Settings", "SETTINGS", hm::ui::center(-190, row, 340, 110),
-        [&menu] {
-            menu.PlayButtonClickSound();
-            menu.settingsDialougStatus(true);
-        },
-        kBlue);
-    kit_button(
-        main_panel, "RewardBoxBtn", "REWARD BOX", hm::ui::center(190, row, 340, 110),
-        [&box] {
-            click();
-            box.OpenUI();
-        },
-        kBlue);
-    kit_button(
-        main_panel, "DailyBtn", "DAILY", hm::ui::center(560, row, 340, 110),
-        [daily] {
-            click();
-            daily->set_active(true);
-        },
-        kBlue);
-    kit_button(
-        main_panel, "TimedBtn", "TIMED", hm::ui::center(-190, row - 140, 340, 110),
-        [timed] {
-            click();
-            timed->set_active(true);
-        },
-        kBlue);
-    kit_button(
-        main_panel, "Quit", "QUIT", hm::ui::center(190, row - 140, 340, 110),
-        [&menu] {
-            menu.PlayButtonClickSound();
-            menu.Exitbtn();
-        },
-        kRed);
-    hm::GameObject& farm_btn = kit_button(
-        main_panel, "Farm", "FARM", hm::ui::center(-560, row - 140, 340, 110),
-        [&menu] {
-            menu.PlayButtonClickSound();
-            menu.BackToFarm();
-        },
-        kGrey, 34.0f);
-    scenes::add_icon(farm_btn, hm::Icon::Back, 48);
-    kit_button(
-        main_panel, "Privacy", "PRIVACY", hm::ui::bottom_left(40, 40, 300, 90),
-        [&menu] { menu.OpenPrivacyLink(); }, kGrey, 30.0f);
-    kit_button(
-        main_panel, "MoreApps", "MORE GAMES", hm::ui::bottom(0, 40, 300, 90),
-        [&menu] { menu.OpenMoreapps(); }, kGrey, 30.0f);
-    kit_button(
-        main_panel, "RateUs", "RATE US", hm::ui::bottom_right(-40, 40, 300, 90),
-        [&menu] { menu.rateUsApp(); }, kGrey, 30.0f);
+    const ButtonStyle link = {.role = Role::Secondary, .type = Type::Caption};
+    const ButtonRow menu_rows[] = {
+        {"Shop", "SHOP", ui::center(-560, row, 340, 110), with_click(&MainMenu_Manager::GotoShop),
+         info},
+        {"Settings", "SETTINGS", ui::center(-190, row, 340, 110),
+         [&menu] {
+             menu.PlayButtonClickSound();
+             menu.settingsDialougStatus(true);
+         },
+         info},
+        {"RewardBoxBtn", "REWARD BOX", ui::center(190, row, 340, 110),
+         clicked(call(box, &RewardBox::OpenUI)), info},
+        {"DailyBtn", "DAILY", ui::center(560, row, 340, 110),
+         clicked([daily] { daily->set_active(true); }), info},
+        {"TimedBtn", "TIMED", ui::center(-190, row - 140, 340, 110),
+         clicked([timed] { timed->set_active(true); }), info},
+        {"Quit",
+         "QUIT",
+         ui::center(190, row - 140, 340, 110),
+         with_click(&MainMenu_Manager::Exitbtn),
+         {.role = Role::Danger}},
+        {"Farm",
+         "FARM",
+         ui::center(-560, row - 140, 340, 110),
+         with_click(&MainMenu_Manager::BackToFarm),
+         {.role = Role::Secondary, .icon = hm::Icon::Back}},
+        {"Privacy", "PRIVACY", ui::bottom_left(40, 40, 300, 90),
+         call(menu, &MainMenu_Manager::OpenPrivacyLink), link},
+        {"MoreApps", "MORE GAMES", ui::bottom(0, 40, 300, 90),
+         call(menu, &MainMenu_Manager::OpenMoreapps), link},
+        {"RateUs", "RATE US", ui::bottom_right(-40, 40, 300, 90),
+         call(menu, &MainMenu_Manager::rateUsApp), link},
+    };
+    buttons(kTheme, main_panel, menu_rows);
 
-    LoadingPanel loading = loading_panel(canvas, "LOADING LEVELS");
+    LoadingPanel loading = loading_panel(kTheme, canvas, "LOADING LEVELS");
     menu.loadingPanel = loading.panel;
     menu.LoadingBar = loading.bar;
     menu.loading_Text = loading.text;

@@ -181,32 +181,6 @@ void click()
     SoundManager::playClickIfPresent();
 }
 
-hm::GameObject& kit_button(hm::GameObject& parent, std::string name, std::string label,
-                           const hm::ui::Place& place, std::function<void()> on_click,
-                           hm::Color background, float label_size)
-{
-    return themed_button(art::kKitTheme, parent, std::move(name), std::move(label), place,
-                         std::move(on_click), background, label_size);
-}
-
-hm::GameObject& dialog(hm::GameObject& parent, std::string name, std::string title, float width,
-                       float height, hm::GameObject** root_out, hm::ModalLayer layer, bool closable)
-{
-    hm::GameObject& root = themed_dialog(art::kKitTheme, parent, std::move(name), std::move(title),
-                                         width, height, art::kKitTheme.card, layer);
-    if (closable) {
-        root.get<hm::Modal>()->on_back = [&root] {
-            click();
-            root.set_active(false);
-        };
-    }
-    hm::GameObject& card = *root.child(0);
-    if (root_out) {
-        *root_out = &root;
-    }
-    return card;
-}
-
 hm::GameObject& tractor_model(hm::Scene& scene, std::string name, const PlayerDef& player,
                               hm::GameObject* parent)
 {
@@ -278,21 +252,6 @@ void farm(hm::Scene& scene, float half_size)
                                      : glm::vec3(-half_size - 9.0f, 0.0f, along));
         tree.add<hm::MeshRenderer>(art::tree(i % 4), art::painted(), true);
     }
-}
-
-LoadingPanel loading_panel(hm::GameObject& canvas, std::string title)
-{
-    LoadingPanel p;
-    p.panel =
-        &hm::ui::panel(canvas, "LoadingPanel", hm::ui::fill(), hm::Color(0.05f, 0.1f, 0.05f, 1.0f));
-    p.panel->add<hm::Modal>(hm::ModalLayer::Loading);
-    hm::ui::text(*p.panel, "Title", std::move(title), 72.0f, hm::ui::center(0, 120, 1200, 120),
-                 hm::TextAnchor::MiddleCenter, kGold);
-    hm::ui::image(*p.panel, "BarBack", hm::ui::center(0, -40, 1000, 40), kGrey);
-    p.bar = &hm::ui::fill_bar(*p.panel, "Bar", hm::ui::center(0, -40, 1000, 40), kGold, 0.0f);
-    p.text = &hm::ui::text(*p.panel, "Percent", "0%", 44.0f, hm::ui::center(0, -110, 400, 60));
-    p.panel->set_active(false);
-    return p;
 }
 
 } // namespace scenes::kit

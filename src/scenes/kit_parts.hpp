@@ -1,6 +1,6 @@
 #pragma once
-// What the kit's scene builders share: the tables of data/kit.json, the kit tractors' look,
-// and buttons that click through the kit's sound manager.
+// What the kit's scene builders share: the tables of data/kit.json, the kit's click, the kit
+// tractors' look and its farm. Its screens are built with scenes/themed_ui.hpp.
 
 #include <functional>
 #include <optional>
@@ -9,12 +9,9 @@
 
 #include <glm/vec3.hpp>
 
-#include "art/theme.hpp"
 #include "platform/core/color.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/services/timed_rewards.hpp"
-#include "platform/ui/modal.hpp"
-#include "platform/ui/ui_builder.hpp"
 
 namespace scenes::kit {
 
@@ -66,18 +63,6 @@ const KitData& data();
 /// Plays the kit click when the sound manager exists.
 void click();
 
-/// A kit button: the click, then `on_click`.
-hm::GameObject& kit_button(hm::GameObject& parent, std::string name, std::string label,
-                           const hm::ui::Place& place, std::function<void()> on_click,
-                           hm::Color background = hm::Color::rgb8(62, 128, 52),
-                           float label_size = 38.0f);
-
-/// A dimmed full-screen dialog with a card of the given size and a title; returns the card.
-/// It stands in the given modal layer; a closable one is closed by the back key.
-hm::GameObject& dialog(hm::GameObject& parent, std::string name, std::string title, float width,
-                       float height, hm::GameObject** root_out = nullptr,
-                       hm::ModalLayer layer = hm::ModalLayer::Pause, bool closable = true);
-
 /// A kit tractor model (body, cab, wheels, exhaust) under `parent`, scaled by the player's size.
 hm::GameObject& tractor_model(hm::Scene& scene, std::string name, const PlayerDef& player,
                               hm::GameObject* parent = nullptr);
@@ -85,20 +70,7 @@ hm::GameObject& tractor_model(hm::Scene& scene, std::string name, const PlayerDe
 /// A lit farm ground with a solid floor, fences round it, a barn and a silo.
 void farm(hm::Scene& scene, float half_size);
 
-/// A loading panel (full screen) with a bar and a percentage text.
-struct LoadingPanel {
-    hm::GameObject* panel = nullptr;
-    hm::Image* bar = nullptr;
-    hm::Text* text = nullptr;
-};
-LoadingPanel loading_panel(hm::GameObject& canvas, std::string title);
-
-/// The kit's colours: its theme's palette, and the sky of its farm.
+/// The sky of the kit's farm (its screens take their colours from art::kKitTheme).
 inline constexpr hm::Color kSky = hm::Color(0.55f, 0.75f, 0.92f, 1.0f);
-inline constexpr hm::Color kCard = art::kKitTheme.card;
-inline constexpr hm::Color kGold = art::kKitTheme.accent;
-inline constexpr hm::Color kRed = art::kKitTheme.danger;
-inline constexpr hm::Color kBlue = art::kKitTheme.info;
-inline constexpr hm::Color kGrey = art::kKitTheme.secondary;
 
 } // namespace scenes::kit

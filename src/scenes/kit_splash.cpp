@@ -73,13 +73,14 @@ void build_splash(hm::Scene& scene)
 
     auto& camera = scene.create("Camera").add<hm::Camera>();
     camera.background = kSky;
-    hm::GameObject& canvas = scenes::screen_canvas(scene, "Canvas");
+    const art::Theme& theme = art::kKitTheme;
+    hm::GameObject& canvas = screen_canvas(scene, "Canvas");
     auto& image = hm::ui::image(canvas, "SplashImage", hm::ui::fill(), hm::Color::white());
-    hm::ui::text(canvas, "Title", "HARROWMERE", 140.0f, hm::ui::center(0, 180, 1600, 200),
-                 hm::TextAnchor::MiddleCenter, hm::Color::white())
+    label(theme, canvas, "Title", "HARROWMERE", Type::Display, hm::ui::center(0, 180, 1600, 200),
+          hm::TextAnchor::MiddleCenter, hm::Color::white())
         .style = hm::FontStyle::Bold;
-    hm::ui::text(canvas, "Subtitle", "LEVEL KIT", 64.0f, hm::ui::center(0, 60, 1200, 100),
-                 hm::TextAnchor::MiddleCenter, kGold);
+    label(theme, canvas, "Subtitle", "LEVEL KIT", Type::Heading, hm::ui::center(0, 60, 1200, 100),
+          hm::TextAnchor::MiddleCenter, theme.accent);
     auto& splash = scene.create("Splash").add<Splash>();
     splash.SplashImage = &image;
     splash.splashSprite = splash_picture();

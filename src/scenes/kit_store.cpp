@@ -90,7 +90,8 @@ void build_store(hm::Scene& scene)
         shown.push_back(&t);
     }
 
-    hm::GameObject& canvas = scenes::screen_canvas(scene, "Canvas");
+    const art::Theme& theme = art::kKitTheme;
+    hm::GameObject& canvas = screen_canvas(scene, "Canvas");
     hm::GameObject& root = hm::ui::panel(canvas, "Store", hm::ui::fill());
     root.add<SafeAera>();
     auto& store = root.add<SelectionStoreHandler>();
@@ -102,80 +103,87 @@ void build_store(hm::Scene& scene)
     coupling.canvas = canvas.get<hm::Canvas>();
     coupling.SelectionCamera = &camera;
 
-    hm::ui::text(root, "Title", "CHOOSE YOUR TRACTOR", 80.0f, hm::ui::top(0, -40, 1400, 110),
-                 hm::TextAnchor::MiddleCenter, kGold);
+    label(theme, root, "Title", "CHOOSE YOUR TRACTOR", Type::Title, hm::ui::top(0, -40, 1400, 110),
+          hm::TextAnchor::MiddleCenter, theme.accent);
     hm::GameObject& coins = hm::ui::panel(root, "Coins", hm::ui::top_right(-40, -40, 420, 90),
                                           hm::Color(0, 0, 0, 0.45f));
     store.UserCoinsText =
-        &hm::ui::text(coins, "UserCoinsText", "0", 48.0f, hm::ui::right(-20, 0, 300, 80),
-                      hm::TextAnchor::MiddleRight, kGold);
+        &label(theme, coins, "UserCoinsText", "0", Type::Body, hm::ui::right(-20, 0, 300, 80),
+               hm::TextAnchor::MiddleRight, theme.accent);
     auto& info = root.add<PlayerInfo>();
     info.store = &store;
-    info.name = &hm::ui::text(root, "PlayerName", "", 60.0f, hm::ui::top(0, -160, 1200, 80));
-    info.stats = &hm::ui::text(root, "PlayerStats", "", 34.0f, hm::ui::top(0, -230, 1400, 60));
+    info.name =
+        &label(theme, root, "PlayerName", "", Type::Heading, hm::ui::top(0, -160, 1200, 80));
+    info.stats = &label(theme, root, "PlayerStats", "", Type::Body, hm::ui::top(0, -230, 1400, 60));
 
-    store.leftButton = &kit_button(
-        root, "Left", "<", hm::ui::left(80, 0, 140, 180),
-        [&store] {
-            store.PlayButtonClickSound();
-            store.leftRightState(false);
-        },
-        kBlue, 80.0f);
-    store.rightButton = &kit_button(
-        root, "Right", ">", hm::ui::right(-80, 0, 140, 180),
-        [&store] {
-            store.PlayButtonClickSound();
-            store.leftRightState(true);
-        },
-        kBlue, 80.0f);
-    store.selectPlayer = &kit_button(
-        root, "Select", "SELECT", hm::ui::bottom(0, 60, 420, 130),
-        [&store] {
-            store.PlayButtonClickSound();
-            store.selectedPlayer();
-        },
-        hm::Color::rgb8(62, 128, 52), 54.0f);
-    store.buyPlayer = &kit_button(
-        root, "Buy", "BUY", hm::ui::bottom(0, 60, 420, 130),
-        [&store] {
-            store.PlayButtonClickSound();
-            store.buyProduct();
-        },
-        kGold, 54.0f);
+    using Store = SelectionStoreHandler;
+    auto with_click = [&store](auto... fns) {
+        return call(store, &Store::PlayButtonClickSound, fns...);
+    };
+    const ButtonStyle arrow = {.role = Role::Info, .type = Type::Heading};
+    const ButtonRow rows[] = {
+        {"Left", "<", hm::ui::left(80, 0, 140, 180),
+         [&store] {
+             store.PlayButtonClickSound();
+             store.leftRightState(false);
+         },
+         arrow},
+        {"Right", ">", hm::ui::right(-80, 0, 140, 180),
+         [&store] {
+             store.PlayButtonClickSound();
+             store.leftRightState(true);
+         },
+         arrow},
+        {"Select",
+         "SELECT",
+         hm::ui::bottom(0, 60, 420, 130),
+         with_click(&Store::selectedPlayer),
+         {.type = Type::Heading}},
+        {"Buy",
+         "BUY",
+         hm::ui::bottom(0, 60, 420, 130),
+         with_click(&Store::buyProduct),
+         {.role = Role::Accent, .type = Type::Heading}},
+    };
+    const auto made = buttons(theme, root, rows);
+    store.leftButton = made[0];
+    store.rightButton = made[1];
+    store.selectPlayer = made[2];
+    store.buyPlayer = made[3];
     hm::GameObject& cost =
         hm::ui::panel(root, "Cost", hm::ui::bottom(0, 210, 420, 80), hm::Color(0, 0, 0, 0.5f));
     store.costOfPlayer = &cost;
-    store.costOfPlayerText = &hm::ui::text(cost, "Price", "0", 46.0f, hm::ui::fill(),
-                                           hm::TextAnchor::MiddleCenter, kGold);
+    store.costOfPlayerText = &label(theme, cost, "Price", "0", Type::Body, hm::ui::fill(),
+                                    hm::TextAnchor::MiddleCenter, theme.accent);
 
-    hm::GameObject* poor_root = nullptr;
-    hm::GameObject& poor =
-        dialog(canvas, "NotEnoughCoins", "NOT ENOUGH COINS", 1000, 500, &poor_root);
-    hm::ui::text(poor, "Text", "Win levels or open the reward box for more coins.", 36.0f,
-                 hm::ui::center(0, 20, 900, 120));
-    kit_button(poor, "Ok", "OK", hm::ui::bottom(0, 40, 300, 100), [&store, poor_root] {
-        store.PlayButtonClickSound();
-        poor_root->set_active(false);
-    });
-    poor_root->set_active(false);
-    store.notEnoughCoins = poor_root;
+    hm::GameObject& poor_root =
+        dialog(theme, canvas, {"NotEnoughCoins", "NOT ENOUGH COINS", {1000, 500}});
+    close_on_back(poor_root, click);
+    hm::GameObject& poor = card_of(poor_root);
+    label(theme, poor, "Text", "Win levels or open the reward box for more coins.", Type::Body,
+          hm::ui::center(0, 20, 900, 120));
+    button(theme, poor, {"Ok", "OK", hm::ui::bottom(0, 40, 300, 100), [&store, &poor_root] {
+                             store.PlayButtonClickSound();
+                             poor_root.set_active(false);
+                         }});
+    poor_root.set_active(false);
+    store.notEnoughCoins = &poor_root;
 
-    kit_button(
-        root, "Back", "BACK", hm::ui::bottom_left(40, 40, 300, 100),
-        [&store] {
-            store.PlayButtonClickSound();
-            store.BackBtn();
-        },
-        kGrey);
-    kit_button(
-        root, "UnlockAll", "UNLOCK ALL", hm::ui::bottom_right(-40, 40, 360, 100),
-        [&store] {
-            store.PlayButtonClickSound();
-            store.UnlockAllGuns();
-        },
-        kRed);
+    const ButtonRow ways[] = {
+        {"Back",
+         "BACK",
+         hm::ui::bottom_left(40, 40, 300, 100),
+         with_click(&Store::BackBtn),
+         {.role = Role::Secondary}},
+        {"UnlockAll",
+         "UNLOCK ALL",
+         hm::ui::bottom_right(-40, 40, 360, 100),
+         with_click(&Store::UnlockAllGuns),
+         {.role = Role::Danger}},
+    };
+    buttons(theme, root, ways);
 
-    LoadingPanel loading = loading_panel(canvas, "LOADING FARM");
+    LoadingPanel loading = loading_panel(theme, canvas, "LOADING FARM");
     store.loadingPanel = loading.panel;
     store.LoadingBar = loading.bar;
     store.loading_Text = loading.text;
