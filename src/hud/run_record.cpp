@@ -44,22 +44,56 @@ void OverlapCounter::reset(std::vector<glm::vec3> centres, float patch_size)
     current_ = -1;
     passes_ = 0;
     overlaps_ = 0;
+    buckets_.clear();
+    for (size_t i = 0; i < centres_.size(); ++i) {
+        const glm::vec3& c = centres_[i];
+        buckets_[bucket_key(bucket_of(c.x), bucket_of(c.z))].push_back(static_cast<int>(i));
+    }
 }
 
-void OverlapCounter::step(const std::vector<bool>& worked, float distance, bool working,
-                          const glm::vec3& implement)
+int OverlapCounter::bucket_of(float v) const
 {
-    const size_t n = std::min(worked.size(), worked_at_.size());
-    for (size_t i = 0; i < n; ++i) {
-        if (worked[i] && worked_at_[i] < 0.0f) {
-            worked_at_[i] = distance;
+    return static_cast<int>(std::floor(v / patch_size_));
+}
+
+int OverlapCounter::cell_at(const glm::vec3& point) const
+{
+    // A patch holding the point has its centre within half a patch of it: in one of the
+    // squares that span covers. The lowest index wins, as in patch_at.
+    const float half = patch_size_ * 0.5f;
+    int found = -1;
+    for (int x = bucket_of(point.x - half); x <= bucket_of(point.x + half); ++x) {
+        for (int z = bucket_of(point.z - half); z <= bucket_of(point.z + half); ++z) {
+            const auto it = buckets_.find(bucket_key(x, z));
+            if (it == buckets_.end()) {
+                continue;
+            }
+            for (int i : it->second) {
+                const glm::vec3& c = centres_[static_cast<size_t>(i)];
+                if ((found < 0 || i < found) && std::fabs(point.x - c.x) <= half &&
+                    std::fabs(point.z - c.z) <= half) {
+                    found = i;
+                }
+            }
         }
     }
+    return found;
+}
+
+void OverlapCounter::worked(size_t index, float distance)
+{
+    if (index < worked_at_.size() && worked_at_[index] < 0.0f) {
+        worked_at_[index] = distance;
+    }
+}
+
+void OverlapCounter::step(float distance, bool working, const glm::vec3& implement)
+{
     if (!working) {
         current_ = -1;
         return;
     }
-    const int cell = patch_at(centres_, patch_size_, implement);
+    const int cell = cell_at(implement);
     if (cell == current_) {
         return;
     }
@@ -101,7 +135,15 @@ void RunRecord::on_start()
         centres.push_back(p->position());
     }
     overlap.reset(std::move(centres), patch_size);
-    worked_.assign(patches.size(), false);
+    newly_worked_.clear();
+    newly_worked_.reserve(patches.size()); // reports never reach for the heap
+}
+
+void RunRecord::patch_worked(size_t index)
+{
+    if (index < patches.size()) {
+        newly_worked_.push_back(index);
+    }
 }
 
 void RunRecord::show_picture()
@@ -144,16 +186,16 @@ void RunRecord::on_update()
     has_last_ = true;
 
     if (running && !patches.empty()) {
-        for (size_t i = 0; i < patches.size(); ++i) {
-            worked_[i] = worked(*patches[i]);
+        for (size_t i : newly_worked_) {
+            overlap.worked(i, distance);
         }
+        newly_worked_.clear();
         hm::GameObject* implement = static_cast<size_t>(index) < implements.size()
                                         ? implements[static_cast<size_t>(index)]
                                         : nullptr;
         const bool attached = implement && implement->active_in_hierarchy();
         const bool lowered = !updown || updown->machineDownStatus;
-        overlap.step(worked_, distance, attached && lowered,
-                     implement ? implement->position() : at);
+        overlap.step(distance, attached && lowered, implement ? implement->position() : at);
     }
 
     if (success_dialog && summary_text) {

@@ -2,7 +2,9 @@
 // The record of the run the success dialog reports: a picture of the field, the time, the
 // distance driven and the share of passes over ground already worked; and the speedometer.
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -31,10 +33,11 @@ int patch_at(const std::vector<glm::vec3>& centres, float patch_size, const glm:
 class OverlapCounter {
   public:
     void reset(std::vector<glm::vec3> centres, float patch_size);
-    /// One frame: the worked state of every patch (same order), the distance driven so far,
-    /// whether the implement works now, and where its centre is.
-    void step(const std::vector<bool>& worked, float distance, bool working,
-              const glm::vec3& implement);
+    /// Patch `index` was worked, at this distance driven (later reports of it count nothing).
+    void worked(size_t index, float distance);
+    /// One frame: the distance driven so far, whether the implement works now, and where its
+    /// centre is.
+    void step(float distance, bool working, const glm::vec3& implement);
     int passes() const { return passes_; }
     int overlaps() const { return overlaps_; }
     /// Share of passes over ground already worked, 0..100 (0 with no passes).
@@ -43,8 +46,18 @@ class OverlapCounter {
     float fresh_distance = 4.0f;
 
   private:
+    /// patch_at over the patches near the point only: a big field costs what a small one does.
+    int cell_at(const glm::vec3& point) const;
+    static int64_t bucket_key(int x, int z)
+    {
+        return (static_cast<int64_t>(x) << 32) ^ static_cast<uint32_t>(z);
+    }
+    int bucket_of(float v) const;
+
     std::vector<glm::vec3> centres_;
     std::vector<float> worked_at_; ///< distance when first seen worked; < 0 while to do
+    /// Patch indices by the square of patch_size_ their centre lies in.
+    std::unordered_map<int64_t, std::vector<int>> buckets_;
     float patch_size_ = 4.0f;
     int current_ = -1;
     int passes_ = 0;
@@ -75,6 +88,9 @@ class RunRecord : public hm::Component {
 
     /// "Time 1:05   Distance 420 m   Overlap 7%" (no overlap in bale levels).
     std::string summary() const;
+    /// Patch `index` (in `patches`) was worked: told by the field, so no frame looks at every
+    /// patch. Counted at the next running frame, with the distance driven by then.
+    void patch_worked(size_t index);
 
   protected:
     void on_start() override;
@@ -85,7 +101,7 @@ class RunRecord : public hm::Component {
     glm::vec3 last_{0.0f};
     bool has_last_ = false;
     bool reported_ = false;
-    std::vector<bool> worked_;
+    std::vector<size_t> newly_worked_; ///< reported since the last running frame
 };
 
 } // namespace hud

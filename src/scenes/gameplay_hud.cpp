@@ -174,6 +174,9 @@ void wire_level_hud(Parts& p)
 
     hud::RunRecord& record = *p.record;
     record.patches = p.patches;
+    if (p.manager) {
+        p.manager->patch_listeners.push_back([&record](size_t i) { record.patch_worked(i); });
+    }
     if (p.slot < 4) {
         for (int v = 0; v < kTractors; ++v) {
             record.implements.push_back(

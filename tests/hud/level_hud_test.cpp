@@ -36,9 +36,10 @@ void drive(hud::OverlapCounter& c, std::vector<bool>& worked, float& distance, f
         for (size_t i = 0; i < worked.size(); ++i) {
             if (working && std::fabs(front - 4.0f * static_cast<float>(i)) <= 2.0f) {
                 worked[i] = true;
+                c.worked(i, distance); // told again on every step over it: only the first counts
             }
         }
-        c.step(worked, distance, working, {0.0f, 0.0f, z});
+        c.step(distance, working, {0.0f, 0.0f, z});
         distance += 0.5f;
     }
 }
@@ -70,11 +71,11 @@ TEST(OverlapCounter, IdleImplementAndOpenGroundAreNoPasses)
     drive(c, worked, distance, -6.0f, 14.0f, /*working=*/false);
     EXPECT_EQ(c.passes(), 0);
     EXPECT_EQ(c.percent(), 0) << "no division by zero";
-    c.step(worked, distance, true, {10.0f, 0.0f, 0.0f}); // beside the field
+    c.step(distance, true, {10.0f, 0.0f, 0.0f}); // beside the field
     EXPECT_EQ(c.passes(), 0);
     // Staying on one patch is one pass, however many frames.
     for (int i = 0; i < 20; ++i) {
-        c.step(worked, distance, true, {0.0f, 0.0f, 4.0f});
+        c.step(distance, true, {0.0f, 0.0f, 4.0f});
     }
     EXPECT_EQ(c.passes(), 1);
 }
@@ -83,9 +84,9 @@ TEST(OverlapCounter, PatchWorkedByANeighbouringPassCounts)
 {
     hud::OverlapCounter c;
     c.reset(row(), 4.0f);
-    std::vector<bool> worked{false, true, false}; // the edge of the last pass got it
-    c.step(worked, 0.0f, true, {20.0f, 0.0f, 0.0f});
-    c.step(worked, 25.0f, true, {0.0f, 0.0f, 4.0f});
+    c.worked(1, 0.0f); // the edge of the last pass got it
+    c.step(0.0f, true, {20.0f, 0.0f, 0.0f});
+    c.step(25.0f, true, {0.0f, 0.0f, 4.0f});
     EXPECT_EQ(c.passes(), 1);
     EXPECT_EQ(c.overlaps(), 1);
 }
