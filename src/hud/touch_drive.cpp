@@ -134,14 +134,20 @@ void TouchDrive::drag()
 {
     auto* ui = hm::UiSystem::current();
     hm::Input& in = hm::input();
-    if (!dragged_ && in.pointer_down()) {
-        const glm::vec2 p = in.pointer_position();
-        hm::GameObject* top = ui->raycast(p);
-        for (hm::GameObject* c : {pad, brake}) {
-            if (c && within(top, c)) {
-                dragged_ = c;
-                grab_pointer_ = p;
-                grab_anchor_ = c->get<hm::RectTransform>()->anchored_position;
+    const auto& pointers = in.pointers();
+    if (!dragged_) {
+        for (const hm::Pointer& p : pointers) {
+            if (!in.went_down(p)) {
+                continue;
+            }
+            hm::GameObject* top = ui->raycast(p.position);
+            for (hm::GameObject* c : {pad, brake}) {
+                if (c && !dragged_ && within(top, c)) {
+                    dragged_ = c;
+                    grab_id_ = p.id;
+                    grab_pointer_ = p.position;
+                    grab_anchor_ = c->get<hm::RectTransform>()->anchored_position;
+                }
             }
         }
     }
@@ -150,9 +156,10 @@ void TouchDrive::drag()
     }
     auto* rt = dragged_->get<hm::RectTransform>();
     const auto r = ui->rect_of(*dragged_);
-    if (r && in.pointer_held()) {
-        const glm::vec2 d =
-            (in.pointer_position() - grab_pointer_) / pixels_per_unit(*dragged_, *r);
+    const auto grabbing = std::find_if(pointers.begin(), pointers.end(),
+                                       [&](const hm::Pointer& p) { return p.id == grab_id_; });
+    if (r && grabbing != pointers.end() && grabbing->held) {
+        const glm::vec2 d = (grabbing->position - grab_pointer_) / pixels_per_unit(*dragged_, *r);
         rt->anchored_position = grab_anchor_ + glm::vec2(d.x, -d.y);
         return;
     }
@@ -161,6 +168,49 @@ void TouchDrive::drag()
     hm::prefs().set_float(place_key(*dragged_, "y"), rt->anchored_position.y);
     hm::prefs().flush();
     dragged_ = nullptr;
+}
+
+std::optional<hm::DriveInput> TouchDrive::fingers_drive()
+{
+    auto* ui = hm::UiSystem::current();
+    const hm::Input& in = hm::input();
+    std::optional<glm::vec4> pad_rect, brake_rect;
+    bool laid_out = false;
+    // A finger on the pad steers and drives while another on the brake brakes; of two fingers
+    // on the pad the first one down steers.
+    std::optional<hm::DriveInput> steering;
+    bool braking = false;
+    for (const hm::Pointer& p : in.pointers()) {
+        if (!p.held) {
+            continue;
+        }
+        if (!laid_out) {
+            if (pad && pad->active_in_hierarchy()) {
+                pad_rect = ui->rect_of(*pad);
+            }
+            if (brake && brake->active_in_hierarchy()) {
+                brake_rect = ui->rect_of(*brake);
+            }
+            laid_out = true;
+        }
+        // Only a control the finger actually reaches (not one under a dialog) drives.
+        hm::GameObject* top = ui->raycast(p.position);
+        const bool on_pad = pad_rect && within(top, pad);
+        const bool on_brake = brake_rect && within(top, brake);
+        const auto d = drive_from(p.position, on_pad ? &*pad_rect : nullptr,
+                                  on_brake ? &*brake_rect : nullptr, dead_zone);
+        if (d && d->brake) {
+            braking = true;
+        } else if (d && !steering) {
+            steering = d;
+        }
+    }
+    if (!steering && !braking) {
+        return std::nullopt;
+    }
+    hm::DriveInput out = steering.value_or(hm::DriveInput{});
+    out.brake = braking;
+    return out;
 }
 
 void TouchDrive::on_update()
@@ -184,19 +234,8 @@ void TouchDrive::on_update()
     std::optional<hm::DriveInput> d;
     if (placing) {
         drag();
-    } else if (in.pointer_held()) {
-        // Only a control the pointer actually reaches (not one under a dialog) drives.
-        const glm::vec2 p = in.pointer_position();
-        hm::GameObject* top = ui->raycast(p);
-        std::optional<glm::vec4> pad_rect, brake_rect;
-        if (pad && pad->active_in_hierarchy() && within(top, pad)) {
-            pad_rect = ui->rect_of(*pad);
-        }
-        if (brake && brake->active_in_hierarchy() && within(top, brake)) {
-            brake_rect = ui->rect_of(*brake);
-        }
-        d = drive_from(p, pad_rect ? &*pad_rect : nullptr, brake_rect ? &*brake_rect : nullptr,
-                       dead_zone);
+    } else {
+        d = fingers_drive();
     }
     if (d) {
         in.set_drive_override(*d);

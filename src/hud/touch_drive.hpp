@@ -13,7 +13,8 @@
 namespace hud {
 
 /// On-screen driving for mouse and touch: a pad (right and left steer, up is gas, down
-/// reverses) and a brake button, feeding the drive input while the pointer is held on them.
+/// reverses) and a brake button, feeding the drive input while pointers are held on them: a
+/// finger on the pad and another on the brake steer and brake at once.
 /// In the placing mode a control follows the pointer that grabbed it and is saved where it
 /// is dropped ("game.hud.<name>.x" and ".y").
 class TouchDrive : public hm::Component {
@@ -39,9 +40,12 @@ class TouchDrive : public hm::Component {
   private:
     glm::ivec2 checked_window_{0, 0}; ///< the window size the controls were last kept inside
     void drag();
+    /// The drive of every finger held on the pad or the brake together; nullopt when none is.
+    std::optional<hm::DriveInput> fingers_drive();
     void keep_on_screen(hm::GameObject& control);
     bool overriding_ = false;
     hm::GameObject* dragged_ = nullptr;
+    hm::PointerId grab_id_ = 0;
     glm::vec2 grab_pointer_{0.0f};
     glm::vec2 grab_anchor_{0.0f};
 };

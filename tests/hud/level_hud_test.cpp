@@ -245,6 +245,54 @@ TEST(TouchDrive, HeldPointerDrivesUntilReleasedAndNotThroughADialog)
     EXPECT_FLOAT_EQ(w.in.drive().throttle, 0.5f);
 }
 
+TEST(TouchDrive, AFingerOnThePadAndAnotherOnTheBrakeActTogether)
+{
+    PadWorld w;
+    const glm::vec4 pad = w.rect(*w.pad);
+    const glm::vec4 brake = w.rect(*w.brake);
+    const glm::vec2 right{pad.x + pad.z - 2.0f, pad.y + pad.w * 0.5f};
+    const glm::vec2 on_brake{brake.x + brake.z * 0.5f, brake.y + brake.w * 0.5f};
+    auto finger = [&](hm::PointerEvent::Kind kind, glm::vec2 at, hm::PointerId id) {
+        w.in.pointer_event({kind, at, id});
+        w.world.frame();
+    };
+    using Kind = hm::PointerEvent::Kind;
+    // Neither the order the fingers come down in nor the one they are lifted in matters:
+    // lifting one leaves the other acting.
+    for (const bool brake_down_first : {false, true}) {
+        for (const bool brake_up_first : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "brake down first " << brake_down_first
+                                              << ", brake up first " << brake_up_first);
+            const hm::PointerId pad_id = brake_down_first ? 2 : 1;
+            const hm::PointerId brake_id = brake_down_first ? 1 : 2;
+            finger(Kind::Down, brake_down_first ? on_brake : right, 1);
+            finger(Kind::Down, brake_down_first ? right : on_brake, 2);
+            EXPECT_GT(w.in.drive().steer, 0.9f);
+            EXPECT_TRUE(w.in.drive().brake);
+            if (brake_up_first) {
+                finger(Kind::Up, on_brake, brake_id);
+                EXPECT_GT(w.in.drive().steer, 0.9f) << "the pad's finger still steers";
+                EXPECT_FALSE(w.in.drive().brake);
+                finger(Kind::Up, right, pad_id);
+            } else {
+                finger(Kind::Up, right, pad_id);
+                EXPECT_FLOAT_EQ(w.in.drive().steer, 0.0f);
+                EXPECT_TRUE(w.in.drive().brake) << "the brake's finger still brakes";
+                finger(Kind::Up, on_brake, brake_id);
+            }
+            EXPECT_FLOAT_EQ(w.in.drive().steer, 0.0f);
+            EXPECT_FALSE(w.in.drive().brake);
+        }
+    }
+
+    // A finger moved off the pad stops steering; the one on the brake still brakes.
+    finger(Kind::Down, right, 1);
+    finger(Kind::Down, on_brake, 2);
+    finger(Kind::Move, {pad.x + pad.z + 400.0f, pad.y}, 1);
+    EXPECT_FLOAT_EQ(w.in.drive().steer, 0.0f);
+    EXPECT_TRUE(w.in.drive().brake);
+}
+
 TEST(TouchDrive, PlacingDragsAControlAndSavesWhereItIsDropped)
 {
     PadWorld w;

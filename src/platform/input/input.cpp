@@ -46,6 +46,10 @@ void Input::begin_frame()
     in_frame_ = true;
     zoom_steps_ = pending_zoom_;
     pending_zoom_ = 0.0f;
+    // A lifted finger stays for the frame its release shows in, then goes; the mouse stays.
+    std::erase_if(pointers_, [this](const Pointer& p) {
+        return p.id != 0 && !p.held && p.up_at != kNever && p.up_at < frame_;
+    });
     for (size_t i = 0; i < kKeys; ++i) {
         if (release_at_[i] <= frame_) {
             release_at_[i] = kNever;
@@ -95,14 +99,41 @@ void Input::tap(Key k)
 
 void Input::pointer_event(const PointerEvent& e)
 {
-    pointer_ = e.position;
-    if (e.kind == PointerEvent::Kind::Down) {
-        pointer_held_ = true;
-        pointer_down_at_ = edge_frame();
-    } else if (e.kind == PointerEvent::Kind::Up) {
-        pointer_held_ = false;
-        pointer_up_at_ = edge_frame();
+    auto it = std::find_if(pointers_.begin(), pointers_.end(),
+                           [&](const Pointer& p) { return p.id == e.id; });
+    if (it == pointers_.end()) {
+        if (e.kind != PointerEvent::Kind::Down) {
+            return; // a finger's move or release without its press (it touched before we ran)
+        }
+        pointers_.push_back(Pointer{e.id});
+        it = pointers_.end() - 1;
     }
+    pointer_ = e.position;
+    it->position = e.position;
+    if (e.kind == PointerEvent::Kind::Down) {
+        it->held = true;
+        it->down_at = edge_frame();
+    } else if (e.kind == PointerEvent::Kind::Up) {
+        it->held = false;
+        it->up_at = edge_frame();
+    }
+}
+
+bool Input::pointer_held() const
+{
+    return std::any_of(pointers_.begin(), pointers_.end(), [](const Pointer& p) { return p.held; });
+}
+
+bool Input::pointer_down() const
+{
+    return std::any_of(pointers_.begin(), pointers_.end(),
+                       [this](const Pointer& p) { return went_down(p); });
+}
+
+bool Input::pointer_up() const
+{
+    return std::any_of(pointers_.begin(), pointers_.end(),
+                       [this](const Pointer& p) { return went_up(p); });
 }
 
 DriveInput Input::drive() const

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -60,10 +61,25 @@ struct DriveInput {
     bool brake = false;
 };
 
+/// Pointer 0 is the mouse (and a scripted pointer); each finger on the screen has an id of its
+/// own from 1 up for as long as it touches, so two fingers act at once (steer and brake).
+using PointerId = uint32_t;
+
 /// A pointer event in window pixels, top-left origin.
 struct PointerEvent {
     enum class Kind : uint8_t { Down, Up, Move } kind = Kind::Down;
     glm::vec2 position{0.0f};
+    PointerId id = 0;
+};
+
+/// One pointer as the frames see it: where it is, whether it is held, and the frames its
+/// last press and release show in (see Input::went_down and Input::went_up).
+struct Pointer {
+    PointerId id = 0;
+    glm::vec2 position{0.0f};
+    bool held = false;
+    uint64_t down_at = ~uint64_t{0};
+    uint64_t up_at = ~uint64_t{0};
 };
 
 class Input {
@@ -88,11 +104,20 @@ class Input {
         return true;
     }
 
-    /// Where the pointer is, in window pixels.
+    /// Where the pointer that moved last is, in window pixels (the mouse, or the last finger).
     glm::vec2 pointer_position() const { return pointer_; }
-    bool pointer_held() const { return pointer_held_; }
-    bool pointer_down() const { return pointer_down_at_ == frame_; }
-    bool pointer_up() const { return pointer_up_at_ == frame_; }
+    /// Some pointer is held.
+    bool pointer_held() const;
+    /// Some pointer went down this frame.
+    bool pointer_down() const;
+    /// Some pointer went up this frame.
+    bool pointer_up() const;
+    /// Every pointer: the mouse first (always there), then each finger that touches or was
+    /// lifted this frame, in the order they came down.
+    const std::vector<Pointer>& pointers() const { return pointers_; }
+    /// The pointer went down this frame / went up this frame.
+    bool went_down(const Pointer& p) const { return p.down_at == frame_; }
+    bool went_up(const Pointer& p) const { return p.up_at == frame_; }
     /// Zoom steps this frame: mouse-wheel notches and pinches (positive toward the view,
     /// negative away from it).
     float zoom_steps() const { return zoom_steps_; }
@@ -147,9 +172,7 @@ class Input {
     std::array<uint64_t, kKeys> up_at_ = filled(kNever);
     std::array<uint64_t, kKeys> release_at_ = filled(kNever); ///< tap: frame that releases it
     glm::vec2 pointer_{0.0f};
-    bool pointer_held_ = false;
-    uint64_t pointer_down_at_ = kNever;
-    uint64_t pointer_up_at_ = kNever;
+    std::vector<Pointer> pointers_{Pointer{}};
     float zoom_steps_ = 0.0f;
     float pending_zoom_ = 0.0f; ///< written between frames, shown by the next
     uint64_t back_taken_at_ = kNever;

@@ -135,6 +135,27 @@ void SdlInput::read_controller(Input& input)
     }
 }
 
+PointerId SdlInput::finger_pointer(SDL_FingerID finger, PointerEvent::Kind kind)
+{
+    auto it = std::find_if(fingers_.begin(), fingers_.end(),
+                           [&](const auto& f) { return f.first == finger; });
+    if (it == fingers_.end()) {
+        // The smallest id no finger on the screen has, so ids stay small and 0 stays the mouse.
+        PointerId id = 1;
+        while (std::any_of(fingers_.begin(), fingers_.end(),
+                           [&](const auto& f) { return f.second == id; })) {
+            ++id;
+        }
+        fingers_.emplace_back(finger, id);
+        it = fingers_.end() - 1;
+    }
+    const PointerId id = it->second;
+    if (kind == PointerEvent::Kind::Up) {
+        fingers_.erase(it);
+    }
+    return id;
+}
+
 void SdlInput::pump(Engine& engine, glm::ivec2 drawable)
 {
     Input& input = engine.input();
@@ -196,7 +217,8 @@ void SdlInput::pump(Engine& engine, glm::ivec2 drawable)
                                                                      : PointerEvent::Kind::Move;
             input.pointer_event({kind,
                                  {e.tfinger.x * static_cast<float>(drawable.x),
-                                  e.tfinger.y * static_cast<float>(drawable.y)}});
+                                  e.tfinger.y * static_cast<float>(drawable.y)},
+                                 finger_pointer(e.tfinger.fingerId, kind)});
             break;
         }
         case SDL_CONTROLLERDEVICEADDED:

@@ -4,14 +4,18 @@
 // the window that owns it. The render system's window holds one.
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <SDL_gamecontroller.h>
+#include <SDL_touch.h>
 #include <glm/vec2.hpp>
+
+#include "platform/input/input.hpp"
 
 namespace hm {
 
 class Engine;
-class Input;
 
 class SdlInput {
   public:
@@ -38,6 +42,10 @@ class SdlInput {
 
   private:
     void read_controller(Input& input);
+    /// The pointer id of a finger: given at its press, freed at its release.
+    PointerId finger_pointer(SDL_FingerID finger, PointerEvent::Kind kind);
+
+    std::vector<std::pair<SDL_FingerID, PointerId>> fingers_;
 
     SDL_GameController* controller_ = nullptr;
     bool controller_override_ = false; ///< the stick or triggers are driving the tractor

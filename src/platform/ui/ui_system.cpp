@@ -80,7 +80,8 @@ void UiSystem::render()
     layout();
     const Selectable* hovered_before = hovered_.get();
     const Selectable* selected_before = selected_.get();
-    const bool dragging = pressed_.get() != nullptr;
+    const bool dragging = std::any_of(presses_.begin(), presses_.end(),
+                                      [](const Press& p) { return p.widget.get() != nullptr; });
     handle_pointer();
     handle_keys();
     // A back press no screen took (the screen under a dialog may be switched off) still
@@ -612,43 +613,56 @@ std::vector<UiEntry> UiSystem::list_active()
 void UiSystem::handle_pointer()
 {
     Input& in = input();
-    const glm::vec2 p = in.pointer_position();
-    const Item* top = top_item(p);
-    Selectable* over = top ? widget_for(*top) : nullptr;
-    if (hovered_.get() != over) {
+    // Hover follows the pointer that moved last.
+    const Item* hover_top = top_item(in.pointer_position());
+    Selectable* hover = hover_top ? widget_for(*hover_top) : nullptr;
+    if (hovered_.get() != hover) {
         if (Selectable* h = hovered_.get()) {
             h->set_hovered(false);
         }
-        hovered_.reset(over);
-        if (over) {
-            over->set_hovered(true);
+        hovered_.reset(hover);
+        if (hover) {
+            hover->set_hovered(true);
         }
     }
-    if (in.pointer_down()) {
-        if (Selectable* old = pressed_.get()) {
-            old->set_pressed(false);
+    for (const Pointer& p : in.pointers()) {
+        const bool down = in.went_down(p);
+        const bool up = in.went_up(p);
+        if (!down && !up && !p.held) {
+            continue;
         }
-        pressed_.reset(over);
-        if (over) {
-            pressed_rect_ = rect_of(over->go()).value_or(glm::vec4(0.0f));
-            over->set_pressed(true);
-            over->pointer_down(p, pressed_rect_);
-            if (selected_.get() && selected_.get() != over) {
-                select(nullptr);
+        auto press = std::find_if(presses_.begin(), presses_.end(),
+                                  [&](const Press& q) { return q.pointer == p.id; });
+        const Item* top = top_item(p.position);
+        Selectable* over = top ? widget_for(*top) : nullptr;
+        if (down) {
+            if (press == presses_.end()) {
+                press = presses_.insert(presses_.end(), Press{p.id, {}, glm::vec4(0.0f)});
+            } else if (Selectable* old = press->widget.get()) {
+                old->set_pressed(false);
+            }
+            press->widget.reset(over);
+            if (over) {
+                press->rect = rect_of(over->go()).value_or(glm::vec4(0.0f));
+                over->set_pressed(true);
+                over->pointer_down(p.position, press->rect);
+                if (selected_.get() && selected_.get() != over) {
+                    select(nullptr);
+                }
+            }
+        } else if (p.held && press != presses_.end()) {
+            if (Selectable* s = press->widget.get(); s && s->is_interactable()) {
+                s->pointer_drag(p.position, press->rect);
             }
         }
-    } else if (in.pointer_held()) {
-        if (Selectable* s = pressed_.get(); s && s->is_interactable()) {
-            s->pointer_drag(p, pressed_rect_);
-        }
-    }
-    if (in.pointer_up()) {
-        Selectable* s = pressed_.get();
-        pressed_.reset();
-        if (s) {
-            s->set_pressed(false);
-            if (s == over && s->is_interactable()) {
-                s->pointer_click();
+        if (up && press != presses_.end()) {
+            Selectable* s = press->widget.get();
+            presses_.erase(press);
+            if (s) {
+                s->set_pressed(false);
+                if (s == over && s->is_interactable()) {
+                    s->pointer_click();
+                }
             }
         }
     }

@@ -212,10 +212,16 @@ class UiSystem : public EngineSystem {
     uint64_t laid_out_total_ = 0;
     uint64_t drawn_total_ = 0;
     std::vector<Canvas*> canvases_; ///< reused each layout
-    Handle<Selectable> pressed_;
+    /// A widget a pointer went down on, held until that pointer goes up: each finger presses
+    /// its own widget.
+    struct Press {
+        PointerId pointer = 0;
+        Handle<Selectable> widget;
+        glm::vec4 rect{0.0f}; ///< the widget's rect when it was pressed
+    };
+    std::vector<Press> presses_;
     Handle<Selectable> hovered_;
     Handle<Selectable> selected_;
-    glm::vec4 pressed_rect_{0.0f};
     int quads_ = 0; ///< counts of the last emit
     int texts_ = 0;
 };

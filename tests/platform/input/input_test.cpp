@@ -137,6 +137,59 @@ TEST(InputTest, BackKeyAndPointer)
     EXPECT_FALSE(in.pointer_up());
 }
 
+TEST(InputTest, FingersAreTrackedApartFromEachOtherAndFromTheMouse)
+{
+    TestWorld w;
+    Input& in = w.engine().input();
+    auto find = [&](PointerId id) -> const Pointer* {
+        for (const Pointer& p : in.pointers()) {
+            if (p.id == id) {
+                return &p;
+            }
+        }
+        return nullptr;
+    };
+    in.pointer_event({PointerEvent::Kind::Move, {5, 5}, 0});
+    in.pointer_event({PointerEvent::Kind::Down, {10, 20}, 1});
+    w.frame();
+    in.pointer_event({PointerEvent::Kind::Down, {300, 40}, 2});
+    in.pointer_event({PointerEvent::Kind::Move, {12, 22}, 1});
+    w.frame();
+    ASSERT_TRUE(find(1) && find(2));
+    EXPECT_EQ(find(1)->position, glm::vec2(12, 22));
+    EXPECT_FALSE(in.went_down(*find(1))) << "its press showed in the frame before";
+    EXPECT_TRUE(in.went_down(*find(2)));
+    EXPECT_EQ(find(0)->position, glm::vec2(5, 5)) << "the mouse keeps its own place";
+    EXPECT_FALSE(find(0)->held);
+
+    // The first finger lifted: its release shows for one frame, then it is gone; the other
+    // is still held.
+    in.pointer_event({PointerEvent::Kind::Up, {12, 22}, 1});
+    w.frame();
+    ASSERT_TRUE(find(1));
+    EXPECT_TRUE(in.went_up(*find(1)));
+    EXPECT_TRUE(in.pointer_up());
+    EXPECT_TRUE(in.pointer_held()) << "the second finger";
+    w.frame();
+    EXPECT_EQ(find(1), nullptr);
+    ASSERT_TRUE(find(2));
+    EXPECT_TRUE(find(2)->held);
+
+    // A tap between frames: press and release both show in the next frame.
+    in.pointer_event({PointerEvent::Kind::Down, {50, 50}, 3});
+    in.pointer_event({PointerEvent::Kind::Up, {50, 50}, 3});
+    w.frame();
+    ASSERT_TRUE(find(3));
+    EXPECT_TRUE(in.went_down(*find(3)) && in.went_up(*find(3)));
+    EXPECT_FALSE(find(3)->held);
+
+    // A finger's move or release whose press never came is no pointer.
+    in.pointer_event({PointerEvent::Kind::Move, {70, 70}, 9});
+    in.pointer_event({PointerEvent::Kind::Up, {70, 70}, 9});
+    w.frame();
+    EXPECT_EQ(find(9), nullptr);
+}
+
 TEST(InputTest, TheFirstScreenToTakeTheBackKeyUsesThePressUp)
 {
     TestWorld w;

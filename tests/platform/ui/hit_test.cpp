@@ -161,6 +161,44 @@ TEST(Click, PointerPressAndReleaseOnTheSameButton)
     EXPECT_EQ(t.b_clicks, 1);
 }
 
+TEST(Click, EachFingerPressesItsOwnButton)
+{
+    TwoButtons t;
+    Input& in = t.world.engine().input();
+    const glm::vec2 on_a = *t.ui.center_of(*t.a) - glm::vec2(150, 0);
+    const glm::vec2 on_b = *t.ui.center_of(*t.b) + glm::vec2(150, 0);
+
+    // One finger holds A while another taps B: B is clicked, A stays pressed.
+    in.pointer_event({PointerEvent::Kind::Down, on_a, 1});
+    t.world.frame();
+    in.pointer_event({PointerEvent::Kind::Down, on_b, 2});
+    t.world.frame();
+    EXPECT_EQ(t.a->get<Button>()->state(), SelectionState::Pressed);
+    EXPECT_EQ(t.b->get<Button>()->state(), SelectionState::Pressed);
+    in.pointer_event({PointerEvent::Kind::Up, on_b, 2});
+    t.world.frame();
+    EXPECT_EQ(t.b_clicks, 1);
+    EXPECT_EQ(t.a_clicks, 0) << "the other finger's release is not A's";
+    EXPECT_EQ(t.a->get<Button>()->state(), SelectionState::Pressed);
+    in.pointer_event({PointerEvent::Kind::Up, on_a, 1});
+    t.world.frame();
+    EXPECT_EQ(t.a_clicks, 1);
+    EXPECT_EQ(t.b_clicks, 1);
+
+    // A finger that went down on A and is lifted on B clicks neither, whatever the other does.
+    in.pointer_event({PointerEvent::Kind::Down, on_a, 1});
+    in.pointer_event({PointerEvent::Kind::Down, on_b, 2});
+    t.world.frame();
+    in.pointer_event({PointerEvent::Kind::Move, on_b, 1});
+    in.pointer_event({PointerEvent::Kind::Up, on_b, 1});
+    t.world.frame();
+    EXPECT_EQ(t.a_clicks, 1);
+    EXPECT_EQ(t.b_clicks, 1);
+    in.pointer_event({PointerEvent::Kind::Up, on_b, 2});
+    t.world.frame();
+    EXPECT_EQ(t.b_clicks, 2);
+}
+
 TEST(Click, StateTintsTheTargetGraphic)
 {
     TwoButtons t;
