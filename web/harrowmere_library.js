@@ -46,8 +46,8 @@ mergeInto(LibraryManager.library, {
     window.open(url, '_blank', 'noopener');
   },
 
-  // The system's share sheet where the browser has one, else the clipboard; the page shows a
-  // short note of which it was.
+  // The system's share sheet where the browser has one, else the clipboard; the page tells the
+  // game when the copy worked (_hm_web_share_copied).
   hm_web_share: function (subject, text) {
     subject = UTF8ToString(subject);
     text = UTF8ToString(text);

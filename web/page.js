@@ -142,20 +142,28 @@
     }
   }
 
-  // Sharing: the system's share sheet where there is one, else the clipboard.
+  // Sharing: the system's share sheet where there is one, else the clipboard. A copy that
+  // worked is told to the game, which shows its own notice; one that did not is said here.
   async function share(subject, text) {
-    hook.shares.push({ subject, text });
+    const record = { subject, text, how: 'pending' };
+    hook.shares.push(record);
     if (navigator.share) {
       try {
         await navigator.share({ title: subject, text: text });
+        record.how = 'sheet';
         return;
       } catch (e) {
-        if (e && e.name === 'AbortError') return; // the player closed the share sheet
+        if (e && e.name === 'AbortError') {
+          record.how = 'closed'; // the player closed the share sheet
+          return;
+        }
       }
     }
     if (await copyText(text)) {
-      showToast('Link copied');
+      record.how = 'copied';
+      if (Module._hm_web_share_copied) Module._hm_web_share_copied();
     } else {
+      record.how = 'failed';
       showToast('Sharing is not available in this browser');
     }
   }

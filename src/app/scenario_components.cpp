@@ -562,7 +562,8 @@ const std::vector<std::string>& readable_properties()
         "clip",           "pause",         "time-scale",
         "canvas-mode",    "camera-target", "camera-distance",
         "particles",      "task",          "active-children",
-        "speed",          "patches-done"};
+        "speed",          "patches-done",  "safe-area",
+        "drive-throttle", "drive-steer",   "drive-brake"};
     return list;
 }
 
@@ -579,7 +580,8 @@ std::string PropertyValue::to_text() const
         return number_text(numbers.at(0));
     case Kind::Vector:
     case Kind::Angles:
-    case Kind::Colour: {
+    case Kind::Colour:
+    case Kind::Rect: {
         std::string out;
         for (float v : numbers) {
             if (!out.empty()) {
@@ -614,6 +616,20 @@ std::optional<PropertyValue> read_property(hm::Engine& engine, hm::GameObject* o
         }
         if (property == "time-scale") {
             return number(engine.time().time_scale());
+        }
+        if (property == "safe-area") {
+            PropertyValue p;
+            p.kind = PropertyValue::Kind::Rect;
+            const glm::vec4& r = engine.screen().safe_area;
+            p.numbers = {r.x, r.y, r.z, r.w};
+            return p;
+        }
+        if (property == "drive-throttle" || property == "drive-steer") {
+            const hm::DriveInput d = engine.input().drive();
+            return number(property == "drive-throttle" ? d.throttle : d.steer);
+        }
+        if (property == "drive-brake") {
+            return flag(engine.input().drive().brake);
         }
         if (property == "camera-target" || property == "camera-distance") {
             const hm::ChaseCamera* cam = first_in_scenes<hm::ChaseCamera>(engine);
@@ -783,6 +799,19 @@ bool same_value(const PropertyValue& got, const std::string& want, float toleran
         }
         for (size_t i = 0; i < 3; ++i) {
             if (!close(got.numbers[i], w[i], got.kind == Kind::Angles)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    case Kind::Rect: {
+        std::vector<float> w;
+        if (!parse_list(want, w) || w.size() != 4) {
+            why = "the value is X,Y,W,H, not '" + want + "'";
+            return false;
+        }
+        for (size_t i = 0; i < 4; ++i) {
+            if (!close(got.numbers[i], w[i], false)) {
                 return false;
             }
         }

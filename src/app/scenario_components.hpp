@@ -42,10 +42,11 @@ bool is_readable_property(std::string_view name);
 
 /// A value read from the game, as `expect value` compares it.
 struct PropertyValue {
-    enum class Kind { Number, Vector, Angles, Colour, Flag, Name };
+    enum class Kind { Number, Vector, Angles, Colour, Rect, Flag, Name };
     Kind kind = Kind::Number;
-    std::vector<float> numbers; ///< Number: 1; Vector and Angles: 3; Colour: r, g, b, a
-    std::string text;           ///< Name: the text; Flag: "true" or "false"
+    std::vector<float>
+        numbers;      ///< Number: 1; Vector and Angles: 3; Colour: r, g, b, a; Rect: x, y, w, h
+    std::string text; ///< Name: the text; Flag: "true" or "false"
     /// As a scenario writes it.
     std::string to_text() const;
 };

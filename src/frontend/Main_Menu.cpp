@@ -10,7 +10,6 @@
 #include "frontend/volume_bars.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/services/java_bridge.hpp"
 #include "platform/ui/modal.hpp"
 #include "progress/campaign.hpp"
 #include "progress/keys.hpp"
@@ -51,6 +50,7 @@ void Main_Menu::on_enable()
 
 void Main_Menu::on_start()
 {
+    copiesSeen = hm::platform().share_copies();
     start_sequence(StartSequence());
 }
 
@@ -84,6 +84,7 @@ void Main_Menu::on_update()
         hm::set_active_if_present(settingsPanel, false);
         OpenQuit();
     }
+    NoticeCopies();
     frontend::ApplyAndSaveLevels(soundB, musicB, music);
     if (TotalEarning) {
         TotalEarning->text = frontend::CoinText(kTotalScore.get());
@@ -213,9 +214,18 @@ void Main_Menu::Share()
 
 void Main_Menu::Shared()
 {
-    // The desktop share leaves its text here; a phone's share sheet needs no notice.
-    if (notice && !hm::JavaBridge::last_share_text().empty()) {
-        notice->Show(kCopiedNotice);
+    NoticeCopies();
+}
+
+void Main_Menu::NoticeCopies()
+{
+    // Only a copy that really happened is told; a phone's share sheet needs no notice.
+    const uint64_t copies = hm::platform().share_copies();
+    if (copies != copiesSeen) {
+        copiesSeen = copies;
+        if (notice) {
+            notice->Show(kCopiedNotice);
+        }
     }
 }
 

@@ -71,8 +71,8 @@ class Main_Menu : public hm::Component {
     /// Opens the "more" address of data/links.json (the studio's other games).
     void More();
     void Share();
-    /// After the share message went out: on the desktop it went to the clipboard, and a short
-    /// notice says so.
+    /// After the share message went out: when it reached the clipboard a short notice says
+    /// so (the browser copies a moment later; on_update shows the notice then).
     void Shared();
     /// Asks, then opens every level and tractor and hides the button.
     void UnlockAll();
@@ -83,6 +83,9 @@ class Main_Menu : public hm::Component {
     void on_update() override;
 
   private:
+    /// Shows the copied notice for every share that reached the clipboard since the last look.
+    void NoticeCopies();
+    uint64_t copiesSeen = 0;
     hm::Sequence StartSequence();
     hm::Sequence _PlayFade();
     hm::Sequence _SettingFade();

@@ -9,7 +9,9 @@
 
 #include "fixtures.hpp"
 #include "frontend/Links.hpp"
+#include "frontend/Notice.hpp"
 #include "frontend/Sensitivity.hpp"
+#include "frontend/ShareApp.hpp"
 #include "platform/audio/audio_listener.hpp"
 #include "platform/core/engine.hpp"
 #include "progress/keys.hpp"
@@ -293,6 +295,44 @@ TEST(Main_Menu, LinksOpenTheirAddressesAndShareOnlyClicks)
     EXPECT_EQ(urls[1], frontend::Links().rating);
     EXPECT_EQ(urls[2], frontend::Links().more);
     EXPECT_EQ(fixtures::Clicks(), clicks + 4);
+}
+
+TEST(Main_Menu, TheCopiedNoticeShowsOnlyForACopyThatHappened)
+{
+    MenuWorld w;
+    w.Open();
+    hm::GameObject& box = w.world.create("Notice");
+    Notice& notice = box.add<Notice>();
+    notice.label = &w.world.create("Text", &box).add<hm::Text>();
+    box.set_active(false);
+    w.menu().notice = &notice;
+    hm::Platform& platform = w.world.engine().platform();
+    // The build's sharer decides: a share sheet or a failed copy tells nothing.
+    int handed = 0;
+    platform.sharer = [&](const std::string&, const std::string&) { ++handed; };
+    auto& share = w.world.create("Share").add<ShareApp>();
+    w.world.settle();
+    share.shareText();
+    w.menu().Shared();
+    w.world.frames(3);
+    EXPECT_EQ(handed, 1);
+    EXPECT_FALSE(box.active_self()) << "nothing was copied";
+
+    // The copy comes back frames later, as the browser's does: the notice shows then.
+    platform.share_copied();
+    w.world.frame();
+    EXPECT_TRUE(box.active_self());
+    EXPECT_EQ(notice.label->text, "Copied to the clipboard");
+
+    // Without a sharer and without a window there is no clipboard: no notice either.
+    box.set_active(false);
+    platform.sharer = nullptr;
+    share.shareText();
+    w.menu().Shared();
+    w.world.frame();
+    EXPECT_FALSE(box.active_self());
+    EXPECT_TRUE(w.world.log().contains("Share: no window to copy to; the message was \"" +
+                                       share.subject + "\": " + share.body));
 }
 
 TEST(Sensitivity, ReadsTheSavedLevelsAndSavesTheBarsEveryFrame)

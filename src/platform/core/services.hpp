@@ -44,8 +44,8 @@ class Analytics {
     RotatingFile file_; ///< at 1 MB it becomes "<file>.1"
 };
 
-/// Opening links and quitting. Only http and https links are opened; others are refused
-/// with a log line. Every accepted link is recorded.
+/// Opening links, sharing and quitting. Only http and https links are opened; others are
+/// refused with a log line. Every accepted link is recorded.
 class Platform {
   public:
     /// Returns whether the link was accepted.
@@ -57,9 +57,18 @@ class Platform {
     void clear_quit() { quit_requested_ = false; }
     /// The window build hands accepted links to the desktop through this.
     std::function<void(const std::string&)> url_opener;
+    /// Where a share's message goes when the build has its own way (the browser: its share
+    /// sheet, else its clipboard); unset, the message is copied to the window's clipboard.
+    std::function<void(const std::string& subject, const std::string& text)> sharer;
+    /// A share's message really reached the clipboard. The browser copies asynchronously, so
+    /// this may come frames after the share; a screen compares share_copies() with the count it
+    /// saw to tell the player.
+    void share_copied() { ++share_copies_; }
+    uint64_t share_copies() const { return share_copies_; }
 
   private:
     std::vector<std::string> urls_;
+    uint64_t share_copies_ = 0;
     bool quit_requested_ = false;
 };
 

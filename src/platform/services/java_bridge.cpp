@@ -77,7 +77,8 @@ SentIntent record_of(const detail::JavaInstance& intent)
     return r;
 }
 
-/// A send intent on the desktop: the message goes to the clipboard when a window is up.
+/// A send intent on the desktop: the message goes to the build's own sharer (the browser's),
+/// else to the clipboard when a window is up.
 void desktop_share(const SentIntent& intent)
 {
     const std::string subject = intent.extra(kExtraSubject);
@@ -88,8 +89,15 @@ void desktop_share(const SentIntent& intent)
     }
     message += text;
     state().last_share = message;
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_SetClipboardText(message.c_str()) == 0) {
+    Engine* engine = Engine::current_or_null();
+    if (engine && engine->platform().sharer) {
+        log_line("Share: \"" + subject + "\" handed to the system's share: " + text);
+        engine->platform().sharer(subject, text);
+    } else if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_SetClipboardText(message.c_str()) == 0) {
         log_line("Share: \"" + subject + "\" copied to the clipboard: " + text);
+        if (engine) {
+            engine->platform().share_copied();
+        }
     } else {
         log_line("Share: no window to copy to; the message was \"" + subject + "\": " + text);
     }

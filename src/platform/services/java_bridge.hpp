@@ -10,8 +10,10 @@
 //   "org.harrowmere.GameActivity"      static currentActivity: the running activity, itself
 //                                      of this class; startActivity(intent)
 // An intent started through the activity (directly or wrapped in a chooser) is recorded; a
-// send intent becomes a desktop share: subject and text go to the clipboard when a window
-// (SDL video) is up, and one log line says what happened. Unknown classes, fields and
+// send intent becomes a desktop share: subject and text go to the platform's sharer when the
+// build set one (the browser's share sheet or clipboard), else to the clipboard when a window
+// (SDL video) is up, and one log line says what happened. A copy that really happened is
+// counted by Platform::share_copied(). Unknown classes, fields and
 // methods log one line and give a null value; nothing throws.
 
 #include <cstdint>

@@ -47,6 +47,9 @@ void attach(Engine& engine)
     hm_web_runtime_helpers(); // links in the helpers SDL2's audio needs
     attached = &engine;
     engine.platform().url_opener = [](const std::string& url) { hm_web_open_url(url.c_str()); };
+    engine.platform().sharer = [](const std::string& subject, const std::string& text) {
+        share(subject, text);
+    };
     // Right after each commit the database file is whole (no journal beside it): the moment
     // to copy it, so a closed tab loses at most the store's autosave delay.
     engine.prefs().set_saved_hook([] { sync_saves(); });
@@ -105,6 +108,16 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void hm_web_back()
 {
     hm::web::push_key(SDLK_AC_BACK);
+}
+
+/// The page copied a share's message to the clipboard (the browser had no share sheet, or it
+/// failed): now the game may say it was copied.
+EMSCRIPTEN_KEEPALIVE void hm_web_share_copied()
+{
+    hm::log_line("Share: the page copied the message to the clipboard");
+    if (hm::web::attached) {
+        hm::web::attached->platform().share_copied();
+    }
 }
 
 /// The page was hidden (another tab, the phone's home screen, the tab closing): everything

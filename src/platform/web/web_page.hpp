@@ -14,8 +14,9 @@ namespace hm::web {
 /// The folder the page mounted on IndexedDB before the game started.
 inline constexpr const char* kSaveFolder = "/save";
 
-/// Hooks the engine to the page: links open in a new tab, each committed save is copied to
-/// IndexedDB, a hidden page saves at once, the back key reaches the game.
+/// Hooks the engine to the page: links open in a new tab, shares go to the page, each
+/// committed save is copied to IndexedDB, a hidden page saves at once, the back key reaches
+/// the game.
 void attach(Engine& engine);
 /// Every frame before the engine's: the safe area follows the page's insets.
 void before_frame(Engine& engine);
@@ -23,7 +24,8 @@ void before_frame(Engine& engine);
 void frame_done();
 /// Copies the save folder to IndexedDB now.
 void sync_saves();
-/// The system's share sheet, or the clipboard where the browser has none.
+/// The system's share sheet, or the clipboard where the browser has none; a copy that worked
+/// comes back as the platform's share_copied().
 void share(const std::string& subject, const std::string& text);
 /// The run is over; the page learns the exit code.
 void finished(int code);

@@ -1,6 +1,12 @@
 #include "platform/services/java_bridge.hpp"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.hpp"
 
 #include "support/test_world.hpp"
 
@@ -49,6 +55,46 @@ TEST_F(JavaBridgeTest, RecordsASendIntentWithItsActionTypeAndTwoExtras)
     // The setters hand back the intent itself, as Java's do.
     EXPECT_TRUE(intent.call("setType", "text/plain").as_object().same(intent));
     EXPECT_EQ(intent.call("getAction").as_string(), "android.intent.action.SEND");
+}
+
+// Where the message goes: the build's sharer when it set one, else the window's clipboard;
+// only a copy that happened is counted.
+TEST_F(JavaBridgeTest, AShareGoesToTheSharerElseTheClipboardAndCountsRealCopies)
+{
+    auto send = [] {
+        JavaObject intent(
+            "android.content.Intent",
+            {JavaValue(JavaClass("android.content.Intent").get_static_string("ACTION_SEND"))});
+        intent.call("putExtra", "android.intent.extra.SUBJECT", "Harrowmere");
+        intent.call("putExtra", "android.intent.extra.TEXT", "https://example.org/g");
+        JavaBridge::current_activity().call("startActivity", intent);
+    };
+    Platform& platform = world.engine().platform();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_SetClipboardText("before");
+
+    std::vector<std::string> handed;
+    platform.sharer = [&](const std::string& subject, const std::string& text) {
+        handed.push_back(subject + "|" + text);
+    };
+    send();
+    EXPECT_EQ(handed, std::vector<std::string>{"Harrowmere|https://example.org/g"});
+    EXPECT_EQ(platform.share_copies(), 0u) << "the sharer tells of its copies itself";
+    char* clip = SDL_GetClipboardText();
+    EXPECT_STREQ(clip, "before") << "the clipboard is the sharer's business";
+    SDL_free(clip);
+
+    platform.sharer = nullptr;
+    send();
+    EXPECT_EQ(platform.share_copies(), 1u);
+    clip = SDL_GetClipboardText();
+    EXPECT_STREQ(clip, "Harrowmere\nhttps://example.org/g");
+    SDL_free(clip);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+
+    send(); // no window: nothing copied, nothing counted
+    EXPECT_EQ(platform.share_copies(), 1u);
 }
 
 TEST_F(JavaBridgeTest, AChooserRecordsTheIntentItWraps)
