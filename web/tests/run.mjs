@@ -84,6 +84,35 @@ async function playScenario(context, base, name, extra = '', seconds = 240) {
   return { page, output, end };
 }
 
+/// Waits until the game printed a line holding `text` (a scenario's `log`).
+async function waitForLine(page, text, seconds, output) {
+  try {
+    await page.waitForFunction((t) => window.harrowmere.output.some((l) => l.includes(t)), text,
+      { timeout: seconds * 1000, polling: 100 });
+  } catch (e) {
+    const state = await page.evaluate(() => ({ ...window.harrowmere, output: undefined }));
+    throw new Failure(`no line "${text}" within ${seconds} s (the page ${state.state}, ` +
+      `exit ${state.exitCode})\n${tail(output || [])}`);
+  }
+}
+
+/// A page whose console output is collected.
+async function openPage(context) {
+  const page = await context.newPage();
+  const output = [];
+  page.on('console', (m) => output.push(m.text()));
+  page.on('pageerror', (e) => output.push('page error: ' + e.message));
+  return { page, output };
+}
+
+/// Plays a scenario on an open page and checks that it passed.
+async function finishScenario(page, output, name, seconds) {
+  const end = await waitForEnd(page, seconds);
+  check(end.state === 'finished', `${name}: the page ${end.state}: ${end.error || ''}\n${tail(output)}`);
+  check(end.exitCode === 0, `${name}: the scenario failed (exit ${end.exitCode})\n${tail(output)}`);
+  return end;
+}
+
 // Frames per second over `seconds`, from the page's own frame counter.
 async function measureFps(page, seconds) {
   const before = await page.evaluate(() => [window.harrowmere.frames, performance.now()]);
@@ -143,6 +172,163 @@ test('a finger taps the objective\'s OK', async (ctx) => {
   const end = await waitForEnd(page, 90);
   check(end.exitCode === 0, 'the tap did not press OK\n' + tail(output));
 }, { touch: true });
+
+test('two fingers: one steers on the pad while the other brakes, and each lets go alone', async (ctx) => {
+  const { page, output } = await openPage(ctx.context);
+  await page.goto(`${ctx.base}/?scenario=web_two_fingers&fresh`);
+  await waitForLine(page, 'ready for two fingers', 120, output);
+  const cdp = await ctx.context.newCDPSession(page);
+  // At 1280 x 720: near the right edge of the driving pad, half way up it, and the brake's
+  // centre. A start lists every finger on the screen; an end lists the fingers it lifts.
+  const pad = { x: 200, y: 507, id: 1 };
+  const brake = { x: 290, y: 663, id: 2 };
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [pad] });
+  await page.waitForTimeout(100);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [pad, brake] });
+  await waitForLine(page, 'lift the brake finger', 30, output);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [brake] });
+  await waitForLine(page, 'lift the other finger', 30, output);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await finishScenario(page, output, 'web_two_fingers', 60);
+}, { touch: true });
+
+test('the page\'s safe-area insets reach the game', async (ctx) => {
+  const { page, output } = await openPage(ctx.context);
+  const cdp = await ctx.context.newCDPSession(page);
+  // The browser's own emulation of a phone's insets: env(safe-area-inset-*) in the page's CSS.
+  await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 40, left: 60, right: 0, bottom: 0 } });
+  await page.goto(`${ctx.base}/?scenario=web_safe_area&fresh`);
+  await finishScenario(page, output, 'web_safe_area', 120);
+});
+
+test('the back button and Escape are the game\'s back key, and the page stays', async (ctx) => {
+  const { page, output } = await openPage(ctx.context);
+  await page.goto(`${ctx.base}/?scenario=web_back&fresh`);
+  const address = page.url();
+  // A mark on this document: a page that reloaded or left would lose it.
+  await page.evaluate(() => (window.backTestMark = true));
+  await waitForLine(page, 'ready for history back', 120, output);
+  await page.evaluate(() => history.back());
+  await waitForLine(page, 'ready for the escape key', 30, output);
+  await page.keyboard.press('Escape');
+  await waitForLine(page, 'ready for the last history back', 30, output);
+  await page.evaluate(() => history.back());
+  await finishScenario(page, output, 'web_back', 60);
+  check(page.url() === address, `the page moved to ${page.url()}`);
+  check(await page.evaluate(() => window.backTestMark === true), 'the page was loaded again');
+});
+
+// The page's IndexedDB copy of the save folder, as the page's storage layer keeps it: one
+// database named by the folder, one record per file keyed by its path.
+async function storedFiles(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/save');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const files = {};
+      const cursor = db.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+      cursor.onsuccess = () => {
+        const c = cursor.result;
+        if (!c) {
+          db.close();
+          resolve(files);
+          return;
+        }
+        const bytes = c.value.contents;
+        files[c.key] = bytes ? new TextDecoder('latin1').decode(bytes.slice(0, 64)) : null;
+        c.continue();
+      };
+    };
+  }));
+}
+
+test('a damaged save in the browser storage is set aside and the game starts fresh', async (ctx) => {
+  const { page, output } = await openPage(ctx.context);
+  await page.goto(`${ctx.base}/?scenario=web_save_set&fresh`);
+  await page.waitForFunction(() => window.harrowmere.syncs >= 1, null, { timeout: 60000 });
+  // Away from the game (a page of the same origin, so the storage is the same), the stored
+  // save is written over with bytes that are no database.
+  await page.goto(`${ctx.base}/no-game-here`);
+  const garbage = 'this is not a save file. '.repeat(160);
+  await page.evaluate((text) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/save');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const store = db.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
+      const get = store.get('/save/prefs.db');
+      get.onsuccess = () => {
+        if (!get.result) {
+          reject(new Error('no stored /save/prefs.db'));
+          return;
+        }
+        const put = store.put({ ...get.result, timestamp: new Date(),
+          contents: new TextEncoder().encode(text) }, '/save/prefs.db');
+        put.onsuccess = () => {
+          db.close();
+          resolve();
+        };
+        put.onerror = () => reject(put.error);
+      };
+    };
+  }), garbage);
+  await page.goto(`${ctx.base}/?scenario=web_damaged_save`);
+  await finishScenario(page, output, 'web_damaged_save', 90);
+  check((await page.evaluate(() => window.harrowmere.syncs)) >= 1, 'the new save never reached the storage');
+  const files = await storedFiles(page);
+  const aside = Object.keys(files).filter((k) => /^\/save\/prefs\.db\.corrupt-/.test(k));
+  check(aside.length === 1, 'no set-aside file in the storage: ' + Object.keys(files).join(', '));
+  check(files[aside[0]].startsWith('this is not a save file.'), 'the set-aside file is not the damaged one');
+  check((files['/save/prefs.db'] || '').startsWith('SQLite format 3'), 'no new save beside it');
+  check(output.some((l) => /prefs: .*prefs\.db cannot be read .*moved it to .*corrupt-/.test(l)),
+    'no log line says the file was set aside\n' + tail(output));
+});
+
+// SHARE in the page: the system's share sheet when the browser has one, else the clipboard;
+// the game's "Copied to the clipboard" only after a copy that worked.
+const shareCases = [
+  { name: 'SHARE opens the share sheet where the browser has one', scenario: 'web_share_no_notice',
+    share: true, clipboard: 'works', how: 'sheet' },
+  { name: 'SHARE copies to the clipboard without a share sheet, and the game says so',
+    scenario: 'web_share_notice', share: false, clipboard: 'works', how: 'copied' },
+  { name: 'SHARE with no share sheet and no clipboard claims no copy', scenario: 'web_share_no_notice',
+    share: false, clipboard: 'refuses', how: 'failed' },
+];
+for (const c of shareCases) {
+  test(c.name, async (ctx) => {
+    const { page, output } = await openPage(ctx.context);
+    await page.addInitScript((c) => {
+      window.shareCalls = [];
+      window.clipboardCalls = [];
+      Object.defineProperty(navigator, 'share', { configurable: true,
+        value: c.share ? async (data) => void window.shareCalls.push(data) : undefined });
+      Object.defineProperty(navigator, 'clipboard', { configurable: true, value: {
+        writeText: async (text) => {
+          window.clipboardCalls.push(text);
+          if (c.clipboard !== 'works') throw new DOMException('refused', 'NotAllowedError');
+        } } });
+      if (c.clipboard !== 'works') document.execCommand = () => false;
+    }, c);
+    await page.goto(`${ctx.base}/?scenario=${c.scenario}&fresh`);
+    await finishScenario(page, output, c.scenario, 120);
+    const seen = await page.evaluate(() => ({ share: window.shareCalls, clipboard: window.clipboardCalls,
+      shares: window.harrowmere.shares, toast: document.getElementById('toast').textContent }));
+    check(seen.shares.length === 1 && seen.shares[0].how === c.how,
+      `the page shared as ${JSON.stringify(seen.shares)}, not "${c.how}"`);
+    if (c.share) {
+      check(seen.share.length === 1 && seen.share[0].title === 'Harrowmere' && /^https:\/\//.test(seen.share[0].text),
+        'the share sheet got ' + JSON.stringify(seen.share));
+      check(seen.clipboard.length === 0, 'the clipboard was used beside the share sheet');
+    } else {
+      check(seen.clipboard.length === 1 && /^https:\/\//.test(seen.clipboard[0]),
+        'the clipboard got ' + JSON.stringify(seen.clipboard));
+    }
+    if (c.how === 'failed') {
+      check(/not available/.test(seen.toast), 'the page did not say sharing failed: ' + seen.toast);
+    }
+  });
+}
 
 test('a page without WebGL2 says so', async (ctx) => {
   const page = await ctx.context.newPage();
