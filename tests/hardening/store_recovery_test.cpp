@@ -380,24 +380,23 @@ TEST(StoreJournal, AReopenSaysWhenADamagedJournalDroppedSaves)
         },
         ::testing::KilledBySignal(SIGKILL), "");
     // The files as the killed game left them (closing the reader would checkpoint them).
-    const fs::path copy = dir.path() / "copy";
-    fs::create_directory(copy);
-    fs::copy_file(file, copy / "prefs.db");
-    fs::copy_file(dir.path() / "prefs.db-wal", copy / "prefs.db-wal");
+    const fs::path left = dir.path() / "left";
+    fs::create_directory(left);
+    fs::copy_file(file, left / "prefs.db");
+    fs::copy_file(dir.path() / "prefs.db-wal", left / "prefs.db-wal");
     sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(reader);
 
-    // One bit of the second save's page flips.
-    const fs::path wal = copy / "prefs.db-wal";
-    std::fstream f(wal, std::ios::binary | std::ios::in | std::ios::out);
+    std::fstream f(left / "prefs.db-wal", std::ios::binary | std::ios::in);
     unsigned char header[32];
     f.read(reinterpret_cast<char*>(header), 32);
     const uint32_t page = (uint32_t{header[8]} << 24) | (uint32_t{header[9]} << 16) |
                           (uint32_t{header[10]} << 8) | header[11];
     const std::streamoff frame = 24 + page;
+    const auto frames = static_cast<int>((fs::file_size(left / "prefs.db-wal") - 32) / frame);
     // The first save ends at the first frame whose header holds a database size.
     int first_commit = 0;
-    for (int n = 1; n < 64 && first_commit == 0; ++n) {
+    for (int n = 1; n <= frames && first_commit == 0; ++n) {
         unsigned char head[24];
         f.seekg(32 + (n - 1) * frame);
         f.read(reinterpret_cast<char*>(head), 24);
@@ -405,23 +404,50 @@ TEST(StoreJournal, AReopenSaysWhenADamagedJournalDroppedSaves)
             first_commit = n;
         }
     }
-    ASSERT_GT(first_commit, 0);
-    const std::streamoff at = 32 + first_commit * frame + 24 + 100;
-    f.seekg(at);
-    char byte = 0;
-    f.read(&byte, 1);
-    byte = static_cast<char>(byte ^ 0x40);
-    f.seekp(at);
-    f.write(&byte, 1);
     f.close();
+    ASSERT_GT(first_commit, 0);
+    ASSERT_GT(frames, first_commit + 1);
 
-    Logged log;
-    auto store = hm::PrefStore::open(copy / "prefs.db", log.sink());
-    EXPECT_EQ(store->get_int("TotalScore"), 2) << "the last save before the damage";
-    const std::string said = "the journal is damaged at frame " + std::to_string(first_commit + 1) +
-                             "; 2 later saves in it could not be read";
-    EXPECT_EQ(log.count(said), 1u)
-        << (log.lines.empty() ? std::string("no line") : log.lines.front());
+    struct Damage {
+        const char* what;
+        int frame;        ///< the frame whose page gets one bit flipped
+        int32_t holds;    ///< the store's value after the reopen
+        std::string said; ///< the line the reopen logs ("" for none)
+    };
+    const Damage damages[] = {
+        {"the second save's page flipped", first_commit + 1, 2,
+         "the journal is damaged at frame " + std::to_string(first_commit + 1) +
+             "; 2 later saves in it could not be read"},
+        // The game killed between a frame's header and its page, over an older page: the last
+        // save never finished, so nothing is lost and nothing is said.
+        {"the last frame torn", frames, 3, ""},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        const fs::path copy = dir.path() / ("copy" + std::to_string(d.frame));
+        fs::create_directory(copy);
+        fs::copy_file(left / "prefs.db", copy / "prefs.db");
+        fs::copy_file(left / "prefs.db-wal", copy / "prefs.db-wal");
+        std::fstream w(copy / "prefs.db-wal", std::ios::binary | std::ios::in | std::ios::out);
+        const std::streamoff at = 32 + (d.frame - 1) * frame + 24 + 100;
+        w.seekg(at);
+        char byte = 0;
+        w.read(&byte, 1);
+        byte = static_cast<char>(byte ^ 0x40);
+        w.seekp(at);
+        w.write(&byte, 1);
+        w.close();
+
+        Logged log;
+        auto store = hm::PrefStore::open(copy / "prefs.db", log.sink());
+        EXPECT_EQ(store->get_int("TotalScore"), d.holds) << "the last whole save";
+        if (d.said.empty()) {
+            EXPECT_EQ(log.count("the journal is damaged"), 0u) << log.lines.front();
+        } else {
+            EXPECT_EQ(log.count(d.said), 1u)
+                << (log.lines.empty() ? std::string("no line") : log.lines.front());
+        }
+    }
 }
 
 } // namespace

@@ -127,17 +127,53 @@ uint32_t big_endian(const unsigned char* p)
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
+uint32_t little_endian(const unsigned char* p)
+{
+    return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | uint32_t{p[0]};
+}
+
+/// The journal's running checksum: pairs of 32-bit words, in the byte order its magic names.
+void journal_checksum(const unsigned char* data, size_t size, bool big, uint32_t sum[2])
+{
+    for (size_t i = 0; i + 8 <= size; i += 8) {
+        const uint32_t a = big ? big_endian(data + i) : little_endian(data + i);
+        const uint32_t b = big ? big_endian(data + i + 4) : little_endian(data + i + 4);
+        sum[0] += a + sum[1];
+        sum[1] += b + sum[0];
+    }
+}
+
 /// The frames of a journal file that belong to its current generation (their salts match the
-/// header's), and which of them end a save. The database replays frames up to the first bad
-/// one; saves that end after it are lost.
+/// header's), which of them end a save, and which are whole. The database replays frames up to
+/// the first one that is not whole; saves that end after it are lost.
 struct JournalScan {
-    std::vector<uint64_t> commit_frames; // 1-based numbers of the frames that end a save
-    /// Saves that end after frame `replayed`.
-    uint64_t commits_after(uint64_t replayed) const
+    struct Frame {
+        bool commit; ///< ends a save
+        bool whole;  ///< its checksum, taken on from the frame before, matches
+    };
+    std::vector<Frame> frames;
+
+    /// Finished saves that a replay of `replayed` frames dropped. A journal whose frames stop
+    /// being whole at the replay point and never are again ends in the save that was being
+    /// written when the game stopped (a frame's header written, its page not yet): that save
+    /// never finished, so nothing was lost. Whole frames after a broken one mean damage, and
+    /// every save that ends from the broken frame on is lost.
+    uint64_t lost_saves(uint64_t replayed) const
     {
+        size_t broken = replayed; // frames of the unfinished save before it may be whole
+        while (broken < frames.size() && frames[broken].whole) {
+            ++broken;
+        }
+        bool whole_after = false;
+        for (size_t i = broken + 1; i < frames.size(); ++i) {
+            whole_after = whole_after || frames[i].whole;
+        }
+        if (!whole_after) {
+            return 0;
+        }
         uint64_t n = 0;
-        for (uint64_t f : commit_frames) {
-            n += f > replayed;
+        for (size_t i = replayed; i < frames.size(); ++i) {
+            n += frames[i].commit;
         }
         return n;
     }
@@ -156,15 +192,20 @@ JournalScan scan_journal(const fs::path& wal)
         const uint32_t page_size = big_endian(header + 8);
         if ((magic == 0x377f0682 || magic == 0x377f0683) && page_size >= 512 &&
             page_size <= 65536) {
+            const bool big = magic & 1;
+            uint32_t before[2] = {big_endian(header + 24), big_endian(header + 28)};
             std::vector<unsigned char> frame(24 + page_size);
-            for (uint64_t n = 1; std::fread(frame.data(), 1, frame.size(), f) == frame.size();
-                 ++n) {
+            while (std::fread(frame.data(), 1, frame.size(), f) == frame.size()) {
                 if (std::memcmp(frame.data() + 8, header + 16, 8) != 0) {
                     break; // an older generation's frame: not part of this journal
                 }
-                if (big_endian(frame.data() + 4) != 0) {
-                    scan.commit_frames.push_back(n);
-                }
+                uint32_t sum[2] = {before[0], before[1]};
+                journal_checksum(frame.data(), 8, big, sum);
+                journal_checksum(frame.data() + 24, page_size, big, sum);
+                before[0] = big_endian(frame.data() + 16);
+                before[1] = big_endian(frame.data() + 20);
+                scan.frames.push_back({big_endian(frame.data() + 4) != 0,
+                                       sum[0] == before[0] && sum[1] == before[1]});
             }
         }
     }
@@ -787,7 +828,7 @@ bool PrefStore::open_existing(Load load, std::string& why, bool& corrupt)
     if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied) ==
             SQLITE_OK &&
         frames >= 0) {
-        const uint64_t lost = journal.commits_after(static_cast<uint64_t>(frames));
+        const uint64_t lost = journal.lost_saves(static_cast<uint64_t>(frames));
         if (lost > 0) {
             log("prefs: " + path_text(file_) + ": the journal is damaged at frame " +
                 std::to_string(frames + 1) + "; " + std::to_string(lost) +
