@@ -78,6 +78,7 @@ TEST(FrameCost, TheResultDialogAtTimeScaleZeroMovesNothingAndRebuildsNothing)
         EXPECT_EQ(s.batch_rebuilds, 0) << "frame " << i;
         EXPECT_EQ(s.batch_updates, 0) << "frame " << i;
         EXPECT_EQ(s.ui_rebuilds, 0) << "frame " << i;
+        EXPECT_EQ(s.ui_updates, 0) << "frame " << i;
         EXPECT_EQ(ui->laid_out_last_frame(), 0) << "frame " << i;
         EXPECT_EQ(ui->drawn_last_frame(), 0) << "frame " << i;
     }

@@ -30,6 +30,7 @@ struct RenderStats {
     int triangles = 0;
     int ui_items = 0;
     int ui_rebuilds = 0; ///< 1 when the UI's geometry was rebuilt (its draw list changed)
+    int ui_updates = 0;  ///< UI items whose vertices were rewritten in place instead
 };
 
 class RenderSystem : public EngineSystem {

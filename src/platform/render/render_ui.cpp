@@ -107,18 +107,144 @@ void push_radial(std::vector<UiVertex>& out, const UiQuad& q, glm::vec4 c, float
 
 } // namespace
 
+namespace {
+
+/// Where an item's vertices go: its texture, font and clip, and whether it draws at all.
+struct UiItemKey {
+    const Texture* texture = nullptr;
+    const Font* font = nullptr;
+    glm::vec4 clip{0.0f, 0.0f, -1.0f, -1.0f};
+    bool drawn = false;
+};
+
+UiItemKey key_of(const UiDrawList::Item& item)
+{
+    UiItemKey k;
+    if (const auto* q = std::get_if<UiQuad>(&item)) {
+        k.drawn = q->color.a > 0.0f && q->rect.z > 0.0f && q->rect.w > 0.0f;
+        k.texture = q->texture;
+        k.clip = q->clip;
+    } else if (const auto* t = std::get_if<UiText>(&item)) {
+        k.drawn = !t->text.empty() && t->color.a > 0.0f;
+        if (k.drawn) {
+            k.font = &Font::for_text(t->bold, t->icon);
+        }
+        k.clip = t->clip;
+    }
+    return k;
+}
+
+bool same_key(const UiItemKey& a, const UiItemKey& b)
+{
+    return a.drawn == b.drawn && a.texture == b.texture && a.font == b.font &&
+           same_clip(a.clip, b.clip);
+}
+
+/// The item's vertices, added to out (a drawn item only).
+void push_item(std::vector<render_detail::UiVertex>& out, const UiDrawList::Item& item)
+{
+    if (const auto* q = std::get_if<UiQuad>(&item)) {
+        const float kind = q->texture ? 1.0f : 0.0f;
+        const glm::vec4 c = q->color.vec4();
+        const float amount = std::clamp(q->fill_amount, 0.0f, 1.0f);
+        glm::vec4 r = q->rect;
+        glm::vec4 uv = q->uv;
+        switch (q->fill_method) {
+        case kUiFillHorizontal:
+            if (q->fill_origin == 1) {
+                r.x += r.z * (1.0f - amount);
+                uv.x += (uv.z - uv.x) * (1.0f - amount);
+            } else {
+                uv.z = uv.x + (uv.z - uv.x) * amount;
+            }
+            r.z *= amount;
+            push_quad(out, r, uv, c, kind);
+            break;
+        case kUiFillVertical:
+            if (q->fill_origin == 1) { // from the top
+                uv.w = uv.y + (uv.w - uv.y) * amount;
+            } else {
+                r.y += r.w * (1.0f - amount);
+                uv.y += (uv.w - uv.y) * (1.0f - amount);
+            }
+            r.w *= amount;
+            push_quad(out, r, uv, c, kind);
+            break;
+        case kUiFillRadial360:
+            push_radial(out, *q, c, kind);
+            break;
+        default:
+            if (q->corner_radius > 0.0f || q->softness > 0.0f || q->outline > 0.0f) {
+                push_rounded(out, *q, c, kind);
+            } else {
+                push_quad(out, r, uv, c, kind);
+            }
+            break;
+        }
+    } else if (const auto* t = std::get_if<UiText>(&item)) {
+        const Font& font = Font::for_text(t->bold, t->icon);
+        const glm::vec4 c = t->color.vec4();
+        for (const PlacedGlyph& g : font.layout_cached(*t)) {
+            push_quad(out, g.rect, g.uv, c, 2.0f);
+        }
+    }
+}
+
+uint64_t atlas_stamp()
+{
+    uint64_t sum = 0;
+    for (bool bold : {false, true}) {
+        for (bool icon : {false, true}) {
+            sum += Font::for_text(bold, icon).atlas_version();
+        }
+    }
+    return sum;
+}
+
+} // namespace
+
+bool RenderSystem::Impl::patch_ui()
+{
+    // Only items whose place in the vertex list stays (same length, same texture, font and
+    // clip, so the same draw calls) are rewritten; anything else is a rebuild.
+    const auto now = ui.items();
+    const auto built = ui_built.items();
+    if (!ui_geometry_valid || now.size() != built.size() || atlas_stamp() != ui_built_atlases) {
+        return false;
+    }
+    int changed = 0;
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (now[i] == built[i]) {
+            continue;
+        }
+        if (!same_key(key_of(now[i]), key_of(built[i]))) {
+            return false;
+        }
+        ui_scratch.clear();
+        if (key_of(now[i]).drawn) {
+            push_item(ui_scratch, now[i]);
+        }
+        if (ui_scratch.size() != ui_item_count[i]) {
+            return false;
+        }
+        std::copy(ui_scratch.begin(), ui_scratch.end(),
+                  ui_vertices.begin() + static_cast<std::ptrdiff_t>(ui_item_first[i]));
+        ui_built.set(i, now[i]);
+        ++changed;
+    }
+    if (atlas_stamp() != ui_built_atlases) {
+        return false; // a changed text added glyphs: what was placed before may have moved
+    }
+    if (changed > 0) {
+        ui_uploaded = false;
+        building.ui_updates += changed;
+    }
+    return true;
+}
+
 void RenderSystem::Impl::build_ui()
 {
-    auto atlas_stamp = [] {
-        uint64_t sum = 0;
-        for (bool bold : {false, true}) {
-            for (bool icon : {false, true}) {
-                sum += Font::for_text(bold, icon).atlas_version();
-            }
-        }
-        return sum;
-    };
-    if (ui_geometry_valid && atlas_stamp() == ui_built_atlases && ui == ui_built) {
+    if (patch_ui()) {
         building.ui_items = static_cast<int>(ui.size());
         building.draw_calls += static_cast<int>(ui_segments.size());
         return;
@@ -129,84 +255,37 @@ void RenderSystem::Impl::build_ui()
     ++building.ui_rebuilds;
     ui_vertices.clear();
     ui_segments.clear();
-    auto segment_for = [&](const Texture* tex, const Font* font,
-                           const glm::vec4& clip) -> UiSegment& {
+    ui_item_first.assign(ui.size(), 0);
+    ui_item_count.assign(ui.size(), 0);
+    auto segment_for = [&](const UiItemKey& k) -> UiSegment& {
         if (!ui_segments.empty()) {
             UiSegment& s = ui_segments.back();
-            const bool tex_ok = !tex || !s.texture || s.texture == tex;
-            const bool font_ok = !font || !s.font || s.font == font;
-            if (tex_ok && font_ok && same_clip(s.clip, clip)) {
-                if (tex) {
-                    s.texture = tex;
+            const bool tex_ok = !k.texture || !s.texture || s.texture == k.texture;
+            const bool font_ok = !k.font || !s.font || s.font == k.font;
+            if (tex_ok && font_ok && same_clip(s.clip, k.clip)) {
+                if (k.texture) {
+                    s.texture = k.texture;
                 }
-                if (font) {
-                    s.font = font;
+                if (k.font) {
+                    s.font = k.font;
                 }
                 return s;
             }
         }
-        ui_segments.push_back({tex, font, clip, ui_vertices.size(), 0});
+        ui_segments.push_back({k.texture, k.font, k.clip, ui_vertices.size(), 0});
         return ui_segments.back();
     };
-    for (const UiDrawList::Item& item : ui.items()) {
-        const size_t before = ui_vertices.size();
-        UiSegment* seg = nullptr;
-        if (const auto* q = std::get_if<UiQuad>(&item)) {
-            if (q->color.a <= 0.0f || q->rect.z <= 0.0f || q->rect.w <= 0.0f) {
-                continue;
-            }
-            seg = &segment_for(q->texture, nullptr, q->clip);
-            const float kind = q->texture ? 1.0f : 0.0f;
-            const glm::vec4 c = q->color.vec4();
-            const float amount = std::clamp(q->fill_amount, 0.0f, 1.0f);
-            glm::vec4 r = q->rect;
-            glm::vec4 uv = q->uv;
-            switch (q->fill_method) {
-            case kUiFillHorizontal:
-                if (q->fill_origin == 1) {
-                    r.x += r.z * (1.0f - amount);
-                    uv.x += (uv.z - uv.x) * (1.0f - amount);
-                } else {
-                    uv.z = uv.x + (uv.z - uv.x) * amount;
-                }
-                r.z *= amount;
-                push_quad(ui_vertices, r, uv, c, kind);
-                break;
-            case kUiFillVertical:
-                if (q->fill_origin == 1) { // from the top
-                    uv.w = uv.y + (uv.w - uv.y) * amount;
-                } else {
-                    r.y += r.w * (1.0f - amount);
-                    uv.y += (uv.w - uv.y) * (1.0f - amount);
-                }
-                r.w *= amount;
-                push_quad(ui_vertices, r, uv, c, kind);
-                break;
-            case kUiFillRadial360:
-                push_radial(ui_vertices, *q, c, kind);
-                break;
-            default:
-                if (q->corner_radius > 0.0f || q->softness > 0.0f || q->outline > 0.0f) {
-                    push_rounded(ui_vertices, *q, c, kind);
-                } else {
-                    push_quad(ui_vertices, r, uv, c, kind);
-                }
-                break;
-            }
-        } else if (const auto* t = std::get_if<UiText>(&item)) {
-            if (t->text.empty() || t->color.a <= 0.0f) {
-                continue;
-            }
-            const Font& font = Font::for_text(t->bold, t->icon);
-            seg = &segment_for(nullptr, &font, t->clip);
-            const glm::vec4 c = t->color.vec4();
-            for (const PlacedGlyph& g : font.layout_cached(*t)) {
-                push_quad(ui_vertices, g.rect, g.uv, c, 2.0f);
-            }
+    const auto items = ui.items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const UiItemKey k = key_of(items[i]);
+        ui_item_first[i] = ui_vertices.size();
+        if (!k.drawn) {
+            continue;
         }
-        if (seg) {
-            seg->count += ui_vertices.size() - before;
-        }
+        UiSegment& seg = segment_for(k);
+        push_item(ui_vertices, items[i]);
+        ui_item_count[i] = ui_vertices.size() - ui_item_first[i];
+        seg.count += ui_item_count[i];
     }
     ui_segments.erase(std::remove_if(ui_segments.begin(), ui_segments.end(),
                                      [](const UiSegment& s) { return s.count == 0; }),

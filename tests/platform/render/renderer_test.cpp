@@ -290,17 +290,28 @@ TEST_F(RenderWorld, UiItemsCountAsDrawsAndAreClearedEachFrame)
     EXPECT_TRUE(rs.ui().empty());
     EXPECT_EQ(rs.stats_last_frame().ui_rebuilds, 1);
 
-    // The same list again keeps last frame's geometry; any change builds it anew.
+    // The same list again keeps last frame's geometry; an item that moved or changed in place
+    // has just its vertices rewritten; one of another length, or that appears, builds it anew.
     struct Frame {
         const char* text;
+        float quad_x;
+        float empty_w;
         int rebuilds;
+        int updates;
     };
-    for (const Frame f : {Frame{"Hello", 0}, Frame{"Hello", 0}, Frame{"Hello!", 1}}) {
+    const Frame frames[] = {
+        {"Hello", 10, 0, 0, 0},  {"Hello", 10, 0, 0, 0},  {"Hello", 30, 0, 0, 1},
+        {"olleH", 30, 0, 0, 1},  {"Hello!", 30, 0, 1, 0}, {"Hello!", 30, 5, 1, 0},
+        {"Hello!", 10, 5, 0, 1},
+    };
+    for (const Frame& f : frames) {
+        q.rect.x = f.quad_x;
         rs.ui().quad(q);
         rs.ui().text({f.text, {10, 40, 200, 30}, 20.0f});
-        rs.ui().rect({0, 0, 0, 10}, Color::red());
+        rs.ui().rect({0, 0, f.empty_w, 10}, Color::red());
         world.frame();
-        EXPECT_EQ(rs.stats_last_frame().ui_rebuilds, f.rebuilds) << f.text;
+        EXPECT_EQ(rs.stats_last_frame().ui_rebuilds, f.rebuilds) << f.text << " " << f.quad_x;
+        EXPECT_EQ(rs.stats_last_frame().ui_updates, f.updates) << f.text << " " << f.quad_x;
         EXPECT_EQ(rs.stats_last_frame().ui_items, 3) << f.text;
         EXPECT_EQ(rs.draw_calls_last_frame(), 1) << f.text;
     }

@@ -216,6 +216,11 @@ struct RenderSystem::Impl {
     /// whose UI is the same keeps the geometry (and its upload).
     UiDrawList ui_built;
     uint64_t ui_built_atlases = 0;
+    /// Each item's vertices in ui_vertices, so an item that changed in place is rewritten
+    /// without building the rest again.
+    std::vector<size_t> ui_item_first;
+    std::vector<size_t> ui_item_count;
+    std::vector<UiVertex> ui_scratch; ///< one item's vertices, rebuilt
     bool ui_geometry_valid = false;
     bool ui_uploaded = false;
 
@@ -297,6 +302,9 @@ struct RenderSystem::Impl {
     void draw_camera(const Camera& cam, bool first);
     void issue(const Draw& d);
     void build_ui();
+    /// Rewrites the vertices of the items that changed since the last build, when all of them
+    /// keep their length and draw call; false when the UI needs a whole build.
+    bool patch_ui();
     void draw_ui();
     void collect_garbage();
 };
