@@ -89,6 +89,8 @@ const Color kDark = Color::rgb8(35, 35, 38);
 const Color kGlass = Color::rgb8(150, 200, 225);
 const Color kWood = Color::rgb8(120, 85, 50);
 const Color kStraw = Color::rgb8(225, 195, 110);
+const Color kTimber = Color::rgb8(150, 108, 66);
+const Color kBurlap = Color::rgb8(196, 170, 120);
 
 std::shared_ptr<hm::Texture> hatch_texture()
 {
@@ -134,6 +136,229 @@ std::shared_ptr<hm::Material> textured(std::shared_ptr<hm::Texture> tex, glm::ve
 
 } // namespace
 
+std::shared_ptr<Mesh> gate_post()
+{
+    static auto m = [] {
+        Builder b;
+        b.box({0, 1.5f, 0}, {0.34f, 3.0f, 0.34f}, kTimber);
+        b.box({0, 3.08f, 0}, {0.44f, 0.16f, 0.44f}, kWood);         // cap
+        b.box({0, 2.3f, 0}, {0.36f, 0.22f, 0.36f}, Color::white()); // reflector band
+        b.box({0, 0.12f, 0}, {0.5f, 0.24f, 0.5f}, kSteel);          // foot
+        return b.done();
+    }();
+    return m;
+}
+
+std::shared_ptr<Mesh> gate_rail(Color paint)
+{
+    Builder b;
+    b.box({0, 3.0f, 0}, {7.3f, 0.22f, 0.22f}, kTimber);
+    b.box({0, 2.45f, 0}, {7.0f, 0.14f, 0.14f}, kTimber);
+    // Braces from the posts to the rail, as a farm gate's frame.
+    b.box({-3.0f, 2.72f, 0}, {0.12f, 0.8f, 0.12f}, kWood, {0, 0, 45});
+    b.box({3.0f, 2.72f, 0}, {0.12f, 0.8f, 0.12f}, kWood, {0, 0, -45});
+    b.box({0, 3.55f, 0}, {2.6f, 0.8f, 0.08f}, paint); // the board over the gap
+    b.box({0, 3.55f, 0}, {2.8f, 0.9f, 0.06f}, Color::white());
+    for (int i = 0; i < 7; ++i) {
+        const float x = -3.0f + 1.0f * static_cast<float>(i);
+        b.box({x, 2.72f, 0}, {0.34f, 0.42f, 0.04f}, i % 2 ? Color::white() : paint,
+              {0, 0, 45}); // pennants hanging off the lower rail
+    }
+    return b.done();
+}
+
+std::shared_ptr<Mesh> gate_ring(Color paint)
+{
+    Builder b;
+    constexpr int kSegments = 24;
+    constexpr float kRadius = 4.5f;
+    for (int i = 0; i < kSegments; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(kSegments);
+        b.box({kRadius * std::sin(a), 0.04f, kRadius * std::cos(a)}, {0.3f, 0.06f, 0.9f},
+              i % 2 ? Color::white() : paint, {0, glm::degrees(a), 0});
+    }
+    return b.done();
+}
+
+std::shared_ptr<Mesh> bay_pad()
+{
+    static auto m = [] {
+        Builder b;
+        b.box({0, 0.02f, 0}, {4.4f, 0.04f, 6.6f}, Color::rgb8(150, 145, 135)); // gravel
+        for (int i = 0; i < 18; ++i) {
+            // Stones of a darker grey scattered over it, so it reads as gravel up close.
+            const float x = -1.9f + 3.8f * static_cast<float>((i * 7) % 11) / 10.0f;
+            const float z = -3.0f + 6.0f * static_cast<float>((i * 5) % 17) / 16.0f;
+            b.box({x, 0.045f, z}, {0.18f, 0.03f, 0.14f}, Color::rgb8(110, 106, 100),
+                  {0, static_cast<float>(i * 37), 0});
+        }
+        for (float x : {-2.3f, 2.3f}) {
+            b.box({x, 0.08f, 0}, {0.2f, 0.16f, 6.8f}, kTimber); // kerbs
+        }
+        b.box({0, 0.08f, -3.4f}, {4.8f, 0.16f, 0.2f}, kTimber);
+        return b.done();
+    }();
+    return m;
+}
+
+std::shared_ptr<Mesh> bollard()
+{
+    static auto m = [] {
+        Builder b;
+        for (int i = 0; i < 4; ++i) {
+            b.cylinder({0, 0.15f + 0.3f * static_cast<float>(i), 0}, 0.12f, 0.3f,
+                       i % 2 ? Color::white() : Color::rgb8(250, 200, 30));
+        }
+        b.sphere({0, 1.22f, 0}, vec3(0.26f), Color::rgb8(230, 70, 40));
+        return b.done();
+    }();
+    return m;
+}
+
+std::shared_ptr<Mesh> bay_line(float length)
+{
+    Builder b;
+    b.box({0, 0.06f, 0}, {0.2f, 0.03f, length}, Color::rgb8(250, 210, 40));
+    return b.done();
+}
+
+namespace {
+
+/// A wooden crate with slats, `size` wide, its bottom at `p`.
+void crate(Builder& b, vec3 p, float size)
+{
+    b.box(p + vec3(0, size * 0.5f, 0), vec3(size), Color::rgb8(196, 150, 90));
+    for (float y : {0.2f, 0.5f, 0.8f}) {
+        b.box(p + vec3(0, size * y, 0), {size * 1.02f, size * 0.1f, size * 1.02f}, kWood);
+    }
+    b.box(p + vec3(0, size * 1.01f, 0), {size * 0.6f, 0.02f, size * 0.2f},
+          Color::rgb8(200, 60, 40)); // the packer's stripe
+}
+
+/// A filled sack lying on its side, its bottom at `p`.
+void sack(Builder& b, vec3 p, float yaw)
+{
+    b.sphere(p + vec3(0, 0.28f, 0), {0.75f, 0.5f, 1.1f}, kBurlap);
+    b.box(p + vec3(0, 0.3f, 0.5f), {0.25f, 0.2f, 0.2f}, Color::rgb8(160, 130, 80), {0, yaw, 0});
+}
+
+/// A pallet, `w` x `d`, 0.15 high.
+void pallet(Builder& b, vec3 p, float w, float d)
+{
+    b.box(p + vec3(0, 0.12f, 0), {w, 0.05f, d}, kTimber);
+    for (float x : {-0.4f, 0.0f, 0.4f}) {
+        b.box(p + vec3(x * w, 0.05f, 0), {0.12f, 0.1f, d}, kWood);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<Mesh> cargo_stack(Cargo cargo)
+{
+    Builder b;
+    switch (cargo) {
+    case Cargo::Hay: // round bales, three below and two above
+        for (int i = 0; i < 3; ++i) {
+            b.cylinder({-1.3f + 1.3f * static_cast<float>(i), 0.7f, 0}, 0.7f, 1.2f, kStraw,
+                       {0, 0, 90});
+        }
+        for (int i = 0; i < 2; ++i) {
+            b.cylinder({-0.65f + 1.3f * static_cast<float>(i), 1.9f, 0}, 0.7f, 1.2f, kStraw,
+                       {0, 0, 90});
+        }
+        break;
+    case Cargo::Grain: // sacks on two pallets
+        pallet(b, {-0.8f, 0, 0}, 1.4f, 1.4f);
+        pallet(b, {0.8f, 0, 0}, 1.4f, 1.4f);
+        for (int i = 0; i < 6; ++i) {
+            const float x = (i % 2 ? 0.8f : -0.8f) + (i % 3 - 1) * 0.2f;
+            sack(b, {x, 0.15f + 0.45f * static_cast<float>(i / 2), (i % 3 - 1) * 0.3f},
+                 static_cast<float>(i * 40));
+        }
+        break;
+    case Cargo::Crates: // crates on a pallet, two layers
+        pallet(b, {0, 0, 0}, 2.6f, 1.4f);
+        for (int i = 0; i < 3; ++i) {
+            crate(b, {-0.85f + 0.85f * static_cast<float>(i), 0.15f, 0}, 0.8f);
+        }
+        crate(b, {-0.42f, 0.95f, 0}, 0.8f);
+        crate(b, {0.42f, 0.95f, 0}, 0.8f);
+        break;
+    }
+    return b.done();
+}
+
+std::shared_ptr<Mesh> cargo_load(Cargo cargo)
+{
+    Builder b;
+    switch (cargo) {
+    case Cargo::Hay:
+        b.cylinder({0, 0, 0}, 0.55f, 1.3f, kStraw, {0, 0, 90});
+        b.cylinder({0, 0, 0}, 0.57f, 0.1f, Color::rgb8(190, 160, 80), {0, 0, 90});
+        break;
+    case Cargo::Grain:
+        sack(b, {-0.38f, -0.45f, 0}, 0.0f);
+        sack(b, {0.38f, -0.45f, 0}, 30.0f);
+        sack(b, {0.0f, -0.05f, 0}, 70.0f);
+        break;
+    case Cargo::Crates:
+        crate(b, {-0.38f, -0.5f, 0}, 0.72f);
+        crate(b, {0.38f, -0.5f, 0}, 0.72f);
+        crate(b, {0.0f, 0.22f, 0}, 0.62f);
+        break;
+    }
+    return b.done();
+}
+
+std::shared_ptr<Mesh> cargo_drop(Cargo cargo)
+{
+    Builder b;
+    switch (cargo) {
+    case Cargo::Hay: // a hay rack: a slatted wooden feeder under a little roof
+        b.box({0, 0.5f, 0}, {3.0f, 0.2f, 1.4f}, kTimber);
+        for (int i = 0; i < 9; ++i) {
+            const float x = -1.4f + 0.35f * static_cast<float>(i);
+            b.box({x, 1.0f, 0.55f}, {0.08f, 1.0f, 0.08f}, kWood);
+            b.box({x, 1.0f, -0.55f}, {0.08f, 1.0f, 0.08f}, kWood);
+        }
+        for (float x : {-1.5f, 1.5f}) {
+            b.box({x, 1.1f, 0}, {0.18f, 2.2f, 1.5f}, kTimber);
+        }
+        b.box({0, 2.3f, 0}, {3.4f, 0.12f, 1.9f}, Color::rgb8(110, 60, 40), {10, 0, 0});
+        b.cylinder({0, 1.0f, 0}, 0.45f, 2.6f, kStraw, {0, 0, 90});
+        break;
+    case Cargo::Grain: // a grain hopper on legs
+        for (float x : {-0.9f, 0.9f}) {
+            for (float z : {-0.9f, 0.9f}) {
+                b.box({x, 1.0f, z}, {0.15f, 2.0f, 0.15f}, kSteel);
+            }
+        }
+        b.box({0, 2.6f, 0}, {2.2f, 1.2f, 2.2f}, Color::rgb8(200, 205, 210));
+        b.box({0, 1.8f, 0}, {1.2f, 0.6f, 1.2f}, Color::rgb8(170, 175, 180));
+        b.box({0, 3.25f, 0}, {2.3f, 0.1f, 2.3f}, Color::rgb8(200, 60, 40));
+        break;
+    case Cargo::Crates: // a market cart with an awning
+        b.box({0, 0.9f, 0}, {2.2f, 0.15f, 3.2f}, kTimber);
+        for (float x : {-1.05f, 1.05f}) {
+            b.box({x, 1.2f, 0}, {0.1f, 0.5f, 3.2f}, kWood);
+            b.cylinder({x * 1.12f, 0.55f, 0.6f}, 0.55f, 0.14f, kWood, {0, 0, 90});
+            b.cylinder({x * 1.12f, 0.55f, 0.6f}, 0.2f, 0.16f, kDark, {0, 0, 90});
+            for (float z : {-1.5f, 1.5f}) {
+                b.box({x, 2.0f, z}, {0.1f, 2.2f, 0.1f}, kWood);
+            }
+        }
+        b.box({0, 0.9f, -1.9f}, {0.12f, 0.12f, 1.4f}, kWood); // shafts
+        for (int i = 0; i < 6; ++i) {
+            // A striped awning over the stall.
+            b.box({-0.92f + 0.37f * static_cast<float>(i), 3.15f, 0}, {0.37f, 0.08f, 3.4f},
+                  i % 2 ? Color::white() : Color::rgb8(200, 60, 40));
+        }
+        crate(b, {-0.5f, 0.98f, 0.8f}, 0.6f);
+        break;
+    }
+    return b.done();
+}
+
 hm::Color mode_color(int mode)
 {
     static const std::array<Color, 5> colors = {
@@ -145,8 +370,12 @@ hm::Color mode_color(int mode)
 std::shared_ptr<Mesh> tractor_body(int model)
 {
     model = std::clamp(model, 0, 3);
-    const Color paint = kTractorPaint[static_cast<size_t>(model)];
-    const float s = 1.0f + 0.12f * static_cast<float>(model);
+    return tractor_body(kTractorPaint[static_cast<size_t>(model)],
+                        1.0f + 0.12f * static_cast<float>(model), model >= 2);
+}
+
+std::shared_ptr<Mesh> tractor_body(Color paint, float s, bool front_weights)
+{
     Builder b;
     b.box({0, 0.55f * s, 0.2f * s}, vec3(1.2f, 0.5f, 3.2f) * s, kSteel);   // frame
     b.box({0, 1.0f * s, 0.9f * s}, vec3(1.1f, 0.75f, 1.9f) * s, paint);    // bonnet
@@ -163,7 +392,7 @@ std::shared_ptr<Mesh> tractor_body(int model)
     }
     b.cylinder({0.4f * s, 1.9f * s, 1.4f * s}, 0.07f * s, 0.9f * s, kDark); // exhaust
     b.box({0, 1.5f * s, 1.6f * s}, vec3(0.3f, 0.05f, 0.3f) * s, Color::rgb8(250, 230, 120));
-    if (model >= 2) {
+    if (front_weights) {
         b.box({0, 0.6f * s, 2.0f * s}, vec3(1.3f, 0.4f, 0.4f) * s, kSteel); // front weights
     }
     return b.done();

@@ -14,6 +14,8 @@ namespace art {
 
 /// The four campaign tractors, 0 (small, red) .. 3 (big, yellow).
 std::shared_ptr<hm::Mesh> tractor_body(int model);
+/// The same tractor in a paint of its own (the kit's tractors), at size `s` (1: the smallest).
+std::shared_ptr<hm::Mesh> tractor_body(hm::Color paint, float s, bool front_weights);
 /// One wheel along the X axis (a tractor's wheels are separate children).
 std::shared_ptr<hm::Mesh> wheel(float radius, float width);
 
@@ -66,6 +68,30 @@ std::shared_ptr<hm::Material> water();
 std::shared_ptr<hm::Texture> todo_texture();
 std::shared_ptr<hm::Texture> hollow_square();
 std::shared_ptr<hm::Texture> filled_square();
+
+// The kit's farm tasks. Each stands on its own ground (y = 0 at the bottom).
+
+/// A gate post: a squared timber post with a cap and a white reflector band, 3.2 high.
+std::shared_ptr<hm::Mesh> gate_post();
+/// The gate's top rail between two posts 7 apart, with a board and pennants in `paint`.
+std::shared_ptr<hm::Mesh> gate_rail(hm::Color paint);
+/// Dashes on the ground round a gate (radius 4.5), `paint` and white in turn.
+std::shared_ptr<hm::Mesh> gate_ring(hm::Color paint);
+/// A gravel pad with a kerb of timber, 4.4 x 6.6: the floor of a parking bay.
+std::shared_ptr<hm::Mesh> bay_pad();
+/// A short striped bollard at a corner of a bay.
+std::shared_ptr<hm::Mesh> bollard();
+/// One painted line of a bay, `length` long along Z (turned for the cross lines).
+std::shared_ptr<hm::Mesh> bay_line(float length);
+
+/// What a kit delivery carries.
+enum class Cargo { Hay, Grain, Crates };
+/// The load waiting at the pick-up: a stack of it, about 3 x 3.
+std::shared_ptr<hm::Mesh> cargo_stack(Cargo cargo);
+/// The load as it rides on the tractor, about 1.5 x 1.2.
+std::shared_ptr<hm::Mesh> cargo_load(Cargo cargo);
+/// Where it is delivered: a hay rack, a grain hopper, a market cart.
+std::shared_ptr<hm::Mesh> cargo_drop(Cargo cargo);
 
 /// The colour of crop mode m, for UI accents.
 hm::Color mode_color(int mode);

@@ -3,9 +3,11 @@
 // pause, objective, cut-scene skip, extra-time offer, failed and complete dialogs).
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
+#include "art/art.hpp"
 #include "art/sounds.hpp"
 #include "audio/SafeAera.hpp"
 #include "frontend/StarRow.hpp"
@@ -37,49 +39,69 @@ namespace {
 
 constexpr float kFarmHalfSize = 55.0f;
 
-void mesh_on(hm::GameObject& obj, std::shared_ptr<hm::Mesh> mesh, hm::Color color)
+/// An object showing one of the campaign's painted meshes.
+hm::GameObject& painted(hm::Scene& scene, hm::GameObject& parent, std::string name,
+                        std::shared_ptr<hm::Mesh> mesh, glm::vec3 at, float yaw = 0.0f)
 {
-    obj.add<hm::MeshRenderer>(std::move(mesh), hm::Material::colored(color));
+    hm::GameObject& obj = scene.create(std::move(name), &parent);
+    obj.set_local_position(at);
+    obj.set_local_euler_angles({0.0f, yaw, 0.0f});
+    obj.add<hm::MeshRenderer>(std::move(mesh), art::painted());
+    return obj;
 }
 
-/// A gate: two posts and a banner, in the level's colour.
+/// The heading, in degrees about Y, of the way from `from` to `to` (0: along +Z).
+float heading_of(glm::vec3 from, glm::vec3 to)
+{
+    const glm::vec2 d{to.x - from.x, to.z - from.z};
+    return glm::length(d) > 0.01f ? glm::degrees(std::atan2(d.x, d.y)) : 0.0f;
+}
+
+/// A farm gate across the way the tractor comes: two timber posts, a rail with the level's
+/// board and pennants, and dashes on the ground round it. Only its place counts for the task.
 hm::GameObject& gate(hm::Scene& scene, hm::GameObject& level, std::string name, glm::vec3 at,
-                     hm::Color color)
+                     float yaw, hm::Color color)
 {
     hm::GameObject& g = scene.create(std::move(name), &level);
     g.set_position(at);
+    g.set_euler_angles({0.0f, yaw, 0.0f});
     for (float side : {-3.5f, 3.5f}) {
-        hm::GameObject& post = scene.create("Post", &g);
-        post.set_local_position({side, 1.5f, 0.0f});
-        mesh_on(post, hm::Mesh::box({0.35f, 3.0f, 0.35f}), color);
+        painted(scene, g, "Post", art::gate_post(), {side, 0.0f, 0.0f});
     }
-    hm::GameObject& banner = scene.create("Banner", &g);
-    banner.set_local_position({0.0f, 3.1f, 0.0f});
-    mesh_on(banner, hm::Mesh::box({7.3f, 0.5f, 0.2f}), color);
-    hm::GameObject& ring = scene.create("Ring", &g);
-    ring.set_local_position({0.0f, 0.03f, 0.0f});
-    mesh_on(ring, hm::Mesh::cylinder(4.5f, 0.05f, 24), hm::Color(color.r, color.g, color.b, 0.35f));
+    painted(scene, g, "Banner", art::gate_rail(color), {0.0f, 0.0f, 0.0f});
+    painted(scene, g, "Ring", art::gate_ring(color), {0.0f, 0.0f, 0.0f});
     return g;
 }
 
-/// A parking bay: a yellow frame on the ground.
+/// A parking bay: painted lines on a gravel pad, a bollard at each corner.
 hm::GameObject& bay(hm::Scene& scene, hm::GameObject& level, glm::vec3 at)
 {
     hm::GameObject& b = scene.create("Bay", &level);
     b.set_position(at);
-    const hm::Color paint = hm::Color::rgb8(250, 210, 40);
+    painted(scene, b, "Pad", art::bay_pad(), {0.0f, 0.0f, 0.0f});
     const struct {
-        glm::vec3 pos, size;
-    } lines[] = {{{-1.8f, 0.03f, 0.0f}, {0.2f, 0.05f, 6.0f}},
-                 {{1.8f, 0.03f, 0.0f}, {0.2f, 0.05f, 6.0f}},
-                 {{0.0f, 0.03f, 3.0f}, {3.8f, 0.05f, 0.2f}},
-                 {{0.0f, 0.03f, -3.0f}, {3.8f, 0.05f, 0.2f}}};
+        glm::vec3 pos;
+        float length, yaw;
+    } lines[] = {{{-1.8f, 0.0f, 0.0f}, 6.0f, 0.0f},
+                 {{1.8f, 0.0f, 0.0f}, 6.0f, 0.0f},
+                 {{0.0f, 0.0f, 3.0f}, 3.8f, 90.0f},
+                 {{0.0f, 0.0f, -3.0f}, 3.8f, 90.0f}};
     for (const auto& l : lines) {
-        hm::GameObject& line = scene.create("Line", &b);
-        line.set_local_position(l.pos);
-        mesh_on(line, hm::Mesh::box(l.size), paint);
+        painted(scene, b, "Line", art::bay_line(l.length), l.pos, l.yaw);
+    }
+    for (float x : {-2.4f, 2.4f}) {
+        for (float z : {-3.5f, 3.5f}) {
+            painted(scene, b, "Bollard", art::bollard(), {x, 0.0f, z});
+        }
     }
     return b;
+}
+
+art::Cargo cargo_of(const std::string& name)
+{
+    return name == "hay"     ? art::Cargo::Hay
+           : name == "grain" ? art::Cargo::Grain
+                             : art::Cargo::Crates;
 }
 
 const art::Theme& kTheme = art::kKitTheme;
@@ -142,9 +164,13 @@ void build_game(hm::Scene& scene)
     tractor.add<hm::BoxCollider>(spec.body_size);
     auto& vehicle = tractor.add<hm::VehicleController>(spec);
     tractor.add<hm::CameraConfig>();
-    hm::GameObject& load = scene.create("Load", &tractor);
-    load.set_local_position({0.0f, 1.4f, -1.9f});
-    mesh_on(load, hm::Mesh::box({1.5f, 1.0f, 1.2f}), hm::Color::rgb8(220, 190, 90));
+    // What a delivery carries, on the tractor's back: the load of the level to be played.
+    const int planned =
+        std::clamp(kSelectedLevel.get(), 0, static_cast<int>(tables.levels.size()) - 1);
+    hm::GameObject& load =
+        painted(scene, tractor, "Load",
+                art::cargo_load(cargo_of(tables.levels[static_cast<size_t>(planned)].cargo)),
+                {0.0f, 1.4f, -1.9f});
     load.set_active(false);
     auto& engine_sound = scene.create("EngineSound", &tractor).add<hm::AudioSource>();
     engine_sound.clip = art::sound("engine");
@@ -326,9 +352,33 @@ void build_game(hm::Scene& scene)
         task.start_heading_deg = def.heading;
         task.farm_half_size = glm::vec2(kFarmHalfSize + 10.0f);
         const hm::Color color = gate_colors[i % 4];
+        const art::Cargo cargo = cargo_of(def.cargo);
+        glm::vec3 from = def.start;
         for (size_t p = 0; p < def.points.size(); ++p) {
-            task.points.push_back(
-                &gate(scene, level, fmt::format("Gate{}", p + 1), def.points[p], color));
+            const float yaw = heading_of(from, def.points[p]);
+            hm::GameObject& g =
+                gate(scene, level, fmt::format("Gate{}", p + 1), def.points[p], yaw, color);
+            task.points.push_back(&g);
+            from = def.points[p];
+            if (task.kind != KitLevelTask::Kind::Deliver || p > 1) {
+                continue;
+            }
+            if (p == 0) {
+                // The load waits beside the pick-up gate and goes with the tractor.
+                painted(scene, g, "Stack", art::cargo_stack(cargo), {6.8f, 0.0f, 0.0f});
+            } else {
+                // Where it goes stays on the farm after the delivery.
+                const glm::vec3 side =
+                    glm::vec3(std::cos(glm::radians(yaw)), 0.0f, -std::sin(glm::radians(yaw)));
+                painted(scene, level, "DropOff", art::cargo_drop(cargo),
+                        def.points[p] + 7.0f * side, yaw);
+            }
+        }
+        // The level's own trees: round-topped, as the fruit trees of an orchard.
+        for (size_t t = 0; t < def.trees.size(); ++t) {
+            painted(scene, level, fmt::format("Tree{}", t + 1),
+                    art::tree(static_cast<int>(t % 2) * 2), def.trees[t],
+                    static_cast<float>(t * 47 % 360));
         }
         if (def.bay) {
             task.bay = &bay(scene, level, *def.bay);

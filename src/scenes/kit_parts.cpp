@@ -119,6 +119,12 @@ KitData parse(const nlohmann::json& j)
         if (l.contains("bay")) {
             level.bay = vec3_of(l.at("bay"));
         }
+        level.cargo = l.value("cargo", level.cargo);
+        if (l.contains("trees")) {
+            for (const auto& t : l.at("trees")) {
+                level.trees.push_back(vec3_of(t));
+            }
+        }
         d.levels.push_back(level);
     }
     const auto& box = j.at("reward_box");
@@ -157,14 +163,12 @@ KitData load()
     return built_in();
 }
 
-hm::GameObject& part(hm::Scene& scene, hm::GameObject& parent, std::string name,
-                     std::shared_ptr<hm::Mesh> mesh, hm::Color color, glm::vec3 at,
-                     glm::vec3 euler = {0.0f, 0.0f, 0.0f})
+hm::GameObject& part_painted(hm::Scene& scene, hm::GameObject& parent, std::string name,
+                             std::shared_ptr<hm::Mesh> mesh, glm::vec3 at)
 {
     hm::GameObject& obj = scene.create(std::move(name), &parent);
     obj.set_local_position(at);
-    obj.set_local_euler_angles(euler);
-    obj.add<hm::MeshRenderer>(std::move(mesh), hm::Material::colored(color));
+    obj.add<hm::MeshRenderer>(std::move(mesh), art::painted());
     return obj;
 }
 
@@ -187,20 +191,18 @@ hm::GameObject& tractor_model(hm::Scene& scene, std::string name, const PlayerDe
     hm::GameObject& root = scene.create(std::move(name), parent);
     hm::GameObject& body = scene.create("Model", &root);
     body.set_local_scale(glm::vec3(player.scale));
-    const hm::Color dark = hm::Color::rgb8(40, 40, 44);
-    const hm::Color glass = hm::Color(0.6f, 0.8f, 0.9f, 1.0f);
-    part(scene, body, "Chassis", hm::Mesh::box({1.6f, 0.7f, 3.4f}), player.color, {0, 0.1f, 0.1f});
-    part(scene, body, "Bonnet", hm::Mesh::box({1.2f, 0.6f, 1.5f}), player.color, {0, 0.7f, 1.0f});
-    part(scene, body, "Cab", hm::Mesh::box({1.5f, 1.3f, 1.4f}), glass, {0, 1.1f, -0.7f});
-    part(scene, body, "Roof", hm::Mesh::box({1.7f, 0.12f, 1.6f}), player.color, {0, 1.8f, -0.7f});
-    part(scene, body, "Exhaust", hm::Mesh::cylinder(0.07f, 0.9f, 8), dark, {0.45f, 1.3f, 1.4f});
-    const auto rear = hm::Mesh::cylinder(0.55f, 0.45f, 16);
-    const auto front = hm::Mesh::cylinder(0.4f, 0.35f, 16);
-    const glm::vec3 spin{0.0f, 0.0f, 90.0f};
-    part(scene, body, "WheelRL", rear, dark, {-0.95f, -0.28f, -0.85f}, spin);
-    part(scene, body, "WheelRR", rear, dark, {0.95f, -0.28f, -0.85f}, spin);
-    part(scene, body, "WheelFL", front, dark, {-0.85f, -0.43f, 1.35f}, spin);
-    part(scene, body, "WheelFR", front, dark, {0.85f, -0.43f, 1.35f}, spin);
+    // The campaign's tractor in the player's paint, on the campaign's wheels; the body's
+    // ground is 0.83 below the root, where the wheels of the driving body touch it.
+    const float ground = -0.83f;
+    part_painted(scene, body, "Body", art::tractor_body(player.color, 1.0f, player.scale > 1.05f),
+                 {0, ground, -0.2f});
+    for (int w = 0; w < 4; ++w) {
+        const bool front = w < 2;
+        const float r = front ? 0.4f : 0.58f;
+        part_painted(scene, body, std::string(front ? "WheelF" : "WheelR") + (w % 2 ? "R" : "L"),
+                     art::wheel(r, front ? 0.3f : 0.5f),
+                     {(w % 2 ? 1.0f : -1.0f) * 0.9f, ground + r - 0.05f, front ? 1.25f : -0.85f});
+    }
     return root;
 }
 

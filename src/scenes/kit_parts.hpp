@@ -39,6 +39,10 @@ struct LevelDef {
     float heading = 0.0f;
     std::vector<glm::vec3> points;
     std::optional<glm::vec3> bay;
+    /// What a delivery carries: "hay", "grain" or "crates".
+    std::string cargo = "crates";
+    /// Trees of the level's own (an orchard to drive round); scenery only.
+    std::vector<glm::vec3> trees;
 };
 
 struct BoxReward {
