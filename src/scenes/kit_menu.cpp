@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "art/icon_pictures.hpp"
 #include "audio/SafeAera.hpp"
 #include "kit/IntegrationDailyRewards.hpp"
 #include "kit/MainMenu_Manager.hpp"
@@ -256,8 +257,12 @@ void build_menu(hm::Scene& scene)
     };
     hm::GameObject& sound = *buttons(kTheme, settings, settings_rows)[0];
     menu.soundButton = sound.get<hm::Image>();
-    menu.soundOn = disc(hm::Color::rgb8(90, 200, 90), hm::Color::rgb8(40, 120, 40));
-    menu.SoundOff = disc(hm::Color::rgb8(200, 80, 70), hm::Color::rgb8(120, 40, 30));
+    menu.soundButton->corner_radius = 70.0f; // round, like the badges it shows
+    // The switch's two pictures: the sound on and off pictograms on a green and a red badge.
+    menu.soundOn =
+        art::icon_badge(hm::Icon::SoundOn, 128, hm::Color::rgb8(62, 150, 62), hm::Color::white());
+    menu.SoundOff =
+        art::icon_badge(hm::Icon::SoundOff, 128, hm::Color::rgb8(190, 64, 52), hm::Color::white());
     menu.soundButton->sprite = menu.soundOn;
     settings_root.set_active(false);
     menu.settingsDialoug = &settings_root;

@@ -218,12 +218,12 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
     for (int v = 0; v < campaign::kTractors; ++v) {
         const TractorSpec& t = data.tractors[static_cast<size_t>(v)];
         GameObject& spec = ui::panel(panel, "Spec" + std::to_string(v + 1),
-                                     ui::left(30, -40, 440, 420), palette::kPanel);
-        label(kTheme, spec, "Name", t.name, Type::Body, ui::top(0, -20, 420, 70),
+                                     ui::left(30, -40, 460, 420), palette::kPanel);
+        label(kTheme, spec, "Name", t.name, Type::Body, ui::top(0, -20, 440, 70),
               hm::TextAnchor::MiddleCenter, palette::kGold)
             .style = hm::FontStyle::Bold;
         // The figures come from the physics the level drives this tractor with.
-        label(kTheme, spec, "Stats", t.stats_text(), Type::Body, ui::fill(30),
+        label(kTheme, spec, "Stats", t.stats_text(), Type::Body, ui::fill(24),
               hm::TextAnchor::MiddleLeft);
         spec.set_active(false);
         garage.specs.push_back(&spec);
@@ -344,7 +344,9 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
             label(kTheme, b, "Text",
                   k == campaign::kBaleSlot ? fmt::format("{}\nBALES", level + 1)
                                            : std::to_string(level + 1),
-                  Type::Title, ui::fill(), hm::TextAnchor::MiddleCenter)
+                  // The bale level's word must fit the button's width.
+                  k == campaign::kBaleSlot ? Type::Heading : Type::Title, ui::fill(),
+                  hm::TextAnchor::MiddleCenter)
                 .style = hm::FontStyle::Bold;
             GameObject& lock = ui::panel(b, "Lock", ui::fill(), Color(0.05f, 0.05f, 0.05f, 0.8f));
             lock.get<hm::Image>()->corner_radius = kTheme.button_radius;

@@ -4,6 +4,7 @@
 
 #include "frontend/ConfirmDialog.hpp"
 #include "frontend/Notice.hpp"
+#include "frontend/SoundIcon.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/image.hpp"
 
@@ -165,13 +166,13 @@ hm::Image& level_bar(const art::Theme& theme, hm::GameObject& parent, std::strin
     const float w = place.size.x;
     const float h = place.size.y;
     hm::GameObject& line = ui::panel(parent, std::move(name), place);
-    // The name, then - and + (square, the line's height) round the bar.
-    const float name_w = w * 0.25f;
+    // The pictogram and the name, then - and + (square, the line's height) round the bar.
+    const float name_w = w * 0.34f;
     const float dec_x = name_w + 10.0f;
     const float track_x = dec_x + h + 20.0f;
     const float track_w = w - h - 20.0f - track_x;
-    label(theme, line, "Label", std::move(text), Type::Body, ui::left(0, 0, name_w, h),
-          hm::TextAnchor::MiddleLeft);
+    label(theme, line, "Label", std::move(text), Type::Body,
+          ui::left(h + 6.0f, 0, name_w - h - 6.0f, h), hm::TextAnchor::MiddleLeft);
     button(theme, line,
            {"Dec",
             "-",
@@ -188,6 +189,10 @@ hm::Image& level_bar(const art::Theme& theme, hm::GameObject& parent, std::strin
             ui::right(0, 0, h, h),
             std::move(inc),
             {.role = Role::Secondary, .type = Type::Heading}});
+    auto& sound_icon = line.add<SoundIcon>();
+    sound_icon.bar = &bar;
+    sound_icon.icon =
+        &ui::icon(line, "Icon", hm::Icon::SoundOn, h * 0.75f, ui::left(0, 0, h, h), theme.accent);
     return bar;
 }
 

@@ -109,8 +109,9 @@ hm::GameObject& card_of(hm::GameObject& dialog);
 /// The back key closes the dialog, after `first` (a click sound) when given.
 void close_on_back(hm::GameObject& dialog, std::function<void()> first = {});
 
-/// A line of a sound or music control: its name, a pictogram that shows the sound on or off,
-/// - and + buttons round a bar. Returns the bar, whose fill amount is the level.
+/// A line of a sound or music control: a pictogram that shows the sound on or off (child
+/// "Icon", last), its name, - and + buttons round a bar. Returns the bar, whose fill amount is
+/// the level.
 hm::Image& level_bar(const art::Theme& theme, hm::GameObject& parent, std::string name,
                      std::string text, const hm::ui::Place& place, std::function<void()> dec,
                      std::function<void()> inc);

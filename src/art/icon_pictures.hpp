@@ -1,0 +1,21 @@
+#pragma once
+// Pictures of the icon font's pictograms, for the places that show a picture rather than a text
+// (the kit's sound switch swaps two pictures on its face).
+
+#include <memory>
+
+#include "platform/core/color.hpp"
+#include "platform/ui/icons.hpp"
+
+namespace hm {
+class Texture;
+}
+
+namespace art {
+
+/// A round badge of `size` x `size` pixels in `badge` with the pictogram drawn on it in
+/// `ink`. Without the icon font the badge is drawn alone, so the picture still tells the two
+/// states apart by its colour.
+std::shared_ptr<hm::Texture> icon_badge(hm::Icon icon, int size, hm::Color badge, hm::Color ink);
+
+} // namespace art
