@@ -374,13 +374,8 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     ctl.dia_note = &note;
     note.set_active(false);
 
-    GameObject& loading =
-        ui::panel(canvas, "LoadingScreen", ui::fill(), Color(0.1f, 0.16f, 0.1f, 1.0f));
-    loading.add<hm::Modal>(hm::ModalLayer::Loading);
-    label(theme, loading, "Title", "LOADING", Type::Title, ui::center(0, 80, 900, 120)).style =
-        hm::FontStyle::Bold;
-    ctl.loadingBar = &ui::slider(loading, "LoadingBar", ui::center(0, -60, 1000, 40));
-    ctl.loadingScreenBG = &loading;
+    ctl.loadingBar = &loading_screen(theme, canvas, "LoadingScreen", "LOADING");
+    ctl.loadingScreenBG = ctl.loadingBar->go().parent();
 
     // The record of the run, the speedometer and the minimap (the level's patches and bales
     // are added once they exist).

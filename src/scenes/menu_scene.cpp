@@ -393,14 +393,9 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
     reward.set_active(false);
     ms.rewardedDialogue = &reward;
 
-    GameObject& loading =
-        ui::panel(canvas, "LoadingUI", ui::fill(), Color(0.1f, 0.16f, 0.1f, 1.0f));
-    loading.add<hm::Modal>(ModalLayer::Loading);
-    label(kTheme, loading, "Title", "LOADING THE FARM", Type::Title, ui::center(0, 80, 1200, 120))
-        .style = hm::FontStyle::Bold;
-    ms.loadingBar = &ui::slider(loading, "LoadingBar", ui::center(0, -60, 1000, 40));
-    loading.set_active(false);
-    ms.loadingUI = &loading;
+    ms.loadingBar = &loading_screen(kTheme, canvas, "LoadingUI", "LOADING THE FARM");
+    ms.loadingUI = ms.loadingBar->go().parent();
+    ms.loadingUI->set_active(false);
 }
 
 } // namespace

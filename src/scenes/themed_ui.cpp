@@ -203,6 +203,17 @@ hm::GameObject& screen_canvas(hm::Scene& scene, std::string name, int sorting_or
     return c;
 }
 
+hm::Slider& loading_screen(const art::Theme& theme, hm::GameObject& canvas, std::string name,
+                           std::string title)
+{
+    hm::GameObject& screen =
+        ui::panel(canvas, std::move(name), ui::fill(), hm::Color(0.1f, 0.16f, 0.1f, 1.0f));
+    screen.add<hm::Modal>(hm::ModalLayer::Loading);
+    label(theme, screen, "Title", std::move(title), Type::Title, ui::center(0, 80, 1200, 120))
+        .style = hm::FontStyle::Bold;
+    return ui::slider(screen, "LoadingBar", ui::center(0, -60, 1000, 40));
+}
+
 LoadingPanel loading_panel(const art::Theme& theme, hm::GameObject& canvas, std::string title)
 {
     LoadingPanel p;

@@ -120,7 +120,12 @@ hm::Image& level_bar(const art::Theme& theme, hm::GameObject& parent, std::strin
 /// shape adds room on one axis instead of cropping the other.
 hm::GameObject& screen_canvas(hm::Scene& scene, std::string name, int sorting_order = 0);
 
-/// A loading panel (full screen) with a bar and a percentage text.
+/// A loading screen (full screen, in the loading layer) with its title over a slider
+/// "LoadingBar"; returns the slider, whose object's parent is the screen.
+hm::Slider& loading_screen(const art::Theme& theme, hm::GameObject& canvas, std::string name,
+                           std::string title);
+
+/// A loading panel (full screen) with a fill bar and a percentage text.
 struct LoadingPanel {
     hm::GameObject* panel = nullptr;
     hm::Image* bar = nullptr;
