@@ -173,7 +173,7 @@ void TouchDrive::drag()
 std::optional<hm::DriveInput> TouchDrive::fingers_drive()
 {
     auto* ui = hm::UiSystem::current();
-    const hm::Input& in = hm::input();
+    hm::Input& in = hm::input();
     std::optional<glm::vec4> pad_rect, brake_rect;
     bool laid_out = false;
     // A finger on the pad steers and drives while another on the brake brakes; of two fingers
@@ -199,6 +199,9 @@ std::optional<hm::DriveInput> TouchDrive::fingers_drive()
         const bool on_brake = brake_rect && within(top, brake);
         const auto d = drive_from(p.position, on_pad ? &*pad_rect : nullptr,
                                   on_brake ? &*brake_rect : nullptr, dead_zone);
+        if (d) {
+            in.claim(p.id);
+        }
         if (d && d->brake) {
             braking = true;
         } else if (d && !steering) {

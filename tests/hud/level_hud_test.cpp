@@ -269,6 +269,7 @@ TEST(TouchDrive, AFingerOnThePadAndAnotherOnTheBrakeActTogether)
             finger(Kind::Down, brake_down_first ? right : on_brake, 2);
             EXPECT_GT(w.in.drive().steer, 0.9f);
             EXPECT_TRUE(w.in.drive().brake);
+            EXPECT_TRUE(w.in.claimed_held()) << "fingers on the controls make no pinch zoom";
             if (brake_up_first) {
                 finger(Kind::Up, on_brake, brake_id);
                 EXPECT_GT(w.in.drive().steer, 0.9f) << "the pad's finger still steers";

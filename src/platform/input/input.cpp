@@ -112,11 +112,27 @@ void Input::pointer_event(const PointerEvent& e)
     it->position = e.position;
     if (e.kind == PointerEvent::Kind::Down) {
         it->held = true;
+        it->claimed = false;
         it->down_at = edge_frame();
     } else if (e.kind == PointerEvent::Kind::Up) {
         it->held = false;
         it->up_at = edge_frame();
     }
+}
+
+void Input::claim(PointerId id)
+{
+    for (Pointer& p : pointers_) {
+        if (p.id == id && p.held) {
+            p.claimed = true;
+        }
+    }
+}
+
+bool Input::claimed_held() const
+{
+    return std::any_of(pointers_.begin(), pointers_.end(),
+                       [](const Pointer& p) { return p.held && p.claimed; });
 }
 
 bool Input::pointer_held() const

@@ -78,6 +78,7 @@ struct Pointer {
     PointerId id = 0;
     glm::vec2 position{0.0f};
     bool held = false;
+    bool claimed = false; ///< a control took it for this press (see Input::claim)
     uint64_t down_at = ~uint64_t{0};
     uint64_t up_at = ~uint64_t{0};
 };
@@ -118,6 +119,11 @@ class Input {
     /// The pointer went down this frame / went up this frame.
     bool went_down(const Pointer& p) const { return p.down_at == frame_; }
     bool went_up(const Pointer& p) const { return p.up_at == frame_; }
+    /// A control took this pointer until it is lifted (a finger on the driving pad, one
+    /// pressing a button): fingers moving while one of them is claimed are no pinch zoom.
+    void claim(PointerId id);
+    /// Some held pointer is claimed.
+    bool claimed_held() const;
     /// Zoom steps this frame: mouse-wheel notches and pinches (positive toward the view,
     /// negative away from it).
     float zoom_steps() const { return zoom_steps_; }

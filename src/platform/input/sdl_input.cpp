@@ -204,8 +204,9 @@ void SdlInput::pump(Engine& engine, glm::ivec2 drawable)
             }
             break;
         case SDL_MULTIGESTURE:
-            // Fingers spreading apart (a growing distance) bring the view closer.
-            if (e.mgesture.numFingers >= 2) {
+            // Fingers spreading apart (a growing distance) bring the view closer. Fingers on
+            // the controls (one steering while another brakes) move apart too: no zoom then.
+            if (e.mgesture.numFingers >= 2 && !input.claimed_held()) {
                 input.zoom(e.mgesture.dDist * 12.0f);
             }
             break;

@@ -643,6 +643,7 @@ void UiSystem::handle_pointer()
             }
             press->widget.reset(over);
             if (over) {
+                in.claim(p.id);
                 press->rect = rect_of(over->go()).value_or(glm::vec4(0.0f));
                 over->set_pressed(true);
                 over->pointer_down(p.position, press->rect);
