@@ -172,9 +172,8 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     // The legend: the same marks as the map, shape as well as colour.
     GameObject& legend = ui::panel(hud, "MinimapLegend", ui::top_left(24, -330, 300, 74),
                                    Color(0.1f, 0.15f, 0.1f, 0.85f));
-    auto legend_entry = [&legend, &theme](float x, float y,
-                                          const std::shared_ptr<hm::Texture>& mark, Color color,
-                                          float mark_size, const char* name) {
+    auto legend_entry = [&](float x, float y, const std::shared_ptr<hm::Texture>& mark, Color color,
+                            float mark_size, const char* name) {
         hm::Image& icon =
             ui::image(legend, std::string("Mark") + name,
                       ui::top_left(x + (18.0f - mark_size) * 0.5f, y - (18.0f - mark_size) * 0.5f,
