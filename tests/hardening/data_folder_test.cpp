@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 
 #include "app/game.hpp"
+#include "child_process.hpp"
 #include "hardening_support.hpp"
 #include "platform/prefs/pref_store.hpp"
 #include "progress/keys.hpp"
@@ -70,6 +74,50 @@ TEST(DataFolder, ASecondCopyRefusesWithOneLineAndTheFirstLosesNothing)
     app::Game third(headless_on(data));
     EXPECT_TRUE(third.startup_error().empty()) << third.startup_error();
     EXPECT_EQ(third.engine().prefs().get_int(kTotalScore.name), 4000);
+}
+
+TEST(DataFolder, TwoRunningProgramsOnOneFolder)
+{
+    // The program itself, twice, as a player starting it again from the desktop: the copy that
+    // finds the folder in use says so in one line and exits 1; the first plays on and saves.
+    hardening::TempDir dir("twoprograms");
+    ASSERT_FALSE(dir.path().empty());
+    const fs::path data = dir.path() / "data";
+    const fs::path scenario = dir.path() / "earn_then_play.scn";
+    std::ofstream(scenario) << "pref set int TotalScore 3750\n"
+                               "log \"earned\"\n"
+                               "frames 100000000\n";
+    using namespace std::chrono_literals;
+    hardening::Pipe first_out;
+    hardening::Process first;
+    ASSERT_TRUE(first.start({HM_GAME_PROGRAM, "--headless", "--scenario", scenario.string(),
+                             "--data-dir", data.string()},
+                            {}, first_out.write));
+    first_out.close_write();
+    std::string first_said;
+    ASSERT_TRUE(first.read_until(first_out.read, "earned", 60s, first_said)) << first_said;
+
+    hardening::Pipe second_out;
+    hardening::Process second;
+    ASSERT_TRUE(
+        second.start({HM_GAME_PROGRAM, "--headless", "--frames", "10", "--data-dir", data.string()},
+                     {}, second_out.write));
+    second_out.close_write();
+    std::string second_said;
+    ASSERT_TRUE(second.wait(30s, second_out.read, second_said)) << second_said;
+    ASSERT_TRUE(WIFEXITED(*second.status)) << second_said;
+    EXPECT_EQ(WEXITSTATUS(*second.status), 1);
+    EXPECT_NE(second_said.find("another copy of Harrowmere is already running on " + data.string()),
+              std::string::npos)
+        << second_said;
+    EXPECT_EQ(std::count(second_said.begin(), second_said.end(), '\n'), 1) << second_said;
+
+    ::kill(first.pid, SIGTERM);
+    ASSERT_TRUE(first.wait(30s, first_out.read, first_said)) << first_said;
+    ASSERT_TRUE(WIFEXITED(*first.status)) << first_said;
+    EXPECT_EQ(WEXITSTATUS(*first.status), 0) << first_said;
+    auto saved = hm::PrefStore::open(data / "prefs.db", [](std::string_view) {});
+    EXPECT_EQ(saved->get_int(kTotalScore.name), 3750);
 }
 
 TEST(DataFolder, ASaveWritesOnlyTheKeysThatChangedSinceTheLastOne)
