@@ -84,9 +84,8 @@ class Component : public Object {
     /// As invoke, then again every `period` seconds.
     template <class T> void invoke_repeating(void (T::*method)(), float delay, float period);
 
-    uint16_t hook_bits() const { return hooks_; }
+    /// Its on_create has run.
     bool created() const { return created_; }
-    bool started() const { return started_; }
 
   protected:
     Component() = default;
@@ -127,6 +126,11 @@ class Component : public Object {
 
 /// Lets the physics layer deliver contacts to a component's protected hooks.
 struct HookCaller {
+    /// The component's class overrides a contact hook, and the component has been created.
+    static bool hears_contacts(const Component& c)
+    {
+        return (c.hooks_ & kHookTriggers) != 0 && c.created_;
+    }
     static void trigger_enter(Component& c, Collider& other);
     static void trigger_stay(Component& c, Collider& other);
     static void trigger_exit(Component& c, Collider& other);

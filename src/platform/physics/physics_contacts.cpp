@@ -25,7 +25,7 @@ void call_all(GameObject& obj, HookFn fn, Collider& other)
     // By index: a handler may add components to this object.
     for (size_t i = 0; i < obj.components().size(); ++i) {
         Component* comp = obj.components()[i].get();
-        if (!(comp->hook_bits() & kHookTriggers) || !comp->created()) {
+        if (!HookCaller::hears_contacts(*comp)) {
             continue;
         }
         try {
