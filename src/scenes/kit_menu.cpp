@@ -5,6 +5,7 @@
 
 #include "art/icon_pictures.hpp"
 #include "audio/SafeAera.hpp"
+#include "audio/SoundManager.hpp"
 #include "kit/IntegrationDailyRewards.hpp"
 #include "kit/MainMenu_Manager.hpp"
 #include "kit/RewardClaimScreen.hpp"
@@ -31,7 +32,7 @@ const art::Theme& kTheme = art::kKitTheme;
 std::function<void()> clicked(std::function<void()> then)
 {
     return [then = std::move(then)] {
-        click();
+        SoundManager::playClickIfPresent();
         then();
     };
 }
@@ -63,7 +64,7 @@ RewardBox& reward_box(hm::Scene& scene, hm::GameObject& canvas, hm::GameObject& 
     box.mainMenuUIPanel = &main_panel;
     // The back key leaves the box the way its CLOSE does, bringing the menu back.
     root->get<hm::Modal>()->on_back = [&box] {
-        click();
+        SoundManager::playClickIfPresent();
         box.CloseUI();
     };
     box.waitTimeToActivateRewards = tables.box_wait_minutes;
@@ -142,7 +143,7 @@ void claim_screens(hm::GameObject& canvas, hm::GameObject*& daily_out, hm::GameO
     const KitData& tables = data();
     hm::GameObject& daily_root =
         dialog(kTheme, canvas, {"DailyRewards", "DAILY REWARD", {1200, 760}});
-    close_on_back(daily_root, click);
+    close_on_back(daily_root, &SoundManager::playClickIfPresent);
     hm::GameObject& daily = card_of(daily_root);
     auto& daily_screen = daily_root.add<RewardClaimScreen>();
     for (size_t i = 0; i < tables.daily.size(); ++i) {
@@ -173,7 +174,7 @@ void claim_screens(hm::GameObject& canvas, hm::GameObject*& daily_out, hm::GameO
 
     hm::GameObject& timed_root =
         dialog(kTheme, canvas, {"TimedRewards", "TIMED REWARDS", {1200, 760}});
-    close_on_back(timed_root, click);
+    close_on_back(timed_root, &SoundManager::playClickIfPresent);
     hm::GameObject& timed = card_of(timed_root);
     auto& timed_screen = timed_root.add<RewardClaimScreen>();
     for (size_t i = 0; i < tables.timed.size(); ++i) {
@@ -237,7 +238,7 @@ void build_menu(hm::Scene& scene)
 
     // Settings dialog with the sound switch.
     hm::GameObject& settings_root = dialog(kTheme, canvas, {"Settings", "SETTINGS", {900, 600}});
-    close_on_back(settings_root, click);
+    close_on_back(settings_root, &SoundManager::playClickIfPresent);
     hm::GameObject& settings = card_of(settings_root);
     label(kTheme, settings, "SoundLabel", "SOUND", Type::Body, ui::center(-150, 40, 300, 80));
     const ButtonRow settings_rows[] = {
@@ -269,7 +270,7 @@ void build_menu(hm::Scene& scene)
 
     // The shop: the ways to more coins and gems.
     hm::GameObject& shop_root = dialog(kTheme, canvas, {"Shop", "SHOP", {1100, 700}});
-    close_on_back(shop_root, click);
+    close_on_back(shop_root, &SoundManager::playClickIfPresent);
     hm::GameObject& shop = card_of(shop_root);
     shop_root.set_active(false);
     menu.Shop = &shop_root;

@@ -10,7 +10,6 @@
 
 #include "art/art.hpp"
 #include "art/textures.hpp"
-#include "audio/SoundManager.hpp"
 #include "platform/core/data_files.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/physics/collider.hpp"
@@ -178,11 +177,6 @@ const KitData& data()
 {
     static const KitData tables = load();
     return tables;
-}
-
-void click()
-{
-    SoundManager::playClickIfPresent();
 }
 
 hm::GameObject& tractor_model(hm::Scene& scene, std::string name, const PlayerDef& player,

@@ -1,6 +1,6 @@
 #pragma once
-// What the kit's scene builders share: the tables of data/kit.json, the kit's click, the kit
-// tractors' look and its farm. Its screens are built with scenes/themed_ui.hpp.
+// What the kit's scene builders share: the tables of data/kit.json, the kit tractors' look and
+// its farm. Its screens are built with scenes/themed_ui.hpp.
 
 #include <functional>
 #include <optional>
@@ -63,9 +63,6 @@ struct KitData {
 
 /// data/kit.json, read once; a file that cannot be read gives the built-in tables (logged).
 const KitData& data();
-
-/// Plays the kit click when the sound manager exists.
-void click();
 
 /// A kit tractor model (body, cab, wheels, exhaust) under `parent`, scaled by the player's size.
 hm::GameObject& tractor_model(hm::Scene& scene, std::string name, const PlayerDef& player,

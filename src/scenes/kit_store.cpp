@@ -5,6 +5,7 @@
 
 #include "audio/OnEnableDisable.hpp"
 #include "audio/SafeAera.hpp"
+#include "audio/SoundManager.hpp"
 #include "kit/SelectionStoreHandler.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/render/camera.hpp"
@@ -158,7 +159,7 @@ void build_store(hm::Scene& scene)
 
     hm::GameObject& poor_root =
         dialog(theme, canvas, {"NotEnoughCoins", "NOT ENOUGH COINS", {1000, 500}});
-    close_on_back(poor_root, click);
+    close_on_back(poor_root, &SoundManager::playClickIfPresent);
     hm::GameObject& poor = card_of(poor_root);
     label(theme, poor, "Text", "Win levels or open the reward box for more coins.", Type::Body,
           hm::ui::center(0, 20, 900, 120));
