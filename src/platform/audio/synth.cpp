@@ -179,45 +179,51 @@ void Track::pluck(Wave wave, float hz, float start, float decay, float gain)
     }
 }
 
-void Track::kick(float start, float gain)
+namespace {
+
+/// Adds `sample(t)` to every sample of a drum hit `seconds` long from `start`, `t` in seconds
+/// from the hit.
+template <class Sample> void hit(Track& track, float start, float seconds, Sample sample)
 {
     const size_t first = static_cast<size_t>(start * kRate);
-    const size_t n_total = static_cast<size_t>(0.35f * kRate);
-    double phase = 0.0;
+    const size_t n_total = static_cast<size_t>(seconds * kRate);
     for (size_t n = 0; n < n_total; ++n) {
-        const float t = static_cast<float>(n) / kRate;
+        track.add(first + n, sample(static_cast<float>(n) / kRate));
+    }
+}
+
+} // namespace
+
+void Track::kick(float start, float gain)
+{
+    double phase = 0.0;
+    hit(*this, start, 0.35f, [&](float t) {
         const float hz = 45.0f + 105.0f * std::exp(-t / 0.04f);
         phase += hz / kRate;
         const float env = std::min(1.0f, t / 0.002f) * std::exp(-t / 0.12f);
-        add(first + n, gain * env * static_cast<float>(std::sin(kTwoPi * phase)));
-    }
+        return gain * env * static_cast<float>(std::sin(kTwoPi * phase));
+    });
 }
 
 void Track::snare(float start, float gain, uint32_t seed)
 {
     Noise noise(seed);
     Filter filter;
-    const size_t first = static_cast<size_t>(start * kRate);
-    const size_t n_total = static_cast<size_t>(0.25f * kRate);
-    for (size_t n = 0; n < n_total; ++n) {
-        const float t = static_cast<float>(n) / kRate;
+    hit(*this, start, 0.25f, [&](float t) {
         const float body =
             std::sin(2.0f * std::numbers::pi_v<float> * 190.0f * t) * std::exp(-t / 0.05f);
         const float hiss = filter.bandpass(noise.next(), 3500.0f, 0.8f) * std::exp(-t / 0.07f);
-        add(first + n, gain * (0.5f * body + 1.2f * hiss));
-    }
+        return gain * (0.5f * body + 1.2f * hiss);
+    });
 }
 
 void Track::hat(float start, float gain, uint32_t seed)
 {
     Noise noise(seed);
     Filter filter;
-    const size_t first = static_cast<size_t>(start * kRate);
-    const size_t n_total = static_cast<size_t>(0.06f * kRate);
-    for (size_t n = 0; n < n_total; ++n) {
-        const float t = static_cast<float>(n) / kRate;
-        add(first + n, gain * filter.highpass(noise.next(), 7000.0f, 0.7f) * std::exp(-t / 0.015f));
-    }
+    hit(*this, start, 0.06f, [&](float t) {
+        return gain * filter.highpass(noise.next(), 7000.0f, 0.7f) * std::exp(-t / 0.015f);
+    });
 }
 
 void Track::normalise(float peak)
