@@ -115,10 +115,7 @@ void build_levels(hm::Scene& scene)
     };
     buttons(theme, root, rows);
 
-    LoadingPanel loading = loading_panel(theme, canvas, "LOADING GARAGE");
-    list.loadingPanel = loading.panel;
-    list.LoadingBar = loading.bar;
-    list.loading_Text = loading.text;
+    loading_panel_for(list, theme, canvas, "LOADING GARAGE");
 
     scene.create("CoinText").add<OnStartCall>().call = [&list] { list.updateCoins(); };
 }

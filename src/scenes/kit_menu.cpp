@@ -340,10 +340,7 @@ void build_menu(hm::Scene& scene)
     };
     buttons(kTheme, main_panel, menu_rows);
 
-    LoadingPanel loading = loading_panel(kTheme, canvas, "LOADING LEVELS");
-    menu.loadingPanel = loading.panel;
-    menu.LoadingBar = loading.bar;
-    menu.loading_Text = loading.text;
+    loading_panel_for(menu, kTheme, canvas, "LOADING LEVELS");
 
     // The claim hooks: daily rewards into the kit ledger, timed ones into their own total.
     scene.create("DailyRewards").add<IntegrationDailyRewards>();

@@ -184,10 +184,7 @@ void build_store(hm::Scene& scene)
     };
     buttons(theme, root, ways);
 
-    LoadingPanel loading = loading_panel(theme, canvas, "LOADING FARM");
-    store.loadingPanel = loading.panel;
-    store.LoadingBar = loading.bar;
-    store.loading_Text = loading.text;
+    loading_panel_for(store, theme, canvas, "LOADING FARM");
 }
 
 } // namespace scenes::kit

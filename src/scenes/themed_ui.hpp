@@ -132,6 +132,17 @@ struct LoadingPanel {
     hm::Text* text = nullptr;
 };
 LoadingPanel loading_panel(const art::Theme& theme, hm::GameObject& canvas, std::string title);
+/// A loading panel for a screen whose loader shows progress in its loadingPanel, LoadingBar
+/// and loading_Text.
+template <class Screen>
+void loading_panel_for(Screen& screen, const art::Theme& theme, hm::GameObject& canvas,
+                       std::string title)
+{
+    const LoadingPanel p = loading_panel(theme, canvas, std::move(title));
+    screen.loadingPanel = p.panel;
+    screen.LoadingBar = p.bar;
+    screen.loading_Text = p.text;
+}
 
 /// The scene's one yes/no question (inactive, over everything); the back key answers no.
 ConfirmDialog& confirm_dialog(const art::Theme& theme, hm::GameObject& canvas);

@@ -13,16 +13,8 @@
 
 namespace {
 
+using hm::test::object_at;
 using hm::test::TestWorld;
-
-/// The object at "Root/Child/..." of the active scene.
-hm::GameObject* at(std::string_view path)
-{
-    const size_t slash = path.find('/');
-    hm::GameObject* root = hm::GameObject::find(path.substr(0, slash));
-    return root && slash != std::string_view::npos ? root->find_child(path.substr(slash + 1))
-                                                   : root;
-}
 
 struct LevelWorld {
     TestWorld world;
@@ -41,7 +33,7 @@ struct LevelWorld {
     /// The button a press at the centre of `path` lands on, by name ("" when none).
     std::string pressed_at(const char* path)
     {
-        hm::GameObject* obj = at(path);
+        hm::GameObject* obj = object_at(path);
         if (!obj) {
             return "missing";
         }
@@ -72,14 +64,14 @@ TEST(LevelDialogs, RestartAsksOnlyWhenTheFieldHasProgress)
     for (const bool progress : {false, true}) {
         LevelWorld w;
         ASSERT_NE(w.ctl, nullptr);
-        auto* confirm = at("Canvas/ConfirmDialog")->get<ConfirmDialog>();
+        auto* confirm = object_at("Canvas/ConfirmDialog")->get<ConfirmDialog>();
         ASSERT_NE(confirm, nullptr);
         if (progress) {
-            at("Canvas/HUD/ProgressBar/Fill")->get<hm::Image>()->fill_amount = 0.3f;
+            object_at("Canvas/HUD/ProgressBar/Fill")->get<hm::Image>()->fill_amount = 0.3f;
         }
         w.ctl->Btn_Paused();
         w.world.frame();
-        at("Canvas/DiaPause/Card/BtnRestart")->get<hm::Button>()->click();
+        object_at("Canvas/DiaPause/Card/BtnRestart")->get<hm::Button>()->click();
         w.world.frame();
         EXPECT_EQ(confirm->asking(), progress) << progress;
         EXPECT_EQ(w.ctl->loadingScreenBG->active_self(), !progress) << progress;
@@ -87,7 +79,7 @@ TEST(LevelDialogs, RestartAsksOnlyWhenTheFieldHasProgress)
             confirm->No();
             EXPECT_FALSE(w.ctl->loadingScreenBG->active_self());
             EXPECT_TRUE(w.ctl->dia_pause->active_self()) << "NO keeps the game paused";
-            at("Canvas/DiaPause/Card/BtnRestart")->get<hm::Button>()->click();
+            object_at("Canvas/DiaPause/Card/BtnRestart")->get<hm::Button>()->click();
             confirm->Yes();
             EXPECT_TRUE(w.ctl->loadingScreenBG->active_self());
         }

@@ -21,6 +21,7 @@
 
 namespace {
 
+using hm::test::object_at;
 using hm::test::TestWorld;
 
 struct Shape {
@@ -73,14 +74,6 @@ const std::vector<Screen>& screens()
     return all;
 }
 
-hm::GameObject* at(std::string_view path)
-{
-    const size_t slash = path.find('/');
-    hm::GameObject* root = hm::GameObject::find(path.substr(0, slash));
-    return root && slash != std::string_view::npos ? root->find_child(path.substr(slash + 1))
-                                                   : root;
-}
-
 /// The nearest dialog (a Modal) above a label, or its canvas's panel: labels of one group are
 /// seen together.
 const hm::GameObject* group_of(const hm::GameObject& o)
@@ -118,7 +111,7 @@ std::vector<std::string> faults(hm::UiSystem& ui)
     std::vector<Label> seen;
     ui.layout();
     for (const hm::UiEntry& e : ui.list_active()) {
-        hm::GameObject* obj = at(e.path);
+        hm::GameObject* obj = object_at(e.path);
         const hm::Text* t = obj ? obj->get<hm::Text>() : nullptr;
         if (!t || t->text.empty() || e.rect.z <= 0.0f || e.rect.w <= 0.0f) {
             continue;
@@ -233,12 +226,12 @@ TEST(ScreenLayout, NoLabelIsClippedOrCoveredOnAnyScreenAtAnyWindowShape)
             }
             std::vector<hm::GameObject*> changed;
             for (const char* p : s.show) {
-                hm::GameObject* o = at(p);
+                hm::GameObject* o = object_at(p);
                 ASSERT_NE(o, nullptr) << p;
                 o->set_active(true);
             }
             for (const char* p : s.hide) {
-                if (hm::GameObject* o = at(p)) {
+                if (hm::GameObject* o = object_at(p)) {
                     o->set_active(false);
                 }
             }
@@ -248,7 +241,7 @@ TEST(ScreenLayout, NoLabelIsClippedOrCoveredOnAnyScreenAtAnyWindowShape)
             }
             // Back to the scene's own state for the next screen.
             for (const char* p : s.show) {
-                at(p)->set_active(false);
+                object_at(p)->set_active(false);
             }
             world.frame();
         }

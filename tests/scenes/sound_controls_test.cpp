@@ -19,15 +19,8 @@
 
 namespace {
 
+using hm::test::object_at;
 using hm::test::TestWorld;
-
-hm::GameObject* at(std::string_view path)
-{
-    const size_t slash = path.find('/');
-    hm::GameObject* root = hm::GameObject::find(path.substr(0, slash));
-    return root && slash != std::string_view::npos ? root->find_child(path.substr(slash + 1))
-                                                   : root;
-}
 
 struct Game {
     TestWorld world;
@@ -45,11 +38,11 @@ struct Game {
 TEST(SoundControls, TheMenuLinesShowSoundOffOnlyOnceTheirLevelIsDownToNothing)
 {
     Game game("Menu");
-    Main_Menu* menu = at("Canvas/MainMenu")->get<Main_Menu>();
+    Main_Menu* menu = object_at("Canvas/MainMenu")->get<Main_Menu>();
     ASSERT_NE(menu, nullptr);
-    at("Canvas/SettingsPanel")->set_active(true);
-    hm::Text* music = at("Canvas/SettingsPanel/Card/Music/Icon")->get<hm::Text>();
-    hm::Text* sound = at("Canvas/SettingsPanel/Card/Sound/Icon")->get<hm::Text>();
+    object_at("Canvas/SettingsPanel")->set_active(true);
+    hm::Text* music = object_at("Canvas/SettingsPanel/Card/Music/Icon")->get<hm::Text>();
+    hm::Text* sound = object_at("Canvas/SettingsPanel/Card/Sound/Icon")->get<hm::Text>();
     ASSERT_NE(music, nullptr);
     ASSERT_NE(sound, nullptr);
     const std::string on = hm::icon_text(hm::Icon::SoundOn);
@@ -73,10 +66,10 @@ TEST(SoundControls, TheMenuLinesShowSoundOffOnlyOnceTheirLevelIsDownToNothing)
 TEST(SoundControls, TheLevelPauseDialogLinesShowTheLevelTheSameWay)
 {
     Game game("GamePlay");
-    at("Canvas/DiaPause")->set_active(true);
+    object_at("Canvas/DiaPause")->set_active(true);
     game.world.frames(1);
-    hm::Image* bar = at("Canvas/DiaPause/Card/Sound/Bar")->get<hm::Image>();
-    hm::Text* icon = at("Canvas/DiaPause/Card/Sound/Icon")->get<hm::Text>();
+    hm::Image* bar = object_at("Canvas/DiaPause/Card/Sound/Bar")->get<hm::Image>();
+    hm::Text* icon = object_at("Canvas/DiaPause/Card/Sound/Icon")->get<hm::Text>();
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(icon, nullptr);
     for (const auto& [level, shown] :
@@ -91,7 +84,7 @@ TEST(SoundControls, TheLevelPauseDialogLinesShowTheLevelTheSameWay)
 TEST(SoundControls, TheKitSwitchSwapsTheSoundOnAndOffPictograms)
 {
     Game game("KitMenu");
-    MainMenu_Manager* menu = at("Canvas/MainMenu")->get<MainMenu_Manager>();
+    MainMenu_Manager* menu = object_at("Canvas/MainMenu")->get<MainMenu_Manager>();
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(menu->soundOn, nullptr);
     ASSERT_NE(menu->SoundOff, nullptr);

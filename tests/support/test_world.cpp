@@ -27,4 +27,12 @@ void TestWorld::load_now(const std::string& name)
     engine_->scenes().process_pending();
 }
 
+GameObject* object_at(std::string_view path)
+{
+    const size_t slash = path.find('/');
+    GameObject* root = GameObject::find(path.substr(0, slash));
+    return root && slash != std::string_view::npos ? root->find_child(path.substr(slash + 1))
+                                                   : root;
+}
+
 } // namespace hm::test

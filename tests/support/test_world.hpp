@@ -53,4 +53,7 @@ class TestWorld {
     float frame_time_;
 };
 
+/// The object at "Root/Child/..." of the active scene (inactive ones too), or nullptr.
+GameObject* object_at(std::string_view path);
+
 } // namespace hm::test
