@@ -3,13 +3,17 @@
 // lets it. 2 s of warm-up after the objective's OK, then 10 s measured.
 //
 //   render level=N frames=F seconds=S fps=X triangles=T
-//   render level=N draw_calls=D rss_mb=M renderer=NAME
+//   render level=N draw_calls=D cpu_ms=C main_thread_ms=G rss_mb=M renderer=NAME
 //
-// Triangles and draw calls are the means per frame of the measured run. Starts its own Xvfb
+// Triangles and draw calls are the means per frame of the measured run; cpu_ms is the CPU time
+// of a frame in all the process's threads (the software rasteriser's among them), and
+// main_thread_ms the part of it in the game's own thread. Starts its own Xvfb
 // when DISPLAY is unset. Usage: bench_render_level_bench N [--seconds S] [--warmup S]
-// [--screenshot FILE].
+// [--frames N] [--screenshot FILE]. --frames measures that many frames instead of a time, so
+// two builds can be compared on the same picture.
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +34,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+/// CPU seconds used so far by the whole process (the GL driver's threads too) or by the
+/// calling thread alone: on a shared machine they tell the cost of a frame better than the
+/// wall clock, which counts the time spent waiting for a core.
+double cpu_seconds(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 bool objective_ready(const UIScript& level)
 {
     if (!level.objective || !level.objective->active_in_hierarchy() || !level.btn_okay) {
@@ -46,6 +61,7 @@ int main(int argc, char** argv)
     int level = 0;
     double warmup = 2.0;
     double measured = 10.0;
+    long frame_limit = 0;
     std::string screenshot;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -53,6 +69,8 @@ int main(int argc, char** argv)
             measured = std::atof(argv[++i]);
         } else if (a == "--warmup" && i + 1 < argc) {
             warmup = std::atof(argv[++i]);
+        } else if (a == "--frames" && i + 1 < argc) {
+            frame_limit = std::atol(argv[++i]);
         } else if (a == "--screenshot" && i + 1 < argc) {
             screenshot = argv[++i];
         } else {
@@ -62,7 +80,7 @@ int main(int argc, char** argv)
     if (level < 1 || level > 25) {
         std::fprintf(stderr,
                      "usage: %s LEVEL(1..25) [--seconds S] [--warmup S] "
-                     "[--screenshot FILE]\n",
+                     "[--frames N] [--screenshot FILE]\n",
                      argv[0]);
         return 2;
     }
@@ -104,28 +122,40 @@ int main(int argc, char** argv)
         }
         game.autopilot().set_enabled(true);
 
+        // With a frame count the warm-up is counted in frames too (at 60 frames a second).
+        const long warmup_frames = std::lround(warmup * 60.0);
         const auto start = Clock::now();
         long frames = 0;
         double triangles = 0.0;
         double draw_calls = 0.0;
         double measured_start = -1.0;
+        double cpu_start = 0.0;
+        double main_start = 0.0;
         for (;;) {
             const double t = std::chrono::duration<double>(Clock::now() - start).count();
-            if (measured_start < 0.0 && t >= warmup) {
+            if (measured_start < 0.0 && (frame_limit > 0 ? frames >= warmup_frames : t >= warmup)) {
                 measured_start = t;
+                cpu_start = cpu_seconds(RUSAGE_SELF);
+                main_start = cpu_seconds(RUSAGE_THREAD);
                 frames = 0;
                 triangles = 0.0;
                 draw_calls = 0.0;
             }
-            if (measured_start >= 0.0 && t - measured_start >= measured) {
+            const bool done =
+                frame_limit > 0 ? frames >= frame_limit : t - measured_start >= measured;
+            if (measured_start >= 0.0 && done) {
                 const double seconds = t - measured_start;
                 std::printf("render level=%d frames=%ld seconds=%.2f fps=%.1f triangles=%.0f\n",
                             level, frames, seconds, static_cast<double>(frames) / seconds,
                             triangles / static_cast<double>(frames));
+                const double per_frame = 1000.0 / static_cast<double>(frames);
+                const double cpu_ms = (cpu_seconds(RUSAGE_SELF) - cpu_start) * per_frame;
+                const double main_ms = (cpu_seconds(RUSAGE_THREAD) - main_start) * per_frame;
                 rusage u{};
                 getrusage(RUSAGE_SELF, &u);
-                std::printf("render level=%d draw_calls=%.0f rss_mb=%.1f renderer=%s\n", level,
-                            draw_calls / static_cast<double>(frames),
+                std::printf("render level=%d draw_calls=%.0f cpu_ms=%.2f main_thread_ms=%.2f "
+                            "rss_mb=%.1f renderer=%s\n",
+                            level, draw_calls / static_cast<double>(frames), cpu_ms, main_ms,
                             static_cast<double>(u.ru_maxrss) / 1024.0,
                             render->gl_renderer().c_str());
                 std::fflush(stdout);

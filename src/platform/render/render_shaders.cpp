@@ -129,6 +129,9 @@ void main()
 }
 )";
 
+// The UI's programs by what a run of its vertices needs: IMAGE and GLYPH sample a texture,
+// ROUNDED measures the distance to a rounded edge. A software rasteriser runs every branch of a
+// shader for every pixel, so a plain panel must not pay for samples and shapes it lacks.
 constexpr const char* kUiVertex = R"(
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
@@ -137,28 +140,44 @@ layout(location = 3) in float a_kind;
 layout(location = 4) in vec4 a_shape;
 layout(location = 5) in vec3 a_round;
 uniform vec2 u_screen;
-out vec2 v_uv;
 out vec4 v_color;
+#if defined(IMAGE) || defined(GLYPH)
+out vec2 v_uv;
+#endif
+#if defined(IMAGE) || defined(GLYPH)
 out float v_kind;
+#endif
+#ifdef ROUNDED
 out vec4 v_shape;
 out vec3 v_round;
+#endif
 void main()
 {
-    v_uv = a_uv;
     v_color = a_color;
+#if defined(IMAGE) || defined(GLYPH)
+    v_uv = a_uv;
     v_kind = a_kind;
+#endif
+#ifdef ROUNDED
     v_shape = a_shape;
     v_round = a_round;
+#endif
     gl_Position = vec4(a_position.x / u_screen.x * 2.0 - 1.0, 1.0 - a_position.y / u_screen.y * 2.0, 0.0, 1.0);
 }
 )";
 
 constexpr const char* kUiFragment = R"(
-in vec2 v_uv;
 in vec4 v_color;
+#if defined(IMAGE) || defined(GLYPH)
+in vec2 v_uv;
+#endif
+#if defined(IMAGE) || defined(GLYPH)
 in float v_kind;
+#endif
+#ifdef ROUNDED
 in vec4 v_shape;
 in vec3 v_round;
+#endif
 layout(location = 0) out vec4 o_color;
 uniform sampler2D u_image;
 uniform sampler2D u_font;
@@ -171,11 +190,17 @@ float rounded_box(vec2 p, vec2 half_size, float radius)
 void main()
 {
     vec4 c = v_color;
+#ifdef GLYPH
     if (v_kind > 1.5) {
         c.a *= texture(u_font, v_uv).r;
-    } else if (v_kind > 0.5) {
+    }
+#endif
+#ifdef IMAGE
+    if (v_kind > 0.5 && v_kind < 1.5) {
         c *= texture(u_image, v_uv);
     }
+#endif
+#ifdef ROUNDED
     if (v_round.x >= 0.0) {
         float radius = min(v_round.x, min(v_shape.z, v_shape.w));
         float d = rounded_box(v_shape.xy, v_shape.zw, radius);
@@ -186,6 +211,7 @@ void main()
         float soft = max(v_round.y, 0.5);
         c.a *= 1.0 - smoothstep(-soft, soft, d);
     }
+#endif
     o_color = c;
 }
 )";
@@ -270,14 +296,28 @@ RenderSystem::Impl::Program& RenderSystem::Impl::program(int variant)
     return p;
 }
 
-void RenderSystem::Impl::build_programs()
+RenderSystem::Impl::UiProgram& RenderSystem::Impl::ui_program_for(unsigned features)
 {
-    ui_program = compile(kUiVertex, kUiFragment, "");
-    ui_screen = glGetUniformLocation(ui_program, "u_screen");
-    glUseProgram(ui_program);
-    glUniform1i(glGetUniformLocation(ui_program, "u_image"), 0);
-    glUniform1i(glGetUniformLocation(ui_program, "u_font"), 1);
-    glUseProgram(0);
+    UiProgram& p = ui_programs[features % kUiVariants];
+    if (p.id) {
+        return p;
+    }
+    std::string defines;
+    if (features & kUiImage) {
+        defines += "#define IMAGE 1\n";
+    }
+    if (features & kUiGlyph) {
+        defines += "#define GLYPH 1\n";
+    }
+    if (features & kUiRounded) {
+        defines += "#define ROUNDED 1\n";
+    }
+    p.id = compile(kUiVertex, kUiFragment, defines.c_str());
+    p.screen = glGetUniformLocation(p.id, "u_screen");
+    glUseProgram(p.id);
+    glUniform1i(glGetUniformLocation(p.id, "u_image"), 0);
+    glUniform1i(glGetUniformLocation(p.id, "u_font"), 1);
+    return p;
 }
 
 } // namespace hm

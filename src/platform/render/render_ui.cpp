@@ -115,6 +115,7 @@ struct UiItemKey {
     const Font* font = nullptr;
     glm::vec4 clip{0.0f, 0.0f, -1.0f, -1.0f};
     bool drawn = false;
+    unsigned features = 0; ///< what its program must do (UiFeature bits)
 };
 
 UiItemKey key_of(const UiDrawList::Item& item)
@@ -124,10 +125,20 @@ UiItemKey key_of(const UiDrawList::Item& item)
         k.drawn = q->color.a > 0.0f && q->rect.z > 0.0f && q->rect.w > 0.0f;
         k.texture = q->texture;
         k.clip = q->clip;
+        if (q->texture) {
+            k.features |= kUiImage;
+        }
+        // As push_item decides: only unfilled quads are drawn rounded.
+        const bool filled = q->fill_method == kUiFillHorizontal ||
+                            q->fill_method == kUiFillVertical || q->fill_method == kUiFillRadial360;
+        if (!filled && (q->corner_radius > 0.0f || q->softness > 0.0f || q->outline > 0.0f)) {
+            k.features |= kUiRounded;
+        }
     } else if (const auto* t = std::get_if<UiText>(&item)) {
         k.drawn = !t->text.empty() && t->color.a > 0.0f;
         if (k.drawn) {
             k.font = &Font::for_text(t->bold, t->icon);
+            k.features |= kUiGlyph;
         }
         k.clip = t->clip;
     }
@@ -137,7 +148,7 @@ UiItemKey key_of(const UiDrawList::Item& item)
 bool same_key(const UiItemKey& a, const UiItemKey& b)
 {
     return a.drawn == b.drawn && a.texture == b.texture && a.font == b.font &&
-           same_clip(a.clip, b.clip);
+           a.features == b.features && same_clip(a.clip, b.clip);
 }
 
 /// The item's vertices, added to out (a drawn item only).
@@ -283,6 +294,7 @@ void RenderSystem::Impl::build_ui()
             continue;
         }
         UiSegment& seg = segment_for(k);
+        seg.features |= k.features;
         push_item(ui_vertices, items[i]);
         ui_item_count[i] = ui_vertices.size() - ui_item_first[i];
         seg.count += ui_item_count[i];
@@ -306,9 +318,8 @@ void RenderSystem::Impl::draw_ui()
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(ui_program);
-    glUniform2f(ui_screen, static_cast<float>(std::max(drawable_w, 1)),
-                static_cast<float>(std::max(drawable_h, 1)));
+    const glm::vec2 screen{static_cast<float>(std::max(drawable_w, 1)),
+                           static_cast<float>(std::max(drawable_h, 1))};
     glBindVertexArray(ui_vao);
     glBindBuffer(GL_ARRAY_BUFFER, ui_vbo);
     if (!ui_uploaded) {
@@ -317,7 +328,14 @@ void RenderSystem::Impl::draw_ui()
                      ui_vertices.data(), GL_DYNAMIC_DRAW);
         ui_uploaded = true;
     }
+    GLuint bound = 0;
     for (const UiSegment& s : ui_segments) {
+        const UiProgram& p = ui_program_for(s.features);
+        if (p.id != bound) {
+            glUseProgram(p.id);
+            glUniform2f(p.screen, screen.x, screen.y);
+            bound = p.id;
+        }
         if (s.texture) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, texture_id(s.texture));

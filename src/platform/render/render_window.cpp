@@ -68,7 +68,6 @@ bool RenderSystem::Impl::open()
     if (const GLubyte* r = glGetString(GL_RENDERER)) {
         renderer_name = reinterpret_cast<const char*>(r);
     }
-    build_programs();
     glGenVertexArrays(1, &ui_vao);
     glGenBuffers(1, &ui_vbo);
     ui_uploaded = false;
@@ -140,7 +139,10 @@ void RenderSystem::Impl::close()
     for (Program& p : programs) {
         glDeleteProgram(p.id);
     }
-    glDeleteProgram(ui_program);
+    for (UiProgram& p : ui_programs) {
+        glDeleteProgram(p.id);
+        p = UiProgram{};
+    }
     glDeleteVertexArrays(1, &ui_vao);
     glDeleteBuffers(1, &ui_vbo);
     glDeleteBuffers(1, &stream_buffer);

@@ -65,12 +65,21 @@ struct UiVertex {
     glm::vec3 round{-1.0f, 0.0f, 0.0f};
 };
 
+/// What a run of UI vertices needs from its program (bits of UiSegment::features).
+enum UiFeature : unsigned {
+    kUiImage = 1,   ///< textured quads
+    kUiGlyph = 2,   ///< text
+    kUiRounded = 4, ///< rounded corners, soft edges or rings
+};
+constexpr unsigned kUiVariants = 8;
+
 struct UiSegment {
     const Texture* texture = nullptr;
     const Font* font = nullptr;
     glm::vec4 clip{0.0f, 0.0f, -1.0f, -1.0f};
     size_t first = 0;
     size_t count = 0;
+    unsigned features = 0;
 };
 
 struct Plane {
@@ -259,8 +268,12 @@ struct RenderSystem::Impl {
     /// + 12 for baked static batches, + 24 for opaque materials. Compiled on first use.
     static constexpr int kVariants = 48;
     Program programs[kVariants];
-    GLuint ui_program = 0;
-    GLint ui_screen = -1;
+    struct UiProgram {
+        GLuint id = 0;
+        GLint screen = -1;
+    };
+    /// UI programs by the features of the vertices they draw. Compiled on first use.
+    UiProgram ui_programs[render_detail::kUiVariants];
     GLuint ui_vao = 0, ui_vbo = 0;
     GLuint stream_buffer = 0;
     size_t stream_capacity = 0;
@@ -284,7 +297,7 @@ struct RenderSystem::Impl {
     bool open();
     void close();
     GLuint compile(const char* vs, const char* fs, const char* defines);
-    void build_programs();
+    UiProgram& ui_program_for(unsigned features);
     Program& program(int variant);
     GpuMesh& upload(const Mesh& mesh);
     GLuint texture_id(const Texture* t);
