@@ -114,7 +114,7 @@ void RenderSystem::Impl::rebuild_batch(StaticBatch& b)
             b.mixed_material.shader_name = b.material->shader_name;
             b.mixed_material.emission = b.material->emission;
         }
-    } else if (b.mesh && b.members.size() > 1 &&
+    } else if (b.mesh && b.members.size() > 1 && !b.key.lod && b.key.cull_distance <= 0.0f &&
                b.mesh->vertices.size() * b.members.size() <= kMaxMergedVertices) {
         // The same Mesh object is refilled, so its GPU copy is updated in place.
         if (!b.merged) {
@@ -131,24 +131,6 @@ void RenderSystem::Impl::rebuild_batch(StaticBatch& b)
         }
     } else {
         b.merged.reset();
-    }
-    b.first_vertex_far.clear();
-    if (b.merged && b.key.lod) {
-        if (!b.merged_far) {
-            b.merged_far = std::make_unique<Mesh>();
-        }
-        Mesh& far = *b.merged_far;
-        far.vertices.clear();
-        far.indices.clear();
-        far.bounds = Bounds{};
-        far.vertices.reserve(b.key.lod->vertices.size() * b.members.size());
-        far.indices.reserve(b.key.lod->indices.size() * b.members.size());
-        for (const glm::mat4& m : b.instances) {
-            b.first_vertex_far.push_back(far.vertices.size());
-            far.append(*b.key.lod, m);
-        }
-    } else {
-        b.merged_far.reset();
     }
     b.dirty = false;
     ++b.data_version;
@@ -167,12 +149,6 @@ bool RenderSystem::Impl::move_member(StaticBatch& b, int member, const MeshRende
         const Color tint = b.mixed ? r.material->color.with_alpha(1.0f) : Color::white();
         if (i >= b.first_vertex.size() ||
             !b.merged->rewrite(b.first_vertex[i], *r.mesh, m, b.instances[i], tint)) {
-            return false;
-        }
-        if (b.merged_far &&
-            (i >= b.first_vertex_far.size() ||
-             !b.merged_far->rewrite(b.first_vertex_far[i], *b.key.lod, m, b.instances[i]))) {
-            b.dirty = true; // the near copy moved already: rebuild both
             return false;
         }
     }
@@ -344,8 +320,7 @@ void RenderSystem::Impl::collect(const Camera& cam, const std::array<Plane, 6>& 
         ++building.static_batches;
         building.renderers += static_cast<int>(b.instances.size());
         if (b.merged) {
-            Mesh* baked = far && b.merged_far ? b.merged_far.get() : b.merged.get();
-            draws.push_back({baked, b.mixed ? &b.mixed_material : b.material.get(),
+            draws.push_back({b.merged.get(), b.mixed ? &b.mixed_material : b.material.get(),
                              static_cast<int>(i), 0, 1, sort_key(b.bounds, *b.material)});
         } else {
             draws.push_back({far ? b.key.lod : b.mesh.get(), b.material.get(), static_cast<int>(i),

@@ -216,21 +216,33 @@ TEST_F(RenderWorld, LevelOfDetailByDistanceForStaticAndMovingRenderers)
             r.cull_distance = 100.0f;
             made.push_back(&r);
         }
+        // Near or far, the three are one instanced draw of one mesh, static or not.
         struct Case {
             float z;
             int triangles;
             int culled;
+            int draws;
         };
         const Case cases[] = {
-            {-10.0f, 3 * static_cast<int>(plant->triangle_count()), 0},
-            {-60.0f, 3 * 12, 0},
-            {-200.0f, 0, is_static ? 1 : 3},
+            {-10.0f, 3 * static_cast<int>(plant->triangle_count()), 0, 1},
+            {-60.0f, 3 * 12, 0, 1},
+            {-200.0f, 0, is_static ? 1 : 3, 0},
         };
         for (const Case& c : cases) {
             cam.go().set_position({1, 0, c.z});
             world.frame();
-            EXPECT_EQ(rs.stats_last_frame().triangles, c.triangles) << "camera at " << c.z;
-            EXPECT_EQ(rs.stats_last_frame().culled, c.culled) << "camera at " << c.z;
+            const RenderStats& s = rs.stats_last_frame();
+            EXPECT_EQ(s.triangles, c.triangles) << "camera at " << c.z;
+            EXPECT_EQ(s.culled, c.culled) << "camera at " << c.z;
+            EXPECT_EQ(s.draw_calls, c.draws) << "camera at " << c.z;
+            EXPECT_EQ(s.instances, 3 * c.draws) << "camera at " << c.z;
+        }
+        if (is_static) {
+            // A plant that grows in place changes its instance alone.
+            made[1]->go().set_local_scale({1.0f, 1.5f, 1.0f});
+            world.frame();
+            EXPECT_EQ(rs.stats_last_frame().batch_updates, 1);
+            EXPECT_EQ(rs.stats_last_frame().batch_rebuilds, 0);
         }
         for (MeshRenderer* r : made) {
             destroy(r->go());

@@ -124,6 +124,18 @@ TEST_F(WindowTest, SceneAndUiShowInTheScreenshot)
     dial.fill_origin = 2;
     dial.fill_amount = 0.25f;
     rs_->ui().quad(dial);
+    // A rounded panel and an image: each run of the UI is drawn by a program made for what it
+    // holds, so both must still show.
+    UiQuad panel;
+    panel.rect = {120, 60, 100, 56};
+    panel.color = Color::rgb8(0, 200, 100);
+    panel.corner_radius = 28;
+    rs_->ui().quad(panel);
+    const auto orange = Texture::solid(Color::rgb8(255, 128, 0));
+    UiQuad image;
+    image.rect = {250, 60, 56, 56};
+    image.texture = orange.get();
+    rs_->ui().quad(image);
     UiText text;
     text.text = "HARVEST";
     text.rect = {20, 280, 300, 60};
@@ -170,6 +182,9 @@ TEST_F(WindowTest, SceneAndUiShowInTheScreenshot)
     for (glm::ivec2 p : {glm::ivec2(525, 275), glm::ivec2(525, 325), glm::ivec2(575, 325)}) {
         EXPECT_GT(difference(img.at(p.x, p.y), magenta), 0.5f) << p.x << "," << p.y;
     }
+    EXPECT_LT(difference(img.at(170, 88), panel.color), 0.05f);
+    EXPECT_LT(difference(img.at(121, 61), sky), 0.05f) << "the panel's corner is cut";
+    EXPECT_LT(difference(img.at(278, 88), Color::rgb8(255, 128, 0)), 0.05f);
     // The text: plenty of yellow-ish pixels inside its rect, none of it outside.
     int lit = 0;
     for (int y = 280; y < 340; ++y) {

@@ -157,12 +157,12 @@ struct RenderSystem::Impl {
         uint64_t data_version = 0; // bumped on every rebuild
         GLuint buffer = 0;
         uint64_t uploaded_version = 0;
-        /// The members baked into one world-space mesh, drawn in one call without instancing
-        /// (a software rasteriser pays per instance); null when instancing is used instead.
+        /// The members baked into one world-space mesh, drawn in one call without instancing;
+        /// null when instancing is used instead. Props of a cell (a few of each) are baked;
+        /// things with a level of detail (crops, bales: hundreds of one mesh) are instanced,
+        /// which draws as fast on a software rasteriser and keeps one copy of the mesh instead
+        /// of one per plant, in two looks, in the game and again in the driver.
         std::unique_ptr<Mesh> merged;
-        /// The same for the far look (batches with a level of detail), and its members' starts.
-        std::unique_ptr<Mesh> merged_far;
-        std::vector<size_t> first_vertex_far;
         /// Mixed batches hold every untextured opaque static mesh of a cell that shares a shader
         /// and emission, their colours baked into the vertices; drawn with this white material.
         bool mixed = false;
