@@ -3,11 +3,12 @@
 // lets it. 2 s of warm-up after the objective's OK, then 10 s measured.
 //
 //   render level=N frames=F seconds=S fps=X triangles=T
-//   render level=N draw_calls=D cpu_ms=C main_thread_ms=G rss_mb=M renderer=NAME
+//   render level=N draw_calls=D cpu_ms=C main_thread_ms=G rss_mb=M peak_rss_mb=P renderer=NAME
 //
 // Triangles and draw calls are the means per frame of the measured run; cpu_ms is the CPU time
 // of a frame in all the process's threads (the software rasteriser's among them), and
-// main_thread_ms the part of it in the game's own thread. Starts its own Xvfb
+// main_thread_ms the part of it in the game's own thread; rss_mb is the resident memory at the
+// end of the run, peak_rss_mb the most it ever was. Starts its own Xvfb
 // when DISPLAY is unset. Usage: bench_render_level_bench N [--seconds S] [--warmup S]
 // [--frames N] [--screenshot FILE]. --frames measures that many frames instead of a time, so
 // two builds can be compared on the same picture.
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -37,6 +39,25 @@ using Clock = std::chrono::steady_clock;
 /// CPU seconds used so far by the whole process (the GL driver's threads too) or by the
 /// calling thread alone: on a shared machine they tell the cost of a frame better than the
 /// wall clock, which counts the time spent waiting for a core.
+/// Resident memory now, in MB (VmRSS), or -1 where it cannot be read.
+double resident_mb()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) {
+        return -1.0;
+    }
+    char line[256];
+    double kb = -1.0;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "VmRSS:", 6) == 0) {
+            kb = std::atof(line + 6);
+            break;
+        }
+    }
+    std::fclose(f);
+    return kb < 0.0 ? -1.0 : kb / 1024.0;
+}
+
 double cpu_seconds(int who)
 {
     rusage u{};
@@ -154,9 +175,9 @@ int main(int argc, char** argv)
                 rusage u{};
                 getrusage(RUSAGE_SELF, &u);
                 std::printf("render level=%d draw_calls=%.0f cpu_ms=%.2f main_thread_ms=%.2f "
-                            "rss_mb=%.1f renderer=%s\n",
+                            "rss_mb=%.1f peak_rss_mb=%.1f renderer=%s\n",
                             level, draw_calls / static_cast<double>(frames), cpu_ms, main_ms,
-                            static_cast<double>(u.ru_maxrss) / 1024.0,
+                            resident_mb(), static_cast<double>(u.ru_maxrss) / 1024.0,
                             render->gl_renderer().c_str());
                 std::fflush(stdout);
                 if (!screenshot.empty() && !render->screenshot(screenshot)) {
