@@ -170,7 +170,7 @@ void build_game(hm::Scene& scene)
     hm::GameObject& load =
         painted(scene, tractor, "Load",
                 art::cargo_load(cargo_of(tables.levels[static_cast<size_t>(planned)].cargo)),
-                {0.0f, 1.4f, -1.9f});
+                {0.0f, 1.1f, -2.0f});
     load.set_active(false);
     auto& engine_sound = scene.create("EngineSound", &tractor).add<hm::AudioSource>();
     engine_sound.clip = art::sound("engine");
