@@ -74,7 +74,10 @@ class PhysicsSystem : public EngineSystem {
     /// Contacts going on (begun and not yet ended).
     size_t contact_count() const;
 
-    // --- used by the physics components ---
+    struct Impl;
+
+  private:
+    // The physics components' plumbing: only they and the worlds call these.
     void add_collider(Collider& c);
     void remove_collider(Collider& c);
     void collider_destroyed(Collider& c);
@@ -87,12 +90,11 @@ class PhysicsSystem : public EngineSystem {
     static void make_drive(physics_detail::World& w, VehicleController& v);
     static void destroy_drive(physics_detail::World& w, VehicleController& v);
 
-    struct Impl;
-
-  private:
     std::unique_ptr<Impl> impl_;
+    friend class Collider;
     friend class Rigidbody;
     friend class VehicleController;
+    friend struct physics_detail::World;
 };
 
 } // namespace hm
