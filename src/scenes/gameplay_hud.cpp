@@ -150,12 +150,12 @@ void wire_level_hud(Parts& p)
         }
         const int n = steps.step_count();
         GameObject& box = ui::panel(
-            *p.hud, "Steps", ui::top_right(-24, -150, 600, 20.0f + 40.0f * n), palette::kPanel);
+            *p.hud, "Steps", ui::top_right(-24, -150, 760, 20.0f + 40.0f * n), palette::kPanel);
         box.get<hm::Image>()->raycast_target = false;
         for (int i = 0; i < n; ++i) {
             hm::Text& line =
                 label(art::kCampaignTheme, box, "Step" + std::to_string(i + 1), "", Type::Caption,
-                      ui::top_left(14, -10.0f - 40.0f * i, 580, 40), hm::TextAnchor::MiddleLeft);
+                      ui::top_left(14, -10.0f - 40.0f * i, 736, 40), hm::TextAnchor::MiddleLeft);
             line.raycast_target = false;
             steps.lines.push_back(&line);
         }

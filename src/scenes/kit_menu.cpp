@@ -225,7 +225,7 @@ void build_menu(hm::Scene& scene)
         &label(kTheme, coins, "UserCoinsText", "0", Type::Body, ui::right(-20, 0, 300, 80),
                hm::TextAnchor::MiddleRight, kTheme.accent);
 
-    // The menu's own presses play the click through the menu (the others through click()).
+    // The menu's own presses play the click through the menu (the others through clicked()).
     auto with_click = [&menu](void (MainMenu_Manager::*fn)()) {
         return call(menu, &MainMenu_Manager::PlayButtonClickSound, fn);
     };

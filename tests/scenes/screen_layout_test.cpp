@@ -58,6 +58,8 @@ const std::vector<Screen>& screens()
          {"Canvas/MainMenu"}},
         {"Menu", "loading", {"Canvas/MissionSelection", "Canvas/LoadingUI"}, {"Canvas/MainMenu"}},
         {"GamePlay", "hud", {}, {"Canvas/LoadingScreen"}},
+        // The objective dialog covers the step list at the start: the list is seen once it goes.
+        {"GamePlay", "step list", {}, {"Canvas/LoadingScreen", "Canvas/Objective"}},
         {"GamePlay", "objective", {"Canvas/Objective"}, {"Canvas/LoadingScreen"}},
         {"GamePlay", "pause", {"Canvas/DiaPause"}, {"Canvas/LoadingScreen"}},
         {"GamePlay", "success", {"Canvas/DiaSuccess"}, {"Canvas/LoadingScreen"}},
