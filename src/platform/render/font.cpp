@@ -83,9 +83,9 @@ int pixel_size(float size)
     return std::clamp(static_cast<int>(std::lround(size)), 1, 256);
 }
 
-std::vector<std::string_view> split_lines(std::string_view text)
+/// Calls f(line) for each line of the text, split at "\n" (a "\r" before it dropped).
+template <class F> void for_each_line(std::string_view text, F&& f)
 {
-    std::vector<std::string_view> out;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text[i] == '\n') {
@@ -93,11 +93,10 @@ std::vector<std::string_view> split_lines(std::string_view text)
             if (!line.empty() && line.back() == '\r') {
                 line.remove_suffix(1);
             }
-            out.push_back(line);
+            f(line);
             start = i + 1;
         }
     }
-    return out;
 }
 
 } // namespace
@@ -309,66 +308,71 @@ glm::vec2 Font::measure(std::string_view text, float size) const
         return {0.0f, 0.0f};
     }
     const int px = pixel_size(size);
-    const auto lines = split_lines(text);
     float w = 0.0f;
-    for (std::string_view line : lines) {
+    size_t lines = 0;
+    for_each_line(text, [&](std::string_view line) {
         w = std::max(w, line_width(line, px));
-    }
-    return {w, line_height(size) * static_cast<float>(lines.size())};
+        ++lines;
+    });
+    return {w, line_height(size) * static_cast<float>(lines)};
 }
 
-std::vector<std::string> Font::wrap(std::string_view text, float size, float max_width) const
+void Font::wrap_into(std::string_view text, float size, float max_width,
+                     std::vector<std::string_view>& out) const
 {
-    std::vector<std::string> out;
+    out.clear();
     const int px = pixel_size(size);
-    for (std::string_view line : split_lines(text)) {
+    for_each_line(text, [&](std::string_view line) {
         if (max_width <= 0.0f || !face_ || line_width(line, px) <= max_width) {
-            out.emplace_back(line);
-            continue;
+            out.push_back(line);
+            return;
         }
-        // Greedy: take words while they fit; a word wider than the line goes on its own.
-        std::string current;
+        // Greedy: take words while they fit; a word wider than the line goes on its own. The
+        // words taken so far are one piece of the line, [start, end); a line starts at its
+        // first word, so separators before it are dropped.
+        size_t start = 0;
+        size_t end = 0;
         size_t pos = 0;
         while (pos <= line.size()) {
             size_t space = line.find(' ', pos);
             if (space == std::string_view::npos) {
                 space = line.size();
             }
-            std::string_view word = line.substr(pos, space - pos);
-            std::string candidate =
-                current.empty() ? std::string(word) : current + " " + std::string(word);
-            if (!current.empty() && line_width(candidate, px) > max_width) {
-                out.push_back(current);
-                current = std::string(word);
+            if (end > start) {
+                if (line_width(line.substr(start, space - start), px) > max_width) {
+                    out.push_back(line.substr(start, end - start));
+                    start = pos;
+                }
+                end = space;
             } else {
-                current = std::move(candidate);
+                start = pos;
+                end = space;
             }
             pos = space + 1;
         }
-        out.push_back(current);
-    }
-    return out;
+        out.push_back(line.substr(start, end - start));
+    });
+}
+
+std::vector<std::string> Font::wrap(std::string_view text, float size, float max_width) const
+{
+    std::vector<std::string_view> lines;
+    wrap_into(text, size, max_width, lines);
+    return {lines.begin(), lines.end()};
 }
 
 const std::vector<PlacedGlyph>& Font::layout_cached(const UiText& t) const
 {
-    auto it = layouts_.find(t.text);
-    if (it != layouts_.end()) {
-        const CachedLayout& c = it->second;
-        if (c.size == t.size && c.rect == t.rect && c.align == t.align && c.wrap == t.wrap &&
-            c.atlas_version == atlas_version_) {
-            return c.glyphs;
-        }
+    // One slot per hash of the text: a text that comes again in the same place is a lookup, and
+    // a new one takes over its slot's buffers, so a counter that ticks needs no allocation.
+    CachedLayout& c = layouts_[std::hash<std::string_view>{}(t.text) % layouts_.size()];
+    if (c.used && c.text == t.text && c.size == t.size && c.rect == t.rect && c.align == t.align &&
+        c.wrap == t.wrap && c.atlas_version == atlas_version_) {
+        return c.glyphs;
     }
-    if (layouts_.size() > 4096) {
-        layouts_.clear(); // a screen full of changing texts: start over rather than grow
-        it = layouts_.end();
-    }
-    if (it == layouts_.end()) {
-        it = layouts_.emplace(t.text, CachedLayout{}).first;
-    }
-    CachedLayout& c = it->second;
-    c.glyphs = layout(t);
+    c.used = true;
+    c.text.assign(t.text);
+    layout_into(t, c.glyphs);
     c.size = t.size;
     c.rect = t.rect;
     c.align = t.align;
@@ -380,11 +384,19 @@ const std::vector<PlacedGlyph>& Font::layout_cached(const UiText& t) const
 std::vector<PlacedGlyph> Font::layout(const UiText& t) const
 {
     std::vector<PlacedGlyph> out;
+    layout_into(t, out);
+    return out;
+}
+
+void Font::layout_into(const UiText& t, std::vector<PlacedGlyph>& out) const
+{
+    out.clear();
     if (!face_ || t.text.empty()) {
-        return out;
+        return;
     }
     const int px = pixel_size(t.size);
-    const auto lines = wrap(t.text, t.size, t.wrap ? t.rect.z : 0.0f);
+    std::vector<std::string_view>& lines = lines_scratch_;
+    wrap_into(t.text, t.size, t.wrap ? t.rect.z : 0.0f, lines);
     const float lh = line_height(t.size);
     const float asc = ascent(t.size);
     const float total = lh * static_cast<float>(lines.size());
@@ -396,7 +408,7 @@ std::vector<PlacedGlyph> Font::layout(const UiText& t) const
     } else if (row == 2) {
         y += t.rect.w - total;
     }
-    for (const std::string& line : lines) {
+    for (std::string_view line : lines) {
         const float w = line_width(line, px);
         float x = t.rect.x;
         if (col == 1) {
@@ -415,7 +427,6 @@ std::vector<PlacedGlyph> Font::layout(const UiText& t) const
         }
         y += lh;
     }
-    return out;
 }
 
 } // namespace hm

@@ -4,6 +4,7 @@
 // Layout and measuring need no window; glyphs are packed into a one-channel atlas that the
 // renderer uploads when it changes.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -60,8 +61,12 @@ class Font {
     float ascent(float size) const;
     /// Lines after breaking at "\n" and, with max_width > 0, at spaces to fit.
     std::vector<std::string> wrap(std::string_view text, float size, float max_width) const;
+    /// As wrap, into a list kept by the caller: pieces of `text`, no copies.
+    void wrap_into(std::string_view text, float size, float max_width,
+                   std::vector<std::string_view>& out) const;
     /// Places every glyph of a text in its rect with its alignment.
     std::vector<PlacedGlyph> layout(const UiText& text) const;
+    void layout_into(const UiText& text, std::vector<PlacedGlyph>& out) const;
     /// As layout, from a cache of recent texts: the same text in the same place costs a lookup,
     /// no allocation. The reference holds until the next call.
     const std::vector<PlacedGlyph>& layout_cached(const UiText& text) const;
@@ -74,6 +79,8 @@ class Font {
 
   private:
     struct CachedLayout {
+        bool used = false;
+        std::string text;
         float size = 0.0f;
         glm::vec4 rect{0.0f};
         int align = 0;
@@ -81,7 +88,8 @@ class Font {
         uint64_t atlas_version = 0;
         std::vector<PlacedGlyph> glyphs;
     };
-    mutable std::unordered_map<std::string, CachedLayout> layouts_;
+    mutable std::array<CachedLayout, 512> layouts_;
+    mutable std::vector<std::string_view> lines_scratch_; ///< reused by layout_into
     struct Glyph {
         float advance = 0;
         glm::vec2 offset{0.0f}; ///< bitmap left, top below the baseline's top

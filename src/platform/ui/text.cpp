@@ -1,6 +1,8 @@
 #include "platform/ui/text.hpp"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "platform/render/font.hpp"
 #include "platform/render/ui_draw_list.hpp"
@@ -29,7 +31,9 @@ float Text::fitted_size(const glm::vec2& rect_size) const
     const float floor = std::min(min_size, font_size);
     for (float s = font_size; s > floor; s -= 1.0f) {
         if (wrap) {
-            const auto lines = font.wrap(text, s, rect_size.x);
+            // Kept between calls: sizing a label does not reach for the heap.
+            thread_local std::vector<std::string_view> lines;
+            font.wrap_into(text, s, rect_size.x, lines);
             bool fits = lines.size() * font.line_height(s) <= rect_size.y;
             for (const auto& line : lines) {
                 fits = fits && font.measure(line, s).x <= rect_size.x;
