@@ -11,6 +11,7 @@
 #include "missions/UIScript.hpp"
 #include "platform/anim/tween.hpp"
 #include "platform/render/render_system.hpp"
+#include "platform/render/ui_draw_list.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "progress/General.hpp"
 #include "support/temp_dir.hpp"
@@ -86,6 +87,44 @@ TEST(FrameCost, TheResultDialogAtTimeScaleZeroMovesNothingAndRebuildsNothing)
         EXPECT_EQ(h.plant->transform_version(), h.version) << "a held tween moved its plant";
     }
     EXPECT_GE(running, 1);
+    game.shutdown();
+}
+
+// Played for real, with panels opening and closing, marks moving and labels counting: what the
+// UI keeps from frame to frame is at every moment what a layout from nothing gives.
+TEST(FrameCost, TheKeptUiIsAlwaysWhatALayoutFromNothingGives)
+{
+    hm::test::TempDir dir("frame-cost-ui");
+    Options o;
+    o.headless = true;
+    o.data_dir = dir.path();
+    o.scene = "Menu";
+    Game game(o);
+    game.frame();
+    General::CurrentLevel = 23; // the cotton harvester: the biggest minimap
+    game.engine().scenes().load("GamePlay");
+    game.frame();
+    game.autopilot().set_enabled(true);
+    auto* ui = game.engine().system<hm::UiSystem>();
+    ASSERT_TRUE(ui);
+    int compared = 0;
+    for (int i = 0; i < 3000; ++i) {
+        game.frame();
+        if (i % 50 != 0) {
+            continue;
+        }
+        hm::UiDrawList kept;
+        ui->layout();
+        ui->emit(kept);
+        hm::UiSystem fresh;
+        hm::UiDrawList from_nothing;
+        fresh.layout();
+        fresh.emit(from_nothing);
+        ASSERT_EQ(kept.size(), from_nothing.size()) << "frame " << i;
+        ASSERT_TRUE(kept == from_nothing) << "frame " << i;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 60);
     game.shutdown();
 }
 

@@ -177,6 +177,8 @@ void UiSystem::layout()
                 group_begin = items_.size();
                 ++group;
             }
+            // Objects laid out before this walk may sit at a new place in nodes_.
+            nodes_[i].item.node = static_cast<uint32_t>(i);
             if (!nodes_[i].hidden) {
                 items_.push_back(nodes_[i].item);
             }
@@ -430,18 +432,22 @@ void UiSystem::emit(UiDrawList& list)
                 continue;
             }
             n.redraw = false;
-            scratch_.clear();
+            // Texts and images draw into lists of their own, whose slots then keep their kind
+            // (and a text's string buffer) from one redraw to the next.
+            UiDrawList& scratch =
+                item.graphic && item.graphic->is_text() ? text_scratch_ : scratch_;
+            scratch.clear();
             if (item.graphic && item.alpha > 0.0f) {
-                item.graphic->emit(scratch_, item.rect, item.alpha);
+                item.graphic->emit(scratch, item.rect, item.alpha);
             }
             ++drawn_count_;
             ++drawn_total_;
-            if (scratch_.size() != n.draw_count) {
+            if (scratch.size() != n.draw_count) {
                 redraw_all_ = true; // the items after it move: draw the list again
                 break;
             }
-            for (size_t k = 0; k < scratch_.size(); ++k) {
-                drawn_.set(n.draw_first + k, scratch_.items()[k]);
+            for (size_t k = 0; k < scratch.size(); ++k) {
+                drawn_.set(n.draw_first + k, scratch.items()[k]);
             }
         }
     }

@@ -204,7 +204,8 @@ class UiSystem : public EngineSystem {
     std::vector<uint32_t> group_starts_;      ///< first node of each canvas sorting order
     std::vector<uint32_t> last_group_starts_; ///< the same when items_ was put together
     UiDrawList drawn_;                        ///< what the graphics drew, in draw order
-    UiDrawList scratch_;                      ///< one graphic's items, drawn again
+    UiDrawList scratch_;                      ///< one image's items, drawn again
+    UiDrawList text_scratch_;                 ///< one text's items, drawn again
     int laid_out_ = 0;                        ///< this frame's counts
     int drawn_count_ = 0;
     int laid_out_last_ = 0;

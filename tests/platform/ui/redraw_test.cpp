@@ -93,6 +93,28 @@ TEST(ChangeDrivenUi, LaysOutAndDrawsOnlyWhatChanged)
     }
 }
 
+TEST(ChangeDrivenUi, AnObjectComingBackBeforeOthersKeepsTheListRight)
+{
+    // The label goes and comes back before the icon and the other image, which are kept (at a
+    // new place among the kept objects) and then move.
+    Screen s;
+    UiDrawList list;
+    const std::function<void()> steps[] = {
+        [&] { s.label->go().set_active(false); },
+        [&] { s.label->go().set_active(true); },
+        [&] { s.other->get<RectTransform>()->anchored_position.y += 30.0f; },
+        [&] { s.icon->get<RectTransform>()->anchored_position.y -= 30.0f; },
+    };
+    for (size_t step = 0; step < std::size(steps); ++step) {
+        steps[step]();
+        s.u.world.settle();
+        list.clear();
+        s.u.ui.layout();
+        s.u.ui.emit(list);
+        EXPECT_TRUE(list == from_nothing(s.u)) << "step " << step;
+    }
+}
+
 TEST(ChangeDrivenUi, AStillScreenIsNeitherLaidOutNorDrawnInAFrame)
 {
     Screen s;
