@@ -16,6 +16,8 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/vehicle.hpp"
 #include "platform/prefs/pref_store.hpp"
+#include "platform/render/texture.hpp"
+#include "platform/render/ui_draw_list.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
@@ -32,20 +34,65 @@ glm::vec2 Minimap::to_map(const glm::vec3& world) const
     return rel * map_size;
 }
 
+void MapMarks::resize(size_t n, const Mark& fill)
+{
+    marks_.assign(n, fill);
+    ++version_;
+}
+
+void MapMarks::set(size_t i, const Mark& mark)
+{
+    if (i < marks_.size()) {
+        marks_[i] = mark;
+        ++version_;
+    }
+}
+
+void MapMarks::emit(hm::UiDrawList& list, const glm::vec4& rect, float alpha) const
+{
+    // Map units to window pixels as a child image placed at its lower-left corner would be.
+    const float k = scale > 0.0f ? scale : 1.0f;
+    const hm::Color base = drawn_color();
+    const float bottom = rect.y + rect.w;
+    for (const Mark& m : marks_) {
+        if (!m.shown) {
+            continue;
+        }
+        hm::UiQuad q;
+        q.rect = {rect.x + m.at.x * k, bottom - (m.at.y + m.size) * k, m.size * k, m.size * k};
+        const hm::Color c(m.color.r * base.r, m.color.g * base.g, m.color.b * base.b,
+                          m.color.a * base.a);
+        q.color = c.with_alpha(c.a * alpha);
+        q.texture = m.sprite.get();
+        q.clip = clip;
+        list.quad(q);
+    }
+}
+
+bool MapMarks::take_look_change()
+{
+    if (seen_once_ && seen_version_ == version_ && seen_base_ == base_look()) {
+        return false;
+    }
+    seen_once_ = true;
+    seen_version_ = version_;
+    seen_base_ = base_look();
+    return true;
+}
+
 void Minimap::show_patch(size_t i)
 {
-    if (i >= patches.size() || i >= patch_dots.size()) {
+    if (!marks || i >= patches.size() || i >= marks->size()) {
         return;
     }
     // Patches to do are hollow squares, worked ones filled and smaller: shape as well as colour.
     const bool todo = !worked(*patches[i]);
-    hm::Image& dot = *patch_dots[i];
-    dot.sprite = todo ? art::hollow_square() : art::filled_square();
-    dot.color = todo ? todo_color : done_color;
-    if (auto* rt = dot.go().get<hm::RectTransform>()) {
-        rt->size_delta = glm::vec2(todo ? dot_size : dot_size * 0.7f);
-        rt->anchored_position = to_map(patches[i]->position()) - rt->size_delta * 0.5f;
-    }
+    MapMarks::Mark m;
+    m.sprite = todo ? art::hollow_square() : art::filled_square();
+    m.color = todo ? todo_color : done_color;
+    m.size = todo ? dot_size : dot_size * 0.7f;
+    m.at = to_map(patches[i]->position()) - glm::vec2(m.size * 0.5f);
+    marks->set(i, m);
 }
 
 void Minimap::show_bales()
@@ -53,18 +100,16 @@ void Minimap::show_bales()
     // Bales still on the field are hollow squares; loaded ones vanish.
     for (size_t b = 0; b < bales.size(); ++b) {
         const size_t i = patches.size() + b;
-        if (i >= patch_dots.size()) {
+        if (!marks || i >= marks->size()) {
             break;
         }
-        hm::Image& dot = *patch_dots[i];
-        const bool waiting = bales[b]->active_self();
-        if (dot.go().active_self() != waiting) {
-            dot.go().set_active(waiting);
+        MapMarks::Mark m = marks->mark(i);
+        m.shown = bales[b]->active_self();
+        if (m.shown) {
+            m.size = dot_size;
+            m.at = to_map(bales[b]->position()) - glm::vec2(m.size * 0.5f);
         }
-        if (auto* rt = dot.go().get<hm::RectTransform>(); rt && waiting) {
-            rt->size_delta = glm::vec2(dot_size);
-            rt->anchored_position = to_map(bales[b]->position()) - rt->size_delta * 0.5f;
-        }
+        marks->set(i, m);
     }
 }
 

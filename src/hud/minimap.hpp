@@ -2,6 +2,7 @@
 // The minimap: the field's patches, the tractor and the guidance arrow's destination, drawn
 // with UI images in a corner.
 
+#include <memory>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -10,15 +11,47 @@
 #include "platform/core/color.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/ui/graphic.hpp"
 
 class TransportManager;
 
 namespace hm {
 class Image;
 class RectTransform;
+class Texture;
 } // namespace hm
 
 namespace hud {
+
+/// The minimap's patch and bale marks: one graphic drawing a square per mark on the sliding
+/// layer it fills, so the UI looks at one object instead of one per patch, and draws the marks
+/// again only when one of them changed or the layer moved.
+class MapMarks : public hm::Graphic {
+  public:
+    struct Mark {
+        glm::vec2 at{0.0f}; ///< lower-left corner, map units from the layer's lower left
+        float size = 6.0f;  ///< map units
+        std::shared_ptr<hm::Texture> sprite;
+        hm::Color color = hm::Color::white();
+        bool shown = true;
+    };
+    MapMarks() { raycast_target = false; }
+
+    void resize(size_t n, const Mark& fill);
+    void set(size_t i, const Mark& mark);
+    size_t size() const { return marks_.size(); }
+    const Mark& mark(size_t i) const { return marks_[i]; }
+
+    void emit(hm::UiDrawList& list, const glm::vec4& rect, float alpha) const override;
+    bool take_look_change() override;
+
+  private:
+    std::vector<Mark> marks_;
+    uint64_t version_ = 0;      ///< counts changes of the marks
+    uint64_t seen_version_ = 0; ///< when take_look_change last looked
+    BaseLook seen_base_;
+    bool seen_once_ = false;
+};
 
 /// The minimap: the field's patches (hollow squares still to do, filled ones done), the bales
 /// still to load, the waiting implement until it is attached, the tractor and the arrow's
@@ -46,7 +79,7 @@ class Minimap : public hm::Component {
     hm::RectTransform* tractor_dot = nullptr;
     hm::RectTransform* target_dot = nullptr;
     hm::RectTransform* implement_dot = nullptr;
-    std::vector<hm::Image*> patch_dots; ///< patches first, then bales
+    MapMarks* marks = nullptr; ///< patches first, then bales
     hm::Color todo_color = hm::Color(1.0f, 1.0f, 1.0f);
     hm::Color done_color = hm::Color(0.45f, 0.3f, 0.2f);
 

@@ -95,12 +95,15 @@ void wire_level_hud(Parts& p)
                   Color(0.36f, 0.26f, 0.18f, 1.0f))
             .raycast_target = false;
     }
-    for (size_t i = 0; i < p.patches.size() + p.bales.size(); ++i) {
-        hm::Image& dot = ui::image(
-            map_obj, "Todo", ui::bottom_left(0, 0, map.dot_size, map.dot_size), map.todo_color);
-        dot.sprite = art::hollow_square();
-        dot.raycast_target = false;
-        map.patch_dots.push_back(&dot);
+    // Every patch's and bale's mark, on one graphic filling the layer.
+    {
+        GameObject& marks = ui::panel(map_obj, "Marks");
+        map.marks = &marks.add<hud::MapMarks>();
+        hud::MapMarks::Mark todo;
+        todo.size = map.dot_size;
+        todo.sprite = art::hollow_square();
+        todo.color = map.todo_color;
+        map.marks->resize(p.patches.size() + p.bales.size(), todo);
     }
     // The tractor and the target come last: drawn over the patch marks.
     map.done_color = kDoneColor;
