@@ -77,14 +77,14 @@ void build_levels(hm::Scene& scene)
         label(theme, lock, "Text", "LOCKED", Type::Body, hm::ui::top(0, -12, 340, 50),
               hm::TextAnchor::MiddleCenter, theme.accent);
         label(theme, b, "Number", std::to_string(i + 1), Type::Title,
-              hm::ui::center(0, 40, 300, 120));
+              hm::ui::center(0, 24, 300, 120));
         // The stars of a level already won, along the top of the button.
-        hm::GameObject& won = hm::ui::panel(b, "Won", hm::ui::top(0, -4, 210, 64));
+        hm::GameObject& won = hm::ui::panel(b, "Won", hm::ui::top(0, -4, 210, 52));
         auto& star_row = won.add<StarRow>();
         for (int s = 0; s < 3; ++s) {
             star_row.icons.push_back(&hm::ui::icon(
-                won, "Star" + std::to_string(s + 1), hm::Icon::StarOutline, 56,
-                hm::ui::left(70.0f * static_cast<float>(s), 0, 70, 64), theme.accent));
+                won, "Star" + std::to_string(s + 1), hm::Icon::StarOutline, 48,
+                hm::ui::left(70.0f * static_cast<float>(s), 0, 70, 52), theme.accent));
         }
         auto& mark = b.add<WonMark>();
         mark.level = level;

@@ -12,6 +12,7 @@
 
 #include "frontend/EnableRespectivePanel.hpp"
 #include "platform/render/font.hpp"
+#include "platform/ui/button.hpp"
 #include "platform/ui/modal.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_builder.hpp"
@@ -112,9 +113,42 @@ std::vector<std::string> faults(hm::UiSystem& ui)
     std::vector<std::string> out;
     std::vector<Label> seen;
     ui.layout();
+    // Every label on show: the listed ones, and the labels inside each listed widget (a
+    // button's caption, the number and the stars on a level button), which the listing names
+    // with their widget.
+    struct Shown {
+        std::string path;
+        hm::GameObject* obj;
+        glm::vec4 rect;
+    };
+    std::vector<Shown> shown;
     for (const hm::UiEntry& e : ui.list_active()) {
         hm::GameObject* obj = object_at(e.path);
-        const hm::Text* t = obj ? obj->get<hm::Text>() : nullptr;
+        if (!obj) {
+            continue;
+        }
+        if (obj->get<hm::Text>()) {
+            shown.push_back({e.path, obj, e.rect});
+            continue;
+        }
+        for (hm::Text* inner : obj->get_all_in_children<hm::Text>()) {
+            hm::GameObject& o = inner->go();
+            const auto rect = ui.rect_of(o);
+            const bool listed = std::any_of(shown.begin(), shown.end(),
+                                            [&o](const Shown& s) { return s.obj == &o; });
+            if (!rect || listed) {
+                continue; // a widget inside a widget (a button on a tappable card) lists it too
+            }
+            std::string path = o.name();
+            for (const hm::GameObject* a = o.parent(); a && a != obj; a = a->parent()) {
+                path = a->name() + "/" + path;
+            }
+            shown.push_back({e.path + "/" + path, &o, *rect});
+        }
+    }
+    for (const Shown& e : shown) {
+        hm::GameObject* obj = e.obj;
+        const hm::Text* t = obj->get<hm::Text>();
         if (!t || t->text.empty() || e.rect.z <= 0.0f || e.rect.w <= 0.0f) {
             continue;
         }
@@ -172,7 +206,8 @@ TEST(ScreenLayout, TheCheckerReportsAClippedLabelAndTwoLabelsOverEachOther)
         const char* text;
         hm::ui::Place place;
         bool wrap;
-        const char* fault; ///< "" when the screen is sound
+        const char* fault;      ///< "" when the screen is sound
+        bool in_button = false; ///< the label is a button's caption
     };
     const Case cases[] = {
         {"a label that fits", "OK", hm::ui::center(0, 0, 300, 80), true, ""},
@@ -182,6 +217,8 @@ TEST(ScreenLayout, TheCheckerReportsAClippedLabelAndTwoLabelsOverEachOther)
          "clipped: Canvas/Screen/Label"},
         {"wrapped lines taller than the box", "ONE TWO THREE FOUR FIVE SIX",
          hm::ui::center(0, 0, 160, 50), true, "clipped: Canvas/Screen/Label"},
+        {"a caption wider than its button", "A CAPTION FAR TOO WIDE", hm::ui::center(0, 0, 200, 80),
+         false, "clipped: Canvas/Screen/Button/Label", true},
         // Their ink crosses, but neither box holds the other's centre, so both are seen.
         {"a label running into another", "OVERLAPPING", hm::ui::center(-240, 200, 300, 80), false,
          "overlap: Canvas/Screen/Other and Canvas/Screen/Label"},
@@ -193,7 +230,13 @@ TEST(ScreenLayout, TheCheckerReportsAClippedLabelAndTwoLabelsOverEachOther)
         // Labels of one screen: the checker compares the labels seen together.
         hm::GameObject& screen = hm::ui::panel(hm::ui::canvas(world.scene(), "Canvas"), "Screen");
         hm::ui::text(screen, "Other", "HERE HERE", 40, hm::ui::center(-400, 200, 300, 80));
-        hm::ui::text(screen, "Label", c.text, 40, c.place).wrap = c.wrap;
+        hm::GameObject* parent = &screen;
+        if (c.in_button) {
+            parent = &hm::ui::panel(screen, "Button", c.place, hm::Color(0.2f, 0.4f, 0.2f, 1.0f));
+            parent->add<hm::Button>();
+        }
+        hm::ui::text(*parent, "Label", c.text, 40, c.in_button ? hm::ui::fill() : c.place).wrap =
+            c.wrap;
         world.frame();
         const std::vector<std::string> found = faults(ui);
         if (*c.fault == '\0') {
@@ -216,6 +259,12 @@ TEST(ScreenLayout, NoLabelIsClippedOrCoveredOnAnyScreenAtAnyWindowShape)
             screen.safe_area = shape.safe;
             screen.safe_area_overridden = true;
         }
+        // Some levels won, so the level lists show their stars beside the labels.
+        for (int n = 0; n < 3; ++n) {
+            world.prefs().set_int("game.level_stars" + std::to_string(n), 3 - n);
+            world.prefs().set_int("game.kit_level_stars" + std::to_string(n), 3 - n);
+        }
+        world.prefs().set_int("TotalLevelsUnlocked", 3);
         std::string error;
         ASSERT_TRUE(scenes::register_all(world.engine().scenes(), error)) << error;
         std::string loaded;
