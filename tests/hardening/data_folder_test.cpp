@@ -22,11 +22,7 @@ namespace {
 
 app::Options headless_on(const fs::path& data_dir)
 {
-    app::Options o;
-    o.headless = true;
-    o.data_dir = data_dir;
-    o.scene = "Boot";
-    o.seed = 1;
+    app::Options o = hardening::headless_game(data_dir);
     o.frames = 3;
     return o;
 }

@@ -14,6 +14,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include "app/options.hpp"
 #include "support/temp_dir.hpp"
 
 namespace hardening {
@@ -58,6 +59,17 @@ inline long rss_kib()
 
 /// A fresh folder per test (shared with every other test program).
 using hm::test::TempDir;
+
+/// The whole game headless on `data_dir`, starting on the boot scene with a fixed seed.
+inline app::Options headless_game(const std::filesystem::path& data_dir)
+{
+    app::Options o;
+    o.headless = true;
+    o.data_dir = data_dir;
+    o.scene = "Boot";
+    o.seed = 1;
+    return o;
+}
 
 /// A small tmpfs mounted on an empty folder for the life of the object, so a test can fill a
 /// real file system to the last byte or turn it read-only under the game. Only root may mount;

@@ -183,16 +183,6 @@ size_t count_lines(const hm::Log& log, std::string_view text)
     return n;
 }
 
-app::Options headless_options(const fs::path& data_dir)
-{
-    app::Options o;
-    o.headless = true;
-    o.data_dir = data_dir;
-    o.scene = "Boot";
-    o.seed = 1;
-    return o;
-}
-
 /// How one test breaks the disk under the game and mends it again.
 class DiskFault {
   public:
@@ -242,7 +232,7 @@ void play_through_fault(const fs::path& data_dir, DiskFault& fault)
 {
     const std::string big(100 * 1024, 'q'); // needs fresh blocks, whatever the journal holds
     {
-        app::Game game(headless_options(data_dir));
+        app::Game game(hardening::headless_game(data_dir));
         for (int i = 0; i < 30; ++i) {
             game.frame();
         }

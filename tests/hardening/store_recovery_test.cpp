@@ -80,16 +80,6 @@ bool nothing_set_aside(const fs::path& dir)
     return true;
 }
 
-app::Options headless_game(const fs::path& data_dir)
-{
-    app::Options o;
-    o.headless = true;
-    o.data_dir = data_dir;
-    o.scene = "Boot";
-    o.seed = 1;
-    return o;
-}
-
 /// Plays frames until the save notice says `text` or ten seconds pass.
 void frames_until_notice(app::Game& game, std::string_view text)
 {
@@ -166,7 +156,7 @@ TEST_F(StoreRecovery, LockedForAMomentAtStartThenReadAndSaved)
 TEST_F(StoreRecovery, TheGameShowsWhenSavingStopsAndWhenItWorksAgain)
 {
     lock_exclusively(); // from before the game starts
-    app::Game game(headless_game(folder()));
+    app::Game game(hardening::headless_game(folder()));
     ASSERT_TRUE(game.startup_error().empty()) << game.startup_error();
     Notice* notice = game.save_notice();
     ASSERT_NE(notice, nullptr);
@@ -224,7 +214,7 @@ class StoreOnABrokenDisk : public ::testing::Test {
         if (!disk_->mounted()) {
             GTEST_SKIP() << disk_->why_not();
         }
-        app::Game earlier(headless_game(data()));
+        app::Game earlier(hardening::headless_game(data()));
         ASSERT_TRUE(earlier.startup_error().empty()) << earlier.startup_error();
         earlier.frame();
         earlier.engine().prefs().set_int("TotalScore", 3750);
@@ -236,7 +226,7 @@ class StoreOnABrokenDisk : public ::testing::Test {
 
     void start_read_and_save_once_mended(std::string_view cause, const std::function<void()>& mend)
     {
-        app::Game game(headless_game(data()));
+        app::Game game(hardening::headless_game(data()));
         ASSERT_TRUE(game.startup_error().empty()) << game.startup_error();
         game.frame();
         auto& prefs = game.engine().prefs();
