@@ -51,7 +51,12 @@ bool outside(const std::array<Plane, 6>& planes, const Bounds& b)
 namespace {
 
 // Static batches are cut into cells of this many units so that the parts out of view are culled.
-constexpr float kStaticCell = 16.0f;
+// Props and flat marks cost a draw call per cell and next to nothing per triangle, so their
+// cells are large (a field's to-do marks in 16 m cells were 27 calls of a few quads each);
+// things with a level of detail take their look from the distance of the whole batch, so
+// their cells stay small.
+constexpr float kStaticCell = 64.0f;
+constexpr float kDetailedCell = 16.0f;
 constexpr size_t kMaxMergedVertices = 1u << 20;
 
 // Untextured opaque materials can share one baked mesh per cell: their colour goes into the
@@ -196,8 +201,9 @@ void RenderSystem::Impl::track(MeshRenderer& rr)
         return;
     }
     const glm::vec3 p = vis ? r->go().position() : glm::vec3(0.0f);
-    const int cx = static_cast<int>(std::floor(p.x / kStaticCell));
-    const int cz = static_cast<int>(std::floor(p.z / kStaticCell));
+    const float cell = detailed ? kDetailedCell : kStaticCell;
+    const int cx = static_cast<int>(std::floor(p.x / cell));
+    const int cz = static_cast<int>(std::floor(p.z / cell));
     if (same_look && vis && t.batch >= 0) {
         // Moved (a tween, say) but still in its cell: rewrite only its own part.
         StaticBatch& b = batches[static_cast<size_t>(t.batch)];

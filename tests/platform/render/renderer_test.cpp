@@ -192,7 +192,7 @@ TEST_F(RenderWorld, MovingAParentMovesItsStaticChildren)
     parent.set_position({0, 1, 0});
     world.frame();
     EXPECT_EQ(rs.stats_last_frame().batch_updates, 1);
-    parent.set_position({0, 1, 50});
+    parent.set_position({0, 1, 150});
     world.frame();
     EXPECT_EQ(rs.stats_last_frame().batch_rebuilds, 2) << "left its cell";
     world.frame();
