@@ -22,18 +22,6 @@ namespace scenes::kit {
 
 namespace {
 
-/// Turns the shown tractor slowly on its turntable.
-class Turntable : public hm::Component {
-  public:
-    float degrees_per_second = 25.0f;
-
-  protected:
-    void on_update() override
-    {
-        go().rotate({0.0f, degrees_per_second * hm::time().delta_time(), 0.0f});
-    }
-};
-
 /// Writes the shown player's name and handling.
 class PlayerInfo : public hm::Component {
   public:
@@ -86,7 +74,8 @@ void build_store(hm::Scene& scene)
             tractor_model(scene, fmt::format("Player{}", i), tables.players[i], &players);
         t.set_position({0.0f, 1.0f, 0.0f});
         t.set_euler_angles({0.0f, 140.0f, 0.0f});
-        t.add<Turntable>();
+        // One tractor at a time, turned a little faster than the garage's line-up.
+        t.add<scenes::Turntable>().degrees_per_second = 25.0f;
         t.set_active(i == 0);
         shown.push_back(&t);
     }

@@ -42,18 +42,6 @@ namespace ui = hm::ui;
 
 const std::array<const char*, 5> kModeTitles = {"WHEAT", "SUNFLOWER", "CORN", "RICE", "COTTON"};
 
-/// Spins the garage's turntable slowly.
-class Turntable : public hm::Component {
-  public:
-    float degrees_per_second = 18.0f;
-
-  protected:
-    void on_update() override
-    {
-        go().rotate({0.0f, degrees_per_second * hm::time().delta_time(), 0.0f});
-    }
-};
-
 /// Shows its object only while another one is shown (the turntable with the garage panel).
 class ShowWith : public hm::Component {
   public:

@@ -3,6 +3,7 @@
 #include "art/sounds.hpp"
 #include "platform/audio/audio_clip.hpp"
 #include "platform/audio/audio_source.hpp"
+#include "platform/core/engine.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/mesh_renderer.hpp"
 
@@ -45,6 +46,11 @@ void farm_lighting(hm::Scene& scene)
     hm::Atmosphere::fog_color = hm::Color(0.72f, 0.8f, 0.88f);
     hm::Atmosphere::fog_start = 90.0f;
     hm::Atmosphere::fog_end = 420.0f;
+}
+
+void Turntable::on_update()
+{
+    go().rotate({0.0f, degrees_per_second * hm::time().delta_time(), 0.0f});
 }
 
 } // namespace scenes

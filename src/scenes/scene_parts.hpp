@@ -1,5 +1,6 @@
 #pragma once
-// Small pieces every scene builder uses: props with a mesh, sound objects and lights. The
+// Small pieces every scene builder uses: props with a mesh, sound objects, lights and the
+// turntable that shows a tractor off. The
 // screens' labels, buttons and dialogs come from scenes/themed_ui.hpp.
 
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "art/palette.hpp"
 #include "platform/core/color.hpp"
+#include "platform/core/component.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/mesh.hpp"
@@ -33,6 +35,16 @@ hm::AudioSource& sound(hm::Scene& scene, std::string name, std::string_view clip
 
 /// The sun, the sky colour and fog of the farm.
 void farm_lighting(hm::Scene& scene);
+
+/// Spins its object slowly about the vertical axis, in scaled time so a paused game holds it:
+/// the stand under the tractors in the garage and in the kit's store.
+class Turntable : public hm::Component {
+  public:
+    float degrees_per_second = 18.0f;
+
+  protected:
+    void on_update() override;
+};
 
 /// The game's colours.
 namespace palette = art::palette;
