@@ -149,7 +149,7 @@ std::filesystem::path Font::find_file(const std::string& family, const std::stri
 }
 #endif
 
-Font::Font(const std::filesystem::path& file)
+Font::Font(const std::filesystem::path& file, std::string_view looked_for)
     : path_(file), atlas_(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0)
 {
     auto face = std::make_unique<Face>();
@@ -157,7 +157,14 @@ Font::Font(const std::filesystem::path& file)
         log_line("Font: FreeType did not start");
         return;
     }
-    if (file.empty() || FT_New_Face(face->library, file.c_str(), 0, &face->face) != 0) {
+    if (file.empty()) {
+        // An empty path is a lookup that found nothing: name what it looked for, not a file.
+        log_line(looked_for.empty() ? std::string("Font: no font file given; text will not show")
+                                    : "Font: the family " + std::string(looked_for) +
+                                          " was not found; text in it will not show");
+        return;
+    }
+    if (FT_New_Face(face->library, file.c_str(), 0, &face->face) != 0) {
         log_line("Font: cannot open \"" + file.string() + "\"; text will not show");
         face->face = nullptr;
         return;
@@ -198,16 +205,19 @@ Font& Font::bold_font()
 
 Font& Font::icon_font()
 {
-    static Font font([] {
-        if (const char* env = std::getenv("HM_ICON_FONT"); env && *env) {
-            return std::filesystem::path(env);
-        }
-        auto p = find_file("Material Icons", "Regular");
-        // fontconfig also lists the web formats; FreeType reads the TrueType file for sure.
-        const std::filesystem::path ttf(
-            "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
-        return p.extension() == ".ttf" || !std::filesystem::exists(ttf) ? p : ttf;
-    }());
+    static Font font(
+        [] {
+            if (const char* env = std::getenv("HM_ICON_FONT"); env && *env) {
+                return std::filesystem::path(env);
+            }
+            auto p = find_file("Material Icons", "Regular");
+            // fontconfig also lists the web formats; FreeType reads the TrueType file for sure.
+            const std::filesystem::path ttf("/usr/share/fonts/truetype/"
+                                            "material-design-icons-iconfont/"
+                                            "MaterialIcons-Regular.ttf");
+            return p.extension() == ".ttf" || !std::filesystem::exists(ttf) ? p : ttf;
+        }(),
+        "\"Material Icons\" (Regular)");
     return font;
 }
 

@@ -29,7 +29,10 @@ struct PlacedGlyph {
 class Font {
   public:
     /// Opens a font file; loaded() tells whether it worked (text is then measured as empty).
-    explicit Font(const std::filesystem::path& file);
+    /// `looked_for` names the family and style the file was looked up by ("\"Material Icons\"
+    /// (Regular)"), so that an empty path, which the lookup gives when it found nothing, is
+    /// logged as the family not found.
+    explicit Font(const std::filesystem::path& file, std::string_view looked_for = {});
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;

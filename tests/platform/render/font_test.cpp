@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/log.hpp"
 #include "platform/render/ui_draw_list.hpp"
 #include "platform/ui/icons.hpp"
 
@@ -48,6 +49,19 @@ TEST(Font, EveryIconHasAGlyphInTheIconFont)
         EXPECT_GT(std::min(glyphs[0].rect.z, glyphs[0].rect.w), 12.0f) << i;
     }
     EXPECT_NE(icon_text(Icon::Coin), icon_text(Icon::Star));
+}
+
+TEST(Font, AFamilyThatIsNotInstalledIsNamedInTheLog)
+{
+    // The lookup gives an empty path; the log says which family and style it looked for.
+    const auto file = Font::find_file("Harrowmere Missing Face", "Regular");
+    ASSERT_TRUE(file.empty()) << file;
+    log().clear();
+    Font f(file, "\"Harrowmere Missing Face\" (Regular)");
+    EXPECT_FALSE(f.loaded());
+    ASSERT_EQ(log().lines().size(), 1u);
+    EXPECT_EQ(log().lines().front(), "Font: the family \"Harrowmere Missing Face\" (Regular) was "
+                                     "not found; text in it will not show");
 }
 
 TEST(Font, WrapBreaksAtSpacesToFit)
