@@ -127,7 +127,11 @@ TEST(GameObjectTest, SingleInstanceHandleTakenByItsRule)
         TestWorld w;
         Handle<Marker> slot;
         auto make = [&](int value) -> Marker& {
-            Marker& m = w.create("M" + std::to_string(value)).add<Marker>();
+            // Appended, not "M" + std::to_string(value): GCC 12 at -O3 misreads that as an
+            // overlapping copy (-Wrestrict).
+            std::string name = "M";
+            name += std::to_string(value);
+            Marker& m = w.create(name).add<Marker>();
             m.value = value;
             take_instance(slot, m, c.rule);
             return m;
