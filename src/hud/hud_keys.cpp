@@ -37,6 +37,7 @@ void HudKeys::on_update()
         for (hm::GameObject* o : b.buttons) {
             if (o && o->active_in_hierarchy()) {
                 if (auto* button = o->get<hm::Button>(); button && button->click()) {
+                    in.take_key(b.key); // used up: the menu's keyboard selection must not act too
                     break;
                 }
             }

@@ -96,12 +96,16 @@ class Input {
     /// The back key for a screen that acts on it: true for the first caller in the frame of a
     /// press, false for every later one, so a screen that the first caller switches on in this
     /// frame waits for the next press instead of moving on again.
-    bool take_back()
+    bool take_back() { return take_key(Key::Escape); }
+    /// A press for whoever acts on it: true for the first caller in the frame of the press,
+    /// false for every later one, so a key that a screen's binding used (Enter pressing a
+    /// dialog's OK) does not also move the menu's keyboard selection.
+    bool take_key(Key k)
     {
-        if (!back_pressed() || back_taken_at_ == frame_) {
+        if (!key_down(k) || taken_at_[index(k)] == frame_) {
             return false;
         }
-        back_taken_at_ = frame_;
+        taken_at_[index(k)] = frame_;
         return true;
     }
 
@@ -181,7 +185,7 @@ class Input {
     std::vector<Pointer> pointers_{Pointer{}};
     float zoom_steps_ = 0.0f;
     float pending_zoom_ = 0.0f; ///< written between frames, shown by the next
-    uint64_t back_taken_at_ = kNever;
+    std::array<uint64_t, kKeys> taken_at_ = filled(kNever); ///< frame a press was taken in
     uint64_t frame_ = 0;
     bool in_frame_ = false;
     DriveInput override_{};

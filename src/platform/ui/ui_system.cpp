@@ -800,6 +800,8 @@ void UiSystem::handle_keys()
         // Its panel was closed: the keys go back to the game until Tab or Enter again.
         select(nullptr);
     }
+    // An Enter a key binding of the screen already used (the objective's OK) is not the menu's.
+    const bool enter = in.take_key(Key::Enter);
     if (in.key_down(Key::Tab)) {
         select_next(in.key(Key::Shift));
         return;
@@ -807,7 +809,7 @@ void UiSystem::handle_keys()
     Selectable* s = selected_.get();
     if (!s) {
         // Enter (the controller's A) with nothing selected takes the menu, as Tab does.
-        if (in.key_down(Key::Enter)) {
+        if (enter) {
             select_next(false);
         }
         return;
@@ -819,7 +821,7 @@ void UiSystem::handle_keys()
     if ((dx != 0 || dy != 0) && !s->move(dx, dy)) {
         navigate(dx, dy);
     }
-    if (in.key_down(Key::Enter)) {
+    if (enter) {
         submit();
     }
 }
