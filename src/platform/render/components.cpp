@@ -13,6 +13,35 @@
 
 namespace hm {
 
+// The registry and the change queue each keep a renderer's place in the renderer, so one that
+// goes leaves a hole in O(1) instead of a search (a harvested field tears down thousands of
+// plants); the holes are closed in one pass, keeping the order, when the list is next read.
+struct RendererList {
+    std::vector<MeshRenderer*> items;
+    size_t holes = 0;
+
+    void remove(size_t slot)
+    {
+        items[slot] = nullptr;
+        ++holes;
+    }
+    void close_holes(size_t MeshRenderer::*slot)
+    {
+        if (holes == 0) {
+            return;
+        }
+        size_t kept = 0;
+        for (MeshRenderer* r : items) {
+            if (r) {
+                r->*slot = kept;
+                items[kept++] = r;
+            }
+        }
+        items.resize(kept);
+        holes = 0;
+    }
+};
+
 namespace {
 
 template <class T> void unregister(std::vector<T*>& list, T* item)
@@ -23,16 +52,17 @@ template <class T> void unregister(std::vector<T*>& list, T* item)
     }
 }
 
-std::vector<MeshRenderer*>& renderers()
+RendererList& renderers()
 {
-    static std::vector<MeshRenderer*> list;
+    static RendererList list;
     return list;
 }
 uint64_t g_renderer_version = 1;
+uint64_t g_next_serial = 1;
 
-std::vector<MeshRenderer*>& changed_renderers()
+RendererList& changed_renderers()
 {
-    static std::vector<MeshRenderer*> list;
+    static RendererList list;
     return list;
 }
 std::vector<const MeshRenderer*>& destroyed_renderers()
@@ -86,13 +116,16 @@ void MeshRenderer::mark_changed()
 {
     if (!queued_ && registered_ && g_listeners > 0) {
         queued_ = true;
-        changed_renderers().push_back(this);
+        RendererList& list = changed_renderers();
+        changed_slot_ = list.items.size();
+        list.items.push_back(this);
     }
 }
 
 const std::vector<MeshRenderer*>& MeshRenderer::changed()
 {
-    return changed_renderers();
+    changed_renderers().close_holes(&MeshRenderer::changed_slot_);
+    return changed_renderers().items;
 }
 
 const std::vector<const MeshRenderer*>& MeshRenderer::destroyed()
@@ -102,10 +135,14 @@ const std::vector<const MeshRenderer*>& MeshRenderer::destroyed()
 
 void MeshRenderer::take_changes()
 {
-    for (MeshRenderer* r : changed_renderers()) {
-        r->queued_ = false;
+    RendererList& changed = changed_renderers();
+    for (MeshRenderer* r : changed.items) {
+        if (r) {
+            r->queued_ = false;
+        }
     }
-    changed_renderers().clear();
+    changed.items.clear();
+    changed.holes = 0;
     destroyed_renderers().clear();
 }
 
@@ -133,7 +170,8 @@ Bounds MeshRenderer::world_bounds() const
 
 const std::vector<MeshRenderer*>& MeshRenderer::all()
 {
-    return renderers();
+    renderers().close_holes(&MeshRenderer::registry_slot_);
+    return renderers().items;
 }
 uint64_t MeshRenderer::registry_version()
 {
@@ -142,7 +180,10 @@ uint64_t MeshRenderer::registry_version()
 
 void MeshRenderer::on_create()
 {
-    renderers().push_back(this);
+    RendererList& list = renderers();
+    registry_slot_ = list.items.size();
+    list.items.push_back(this);
+    serial_ = g_next_serial++;
     registered_ = true;
     ++g_renderer_version;
     // Static batches hold world-space copies: a move of the object (or a parent) is news.
@@ -164,12 +205,13 @@ void MeshRenderer::on_disable()
 void MeshRenderer::on_destroy()
 {
     if (registered_) {
-        unregister(renderers(), this);
+        RendererList& list = renderers();
+        list.remove(registry_slot_);
         registered_ = false;
         ++g_renderer_version;
         go().watch_transform(false);
         if (queued_) {
-            std::erase(changed_renderers(), this);
+            changed_renderers().remove(changed_slot_);
             queued_ = false;
         }
         if (g_listeners > 0) {

@@ -54,6 +54,8 @@ class MeshRenderer : public Component {
 
     /// Every live renderer (created and not yet destroyed), in creation order.
     static const std::vector<MeshRenderer*>& all();
+    /// Grows with each renderer created: orders renderers by creation (0 before on_create).
+    uint64_t creation_serial() const { return serial_; }
     /// Bumped whenever a renderer is created, destroyed, enabled or disabled.
     static uint64_t registry_version();
 
@@ -75,7 +77,12 @@ class MeshRenderer : public Component {
   private:
     bool own_material_ = false;
     bool registered_ = false;
-    bool queued_ = false; ///< in changed()
+    bool queued_ = false;      ///< in changed()
+    size_t registry_slot_ = 0; ///< place in all()
+    size_t changed_slot_ = 0;  ///< place in changed(), while queued_
+    uint64_t serial_ = 0;
+
+    friend struct RendererList;
 };
 
 } // namespace hm

@@ -233,12 +233,32 @@ void RenderSystem::Impl::track(MeshRenderer& rr)
         }
         t.batch = it->second;
         batches[static_cast<size_t>(t.batch)].dirty = true;
+        joined.push_back(r);
     }
+}
+
+void RenderSystem::Impl::sort_into_moving(MeshRenderer& r)
+{
+    if (r.is_static) {
+        if (moving_set.erase(&r) > 0) {
+            std::erase(moving, &r);
+        }
+        return;
+    }
+    if (!moving_set.insert(&r).second) {
+        return;
+    }
+    // Mostly new renderers, which go at the end.
+    auto later = [](const MeshRenderer* a, const MeshRenderer* b) {
+        return a->creation_serial() < b->creation_serial();
+    };
+    moving.insert(std::upper_bound(moving.begin(), moving.end(), &r, later), &r);
 }
 
 void RenderSystem::Impl::update_static_batches()
 {
     // Renderers that went: their batches lose them.
+    bool moving_went = false;
     for (const MeshRenderer* r : MeshRenderer::destroyed()) {
         if (auto it = tracked.find(r); it != tracked.end()) {
             if (it->second.batch >= 0) {
@@ -246,15 +266,24 @@ void RenderSystem::Impl::update_static_batches()
             }
             tracked.erase(it);
         }
+        moving_went = moving_set.erase(r) > 0 || moving_went;
+    }
+    if (moving_went) {
+        // Before the new ones are sorted in: a new renderer may have a destroyed one's address.
+        std::erase_if(moving, [&](const MeshRenderer* r) { return !moving_set.contains(r); });
     }
     if (reseed) {
         reseed = false;
+        moving.clear();
+        moving_set.clear();
         for (MeshRenderer* r : MeshRenderer::all()) {
             track(*r);
+            sort_into_moving(*r);
         }
     } else {
         for (MeshRenderer* r : MeshRenderer::changed()) {
             track(*r);
+            sort_into_moving(*r);
         }
         for (GameObject* o : GameObject::moved_watched()) {
             for (const auto& c : o->components()) {
@@ -274,20 +303,33 @@ void RenderSystem::Impl::update_static_batches()
     if (!any_dirty) {
         return;
     }
-    for (StaticBatch& b : batches) {
+    // A dirty batch keeps the members still tracked in it and takes those that joined, so
+    // only its own members are looked at, never every tracked renderer of the scene.
+    auto tracked_in = [&](const MeshRenderer* r, int batch) {
+        auto it = tracked.find(r);
+        return it != tracked.end() && it->second.batch == batch;
+    };
+    for (size_t i = 0; i < batches.size(); ++i) {
+        StaticBatch& b = batches[i];
         if (b.dirty) {
-            b.members.clear();
+            std::erase_if(b.members, [&](const MeshRenderer* r) {
+                return !tracked_in(r, static_cast<int>(i));
+            });
         }
     }
-    for (auto& [r, t] : tracked) {
-        if (t.batch >= 0 && batches[static_cast<size_t>(t.batch)].dirty) {
-            batches[static_cast<size_t>(t.batch)].members.push_back(const_cast<MeshRenderer*>(r));
+    for (MeshRenderer* r : joined) {
+        auto it = tracked.find(r);
+        if (it != tracked.end() && it->second.batch >= 0) {
+            batches[static_cast<size_t>(it->second.batch)].members.push_back(r);
         }
     }
+    joined.clear();
     for (StaticBatch& b : batches) {
         if (b.dirty) {
-            // Creation order keeps the instance order stable from one rebuild to the next.
+            // Address order keeps the instance order stable from one rebuild to the next; a
+            // renderer that left and came back in one frame is listed once.
             std::sort(b.members.begin(), b.members.end());
+            b.members.erase(std::unique(b.members.begin(), b.members.end()), b.members.end());
             rebuild_batch(b);
         }
     }
@@ -333,7 +375,7 @@ void RenderSystem::Impl::collect(const Camera& cam, const std::array<Plane, 6>& 
                              0, b.instances.size(), sort_key(b.bounds, *b.material)});
         }
     }
-    for (MeshRenderer* r : MeshRenderer::all()) {
+    for (MeshRenderer* r : moving) {
         if (r->is_static || !r->visible()) {
             continue;
         }

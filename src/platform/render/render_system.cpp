@@ -194,6 +194,9 @@ void RenderSystem::scene_unloading(Scene&)
     d.batch_index.clear();
     d.tracked.clear();
     d.reseed = true;
+    d.moving.clear();
+    d.moving_set.clear();
+    d.joined.clear();
     d.dynamic_groups.clear();
     d.dyn.clear();
 }

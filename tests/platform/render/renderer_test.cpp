@@ -179,6 +179,45 @@ TEST_F(RenderWorld, StaticBatchesRebuildOnlyWhenSomethingChanges)
     EXPECT_EQ(rs.stats_last_frame().renderers, 18);
 }
 
+TEST_F(RenderWorld, RenderersThatGoLeaveTheRestInCreationOrderAndDrawnOnce)
+{
+    camera();
+    std::vector<MeshRenderer*> made;
+    for (int i = 0; i < 6; ++i) {
+        made.push_back(
+            &renderer({static_cast<float>(i) - 3.0f, 0, 0}, i % 2 ? red : green, i % 3 == 0));
+    }
+    world.frame();
+    EXPECT_EQ(rs.stats_last_frame().renderers, 6);
+    // One static and one moving renderer go, at the end of the frame; one made after them
+    // takes its place at the end.
+    destroy(made[1]->go());
+    destroy(made[3]->go());
+    world.frame();
+    MeshRenderer& late = renderer({3, 0, 0}, red);
+    world.frame();
+    const std::vector<MeshRenderer*> left{made[0], made[2], made[4], made[5], &late};
+    EXPECT_EQ(MeshRenderer::all(), left);
+    EXPECT_EQ(rs.stats_last_frame().renderers, 5);
+    // made[0] in its baked batch (one instance), greens 2 and 4, reds 5 and late.
+    EXPECT_EQ(rs.stats_last_frame().instances, 5);
+
+    // Whether a renderer is static is read when it reports a change: it then moves between a
+    // batch and the per-frame draws, never drawn by both.
+    struct Switch {
+        bool is_static;
+        int instances;
+    };
+    for (const Switch& s : {Switch{true, 4}, Switch{false, 5}}) {
+        made[2]->is_static = s.is_static;
+        made[2]->mark_changed();
+        world.frame();
+        EXPECT_EQ(rs.stats_last_frame().renderers, 5) << s.is_static;
+        EXPECT_EQ(rs.stats_last_frame().instances, s.instances) << s.is_static;
+        EXPECT_EQ(rs.stats_last_frame().batch_rebuilds, 1) << s.is_static;
+    }
+}
+
 TEST_F(RenderWorld, MovingAParentMovesItsStaticChildren)
 {
     camera();

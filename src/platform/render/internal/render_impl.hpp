@@ -185,6 +185,14 @@ struct RenderSystem::Impl {
     /// Every renderer is looked at once: at the start and after a scene unload. After that
     /// only the ones the setters and transforms report.
     bool reseed = true;
+    /// The renderers drawn one by one (not static), in creation order, so the frame's walk
+    /// covers these and never the static plants and props the batches already hold. Whether
+    /// a renderer is static is read when it is reported (created, switched, mark_changed).
+    std::vector<MeshRenderer*> moving;
+    std::unordered_set<const MeshRenderer*> moving_set;
+    /// Renderers given a batch since the batches were last rebuilt (validated then).
+    std::vector<MeshRenderer*> joined;
+    void sort_into_moving(MeshRenderer& r);
 
     // --- per-frame draw lists ---
     struct Draw {
