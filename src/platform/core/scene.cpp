@@ -48,8 +48,16 @@ void Scene::index_remove(GameObject& obj)
     if (it == by_name_.end()) {
         return;
     }
-    std::erase(it->second, &obj);
-    if (it->second.empty()) {
+    // Kept in creation order, so the object is found by halving, not by a walk past every
+    // object of its name (a field's thousands of plants share one).
+    std::vector<GameObject*>& same = it->second;
+    auto at =
+        std::lower_bound(same.begin(), same.end(), obj.serial_,
+                         [](const GameObject* o, uint64_t serial) { return o->serial_ < serial; });
+    if (at != same.end() && *at == &obj) {
+        same.erase(at);
+    }
+    if (same.empty()) {
         by_name_.erase(it);
     }
 }
