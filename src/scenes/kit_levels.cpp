@@ -35,6 +35,24 @@ class OnStartCall : public hm::Component {
     }
 };
 
+/// Shows the padlock exactly while the button's lock mark is active. The mark must be the
+/// button's first child, so everything else on the face draws after it; the padlock is the
+/// last child, drawn over the number and the name.
+class PadlockFollowsMark : public hm::Component {
+  public:
+    hm::GameObject* mark = nullptr;
+    hm::GameObject* padlock = nullptr;
+
+  protected:
+    void on_start() override { on_late_update(); }
+    void on_late_update() override
+    {
+        if (mark != nullptr && padlock != nullptr) {
+            padlock->set_active(mark->active_self());
+        }
+    }
+};
+
 } // namespace
 
 void build_levels(hm::Scene& scene)
@@ -71,11 +89,9 @@ void build_levels(hm::Scene& scene)
             list.PlayButtonClickSound();
             list.selectLevel(level);
         });
-        // Child 0: the lock mark, shown while the level is locked.
-        hm::GameObject& lock =
-            hm::ui::panel(b, "Lock", hm::ui::fill(), hm::Color(0.05f, 0.05f, 0.05f, 0.75f));
-        label(theme, lock, "Text", "LOCKED", Type::Body, hm::ui::top(0, -12, 340, 50),
-              hm::TextAnchor::MiddleCenter, theme.accent);
+        b.get<hm::Image>()->corner_radius = theme.button_radius;
+        // Child 0: the lock mark, active while the level is locked; the padlock shows it.
+        hm::GameObject& lock = hm::ui::panel(b, "Lock", hm::ui::fill());
         label(theme, b, "Number", std::to_string(i + 1), Type::Title,
               hm::ui::center(0, 24, 300, 120));
         // The stars of a level already won, along the top of the button.
@@ -98,6 +114,10 @@ void build_levels(hm::Scene& scene)
                           static_cast<int>(def.time) % 60),
               Type::Caption, hm::ui::bottom(0, 8, 340, 36), hm::TextAnchor::MiddleCenter,
               theme.accent);
+        // A level opens when the one before it is won.
+        auto& follow = b.add<PadlockFollowsMark>();
+        follow.mark = &lock;
+        follow.padlock = &padlock(theme, b, "Padlock", fmt::format("Win level {} to open", i), 90);
     }
     list.levelsParent = &grid;
 

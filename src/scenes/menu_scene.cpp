@@ -299,13 +299,8 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
         if (auto* label = b.get_in_children<hm::Text>(true)) {
             label->color = Color::rgb8(30, 40, 25);
         }
-        GameObject& lock = ui::panel(b, "Lock", ui::fill(), Color(0.12f, 0.12f, 0.12f, 0.96f));
-        lock.get<hm::Image>()->corner_radius = kTheme.button_radius;
-        ui::icon(lock, "Icon", hm::Icon::Lock, 120, ui::center(0, 60, 160, 160), Color::white());
-        label(kTheme, lock, "Hint",
-              fmt::format("Win level {} to open", m * campaign::kLevelsPerMode), Type::Caption,
-              ui::center(0, -90, 280, 110), hm::TextAnchor::MiddleCenter,
-              Color(0.85f, 0.85f, 0.8f, 1.0f));
+        padlock(kTheme, b, "Lock",
+                fmt::format("Win level {} to open", m * campaign::kLevelsPerMode), 120);
         locks.Modes.push_back(&b);
     }
 
@@ -324,6 +319,7 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
             GameObject& b = ui::panel(
                 list, "Level" + std::to_string(level + 1),
                 ui::center(-680.0f + 340.0f * static_cast<float>(k), 0, 300, 360), palette::kGreen);
+            b.get<hm::Image>()->corner_radius = kTheme.button_radius;
             auto& button = b.add<hm::Button>();
             button.on_click.add_listener([&ms, level] { ms.LevelSelected(level); });
             GameObject& hl =
@@ -336,13 +332,7 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
                   k == campaign::kBaleSlot ? Type::Heading : Type::Title, ui::fill(),
                   hm::TextAnchor::MiddleCenter)
                 .style = hm::FontStyle::Bold;
-            GameObject& lock = ui::panel(b, "Lock", ui::fill(), Color(0.05f, 0.05f, 0.05f, 0.8f));
-            lock.get<hm::Image>()->corner_radius = kTheme.button_radius;
-            ui::icon(lock, "Icon", hm::Icon::Lock, 110, ui::center(0, 50, 140, 140),
-                     Color::white());
-            label(kTheme, lock, "Hint", fmt::format("Win level {} to open", level), Type::Caption,
-                  ui::center(0, -70, 270, 90), hm::TextAnchor::MiddleCenter,
-                  Color(0.85f, 0.85f, 0.8f, 1.0f));
+            padlock(kTheme, b, "Lock", fmt::format("Win level {} to open", level), 110);
             // Child 3: the stars of a level already won, along the top of the button.
             GameObject& stars_row = ui::panel(b, "Won", ui::top(0, -6, 240, 76));
             auto& row = stars_row.add<StarRow>();
@@ -355,7 +345,6 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
             won.level = level;
             won.mark = &stars_row;
             won.row = &row;
-            b.get<hm::Image>()->corner_radius = kTheme.button_radius;
             button.set_enabled(false); // built closed; the selection opens what the store allows
             ms.Buttons.push_back(&b);
         }

@@ -159,6 +159,24 @@ void close_on_back(hm::GameObject& dialog, std::function<void()> first)
     };
 }
 
+hm::GameObject& padlock(const art::Theme& theme, hm::GameObject& face, std::string name,
+                        std::string hint, float icon_size)
+{
+    hm::GameObject& lock =
+        ui::panel(face, std::move(name), ui::fill(), hm::Color(0.09f, 0.09f, 0.09f, 1.0f));
+    if (const hm::Image* shape = face.get<hm::Image>()) {
+        lock.get<hm::Image>()->corner_radius = shape->corner_radius;
+    }
+    const hm::RectTransform* rect = face.get<hm::RectTransform>();
+    const glm::vec2 size = rect != nullptr ? rect->size_delta : glm::vec2(300.0f, 300.0f);
+    ui::icon(lock, "Icon", hm::Icon::Lock, icon_size,
+             ui::center(0, size.y * 0.14f, icon_size * 1.3f, icon_size * 1.3f), hm::Color::white());
+    label(theme, lock, "Hint", std::move(hint), Type::Caption,
+          ui::center(0, -size.y * 0.2f, size.x - 30.0f, size.y * 0.26f),
+          hm::TextAnchor::MiddleCenter, hm::Color(0.85f, 0.85f, 0.8f, 1.0f));
+    return lock;
+}
+
 hm::Image& level_bar(const art::Theme& theme, hm::GameObject& parent, std::string name,
                      std::string text, const hm::ui::Place& place, std::function<void()> dec,
                      std::function<void()> inc)

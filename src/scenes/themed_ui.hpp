@@ -109,6 +109,13 @@ hm::GameObject& card_of(hm::GameObject& dialog);
 /// The back key closes the dialog, after `first` (a click sound) when given.
 void close_on_back(hm::GameObject& dialog, std::function<void()> first = {});
 
+/// A padlock over a locked button: an opaque shade on the whole face (the label under it must
+/// not show through), the lock pictogram of `icon_size` in its upper half and, under it, the
+/// hint of what opens the button ("Win level 4 to open"). It takes the face's corner radius.
+/// Returns the shade, named `name`, whose children are "Icon" and "Hint".
+hm::GameObject& padlock(const art::Theme& theme, hm::GameObject& face, std::string name,
+                        std::string hint, float icon_size);
+
 /// A line of a sound or music control: a pictogram that shows the sound on or off (child
 /// "Icon", last), its name, - and + buttons round a bar. Returns the bar, whose fill amount is
 /// the level.
