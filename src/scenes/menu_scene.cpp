@@ -306,9 +306,10 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
 
     // One panel of five level buttons per mode: child 0 the highlight, 1 the label, 2 the lock.
     for (int m = 0; m < campaign::kModes; ++m) {
+        // Opaque: the mode buttons stay active under an open list and must not show through.
         GameObject& mp =
             ui::panel(panel, std::string("Panel") + kModeTitles[static_cast<size_t>(m)], ui::fill(),
-                      Color(0.08f, 0.14f, 0.08f, 0.97f));
+                      Color(0.08f, 0.14f, 0.08f, 1.0f));
         label(kTheme, mp, "Title", std::string(kModeTitles[static_cast<size_t>(m)]) + " LEVELS",
               Type::Title, ui::top(0, -50, 1200, 100), hm::TextAnchor::MiddleCenter,
               art::mode_color(m))
