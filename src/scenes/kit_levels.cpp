@@ -35,24 +35,6 @@ class OnStartCall : public hm::Component {
     }
 };
 
-/// Shows the padlock exactly while the button's lock mark is active. The mark must be the
-/// button's first child, so everything else on the face draws after it; the padlock is the
-/// last child, drawn over the number and the name.
-class PadlockFollowsMark : public hm::Component {
-  public:
-    hm::GameObject* mark = nullptr;
-    hm::GameObject* padlock = nullptr;
-
-  protected:
-    void on_start() override { on_late_update(); }
-    void on_late_update() override
-    {
-        if (mark != nullptr && padlock != nullptr) {
-            padlock->set_active(mark->active_self());
-        }
-    }
-};
-
 } // namespace
 
 void build_levels(hm::Scene& scene)
@@ -114,10 +96,13 @@ void build_levels(hm::Scene& scene)
                           static_cast<int>(def.time) % 60),
               Type::Caption, hm::ui::bottom(0, 8, 340, 36), hm::TextAnchor::MiddleCenter,
               theme.accent);
-        // A level opens when the one before it is won.
-        auto& follow = b.add<PadlockFollowsMark>();
-        follow.mark = &lock;
-        follow.padlock = &padlock(theme, b, "Padlock", fmt::format("Win level {} to open", i), 90);
+        // A level opens when the one before it is won. The padlock shows exactly while the lock
+        // mark does: the mark must stay the button's first child, so the padlock, its last
+        // child, draws over the number and the name.
+        auto& follow = b.add<ShowWith>();
+        follow.shown_with = &lock;
+        follow.parts.push_back(
+            &padlock(theme, b, "Padlock", fmt::format("Win level {} to open", i), 90));
     }
     list.levelsParent = &grid;
 

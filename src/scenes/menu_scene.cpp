@@ -42,24 +42,6 @@ namespace ui = hm::ui;
 
 const std::array<const char*, 5> kModeTitles = {"WHEAT", "SUNFLOWER", "CORN", "RICE", "COTTON"};
 
-/// Shows its object only while another one is shown (the turntable with the garage panel).
-class ShowWith : public hm::Component {
-  public:
-    hm::GameObject* shown_with = nullptr;
-    std::vector<hm::GameObject*> parts;
-
-  protected:
-    void on_late_update() override
-    {
-        const bool on = shown_with && shown_with->active_in_hierarchy();
-        for (hm::GameObject* p : parts) {
-            if (p->active_self() != on) {
-                p->set_active(on);
-            }
-        }
-    }
-};
-
 const art::Theme& kTheme = art::kCampaignTheme;
 
 /// A coin counter in a corner of a panel.

@@ -48,6 +48,16 @@ void farm_lighting(hm::Scene& scene)
     hm::Atmosphere::fog_end = 420.0f;
 }
 
+void ShowWith::on_late_update()
+{
+    const bool on = shown_with && shown_with->active_in_hierarchy();
+    for (hm::GameObject* p : parts) {
+        if (p->active_self() != on) {
+            p->set_active(on);
+        }
+    }
+}
+
 void Turntable::on_update()
 {
     go().rotate({0.0f, degrees_per_second * hm::time().delta_time(), 0.0f});

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -44,6 +45,18 @@ class Turntable : public hm::Component {
 
   protected:
     void on_update() override;
+};
+
+/// Keeps its parts shown exactly while another object is shown: the garage's platform with its
+/// panel, a kit level's padlock with the button's lock mark.
+class ShowWith : public hm::Component {
+  public:
+    hm::GameObject* shown_with = nullptr;
+    std::vector<hm::GameObject*> parts;
+
+  protected:
+    void on_start() override { on_late_update(); }
+    void on_late_update() override;
 };
 
 /// The game's colours.

@@ -3,6 +3,7 @@
 // the dialog opened. Nothing is re-merged, laid out or drawn again.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "app/game.hpp"
@@ -19,19 +20,28 @@
 namespace app {
 namespace {
 
-TEST(FrameCost, TheResultDialogAtTimeScaleZeroMovesNothingAndRebuildsNothing)
+/// A headless game in `dir` that went from the menu into campaign level `level` (0-based),
+/// played by the autopilot.
+std::unique_ptr<Game> played_level(const hm::test::TempDir& dir, int level)
 {
-    hm::test::TempDir dir("frame-cost");
     Options o;
     o.headless = true;
     o.data_dir = dir.path();
     o.scene = "Menu";
-    Game game(o);
-    game.frame();
-    General::CurrentLevel = 3; // the wheat harvester
-    game.engine().scenes().load("GamePlay");
-    game.frame();
-    game.autopilot().set_enabled(true);
+    auto game = std::make_unique<Game>(o);
+    game->frame();
+    General::CurrentLevel = level;
+    game->engine().scenes().load("GamePlay");
+    game->frame();
+    game->autopilot().set_enabled(true);
+    return game;
+}
+
+TEST(FrameCost, TheResultDialogAtTimeScaleZeroMovesNothingAndRebuildsNothing)
+{
+    hm::test::TempDir dir("frame-cost");
+    const std::unique_ptr<Game> owned = played_level(dir, 3); // the wheat harvester
+    Game& game = *owned;
     for (int i = 0; i < 60 * 600 && !game.autopilot().level_over(); ++i) {
         game.frame();
     }
@@ -95,16 +105,9 @@ TEST(FrameCost, TheResultDialogAtTimeScaleZeroMovesNothingAndRebuildsNothing)
 TEST(FrameCost, TheKeptUiIsAlwaysWhatALayoutFromNothingGives)
 {
     hm::test::TempDir dir("frame-cost-ui");
-    Options o;
-    o.headless = true;
-    o.data_dir = dir.path();
-    o.scene = "Menu";
-    Game game(o);
-    game.frame();
-    General::CurrentLevel = 23; // the cotton harvester: the biggest minimap
-    game.engine().scenes().load("GamePlay");
-    game.frame();
-    game.autopilot().set_enabled(true);
+    const std::unique_ptr<Game> owned =
+        played_level(dir, 23); // the cotton harvester: the biggest minimap
+    Game& game = *owned;
     auto* ui = game.engine().system<hm::UiSystem>();
     ASSERT_TRUE(ui);
     int compared = 0;
