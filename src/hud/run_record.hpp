@@ -68,6 +68,8 @@ class OverlapCounter {
 /// shown with a picture of the field when the success dialog opens.
 class RunRecord : public hm::Component {
   public:
+    /// A patch left undone, in the picture and in its key.
+    static constexpr hm::Color kMissedColor = hm::Color(0.6f, 0.5f, 0.4f);
     std::vector<hm::GameObject*> tractors;
     /// The level's implement as mounted on each tractor (same order); null in bale levels.
     std::vector<hm::GameObject*> implements;
@@ -81,7 +83,7 @@ class RunRecord : public hm::Component {
     /// One picture cell per patch (same order), coloured when the dialog is shown.
     std::vector<hm::Image*> picture;
     hm::Color worked_color = hm::Color(0.9f, 0.8f, 0.3f);
-    hm::Color todo_color = hm::Color(0.6f, 0.5f, 0.4f);
+    hm::Color todo_color = kMissedColor;
     float seconds = 0.0f;
     float distance = 0.0f;
     OverlapCounter overlap;

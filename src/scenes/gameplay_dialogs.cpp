@@ -311,8 +311,21 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     rating.on_rate = [&ctl](int n) { ctl.Stars(n); };
     p.picture = &ui::panel(sc, "FieldPicture", ui::top_right(-50, -130, 440, 440),
                            Color(0.12f, 0.18f, 0.12f, 1.0f));
-    label(theme, sc, "PictureKey", "filled: worked   hatched: missed", Type::Caption,
-          ui::top_right(-50, -575, 440, 80));
+    // The picture's key on one line under it: a worked cell and a missed one, drawn as the
+    // picture draws them.
+    GameObject& key = ui::panel(sc, "PictureKey", ui::top_right(-50, -585, 440, 44));
+    const std::tuple<const char*, const char*, std::shared_ptr<hm::Texture>, Color, float>
+        key_entries[] = {
+            {"Worked", "worked", art::filled_square(), art::mode_color(p.mode), 40.0f},
+            {"Missed", "missed", art::todo_texture(), hud::RunRecord::kMissedColor, 240.0f},
+        };
+    for (const auto& [name, text, sprite, color, x] : key_entries) {
+        ui::image(key, std::string(name) + "Cell", ui::left(x, 0, 34, 34), color, sprite)
+            .raycast_target = false;
+        label(theme, key, name, text, Type::Caption, ui::left(x + 46.0f, 0, 140, 44),
+              hm::TextAnchor::MiddleLeft)
+            .wrap = false;
+    }
     const ButtonRow success_rows[] = {
         {"BtnNext", "NEXT", ui::bottom(-530, 50, 260, 110), call(ctl, &UIScript::Btn_Next)},
         {"BtnRestart",
