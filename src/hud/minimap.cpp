@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "art/art.hpp"
 #include "art/palette.hpp"
 #include "hud/tractor_list.hpp"
 #include "missions/BtnsController.hpp"
@@ -34,50 +33,172 @@ glm::vec2 Minimap::to_map(const glm::vec3& world) const
     return rel * map_size;
 }
 
+namespace {
+
+uint8_t to_byte(float v)
+{
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+} // namespace
+
 void MapMarks::resize(size_t n, const Mark& fill)
 {
     marks_.assign(n, fill);
-    ++version_;
+    dirty_all_ = true;
 }
 
 void MapMarks::set(size_t i, const Mark& mark)
 {
-    if (i < marks_.size()) {
-        marks_[i] = mark;
-        ++version_;
+    if (i >= marks_.size() || marks_[i] == mark) {
+        return;
+    }
+    dirty(marks_[i]); // where it was is painted again without it
+    marks_[i] = mark;
+    dirty(mark);
+}
+
+glm::vec4 MapMarks::pixel_rect(const Mark& m) const
+{
+    const float k = painted_scale_;
+    const float h = static_cast<float>(picture_->height);
+    return {m.at.x * k, h - (m.at.y + m.size) * k, (m.at.x + m.size) * k, h - m.at.y * k};
+}
+
+void MapMarks::dirty(const Mark& m)
+{
+    if (!picture_ || dirty_all_ || !m.shown) {
+        return;
+    }
+    const glm::vec4 p = pixel_rect(m);
+    const hm::Texture::Region r{std::max(0, static_cast<int>(std::floor(p.x))),
+                                std::max(0, static_cast<int>(std::floor(p.y))),
+                                std::min(picture_->width, static_cast<int>(std::ceil(p.z))),
+                                std::min(picture_->height, static_cast<int>(std::ceil(p.w)))};
+    if (r.x1 <= r.x0 || r.y1 <= r.y0) {
+        return;
+    }
+    if (dirty_.size() < kMostRegions) {
+        dirty_.push_back(r);
+        return;
+    }
+    // Many marks changed at once (a bale load moves them all): one region holds them.
+    hm::Texture::Region& u = dirty_.back();
+    u = {std::min(u.x0, r.x0), std::min(u.y0, r.y0), std::max(u.x1, r.x1), std::max(u.y1, r.y1)};
+}
+
+void MapMarks::paint_all()
+{
+    const float k = scale > 0.0f ? scale : 1.0f;
+    const int w = std::max(1, static_cast<int>(std::ceil(extent.x * k)));
+    const int h = std::max(1, static_cast<int>(std::ceil(extent.y * k)));
+    if (!picture_ || picture_->width != w || picture_->height != h) {
+        picture_ = std::make_shared<hm::Texture>(w, h);
+        picture_->repeat = false;
+        picture_->smooth = false; // one texel a window pixel: nothing to filter
+        picture_->name = "minimap marks";
+    }
+    painted_scale_ = k;
+    repaint({0, 0, w, h});
+    picture_->mark_modified();
+    dirty_.clear();
+    dirty_.reserve(kMostRegions);
+    dirty_all_ = false;
+}
+
+void MapMarks::repaint(const hm::Texture::Region& r)
+{
+    const size_t stride = static_cast<size_t>(picture_->width) * 4;
+    uint8_t* pixels = picture_->pixels.data();
+    for (int y = r.y0; y < r.y1; ++y) {
+        std::fill_n(pixels + static_cast<size_t>(y) * stride + static_cast<size_t>(r.x0) * 4,
+                    static_cast<size_t>(r.x1 - r.x0) * 4, uint8_t{0});
+    }
+    // Each mark in the order drawn, over the ones before it, its edges on whole pixels so a
+    // square is as crisp as a sprite drawn pixel for pixel; a hollow one leaves out its inside.
+    for (const Mark& m : marks_) {
+        if (!m.shown) {
+            continue;
+        }
+        const glm::vec4 p = pixel_rect(m);
+        const int left = static_cast<int>(std::lround(p.x));
+        const int top = static_cast<int>(std::lround(p.y));
+        const int right = static_cast<int>(std::lround(p.z));
+        const int bottom = static_cast<int>(std::lround(p.w));
+        // The outline is a quarter of the width; a pixel half inside it is half covered, as a
+        // sprite sampled at the pixel's centre would be.
+        const float ring = static_cast<float>(right - left) * 0.25f;
+        const int x0 = std::max(r.x0, left);
+        const int y0 = std::max(r.y0, top);
+        const int x1 = std::min(r.x1, right);
+        const int y1 = std::min(r.y1, bottom);
+        if (x1 <= x0 || y1 <= y0 || m.color.a <= 0.0f) {
+            continue;
+        }
+        const float src[3] = {m.color.r, m.color.g, m.color.b};
+        for (int y = y0; y < y1; ++y) {
+            const int from_y = std::min(y - top, bottom - 1 - y);
+            uint8_t* row = pixels + static_cast<size_t>(y) * stride;
+            for (int x = x0; x < x1; ++x) {
+                const int from_edge = std::min({x - left, right - 1 - x, from_y});
+                const float cover =
+                    m.hollow ? std::clamp(ring - static_cast<float>(from_edge), 0.0f, 1.0f) : 1.0f;
+                const float a = m.color.a * cover;
+                if (a <= 0.0f) {
+                    continue;
+                }
+                uint8_t* px = row + static_cast<size_t>(x) * 4;
+                const float da = static_cast<float>(px[3]) / 255.0f;
+                const float keep = da * (1.0f - a);
+                const float out = a + keep;
+                for (int c = 0; c < 3; ++c) {
+                    const float d = static_cast<float>(px[c]) / 255.0f;
+                    px[c] = to_byte((src[c] * a + d * keep) / out);
+                }
+                px[3] = to_byte(out);
+            }
+        }
     }
 }
 
 void MapMarks::emit(hm::UiDrawList& list, const glm::vec4& rect, float alpha) const
 {
-    // Map units to window pixels as a child image placed at its lower-left corner would be.
-    const float k = scale > 0.0f ? scale : 1.0f;
-    const hm::Color base = drawn_color();
-    const float bottom = rect.y + rect.w;
-    for (const Mark& m : marks_) {
-        if (!m.shown) {
-            continue;
-        }
-        hm::UiQuad q;
-        q.rect = {rect.x + m.at.x * k, bottom - (m.at.y + m.size) * k, m.size * k, m.size * k};
-        const hm::Color c(m.color.r * base.r, m.color.g * base.g, m.color.b * base.b,
-                          m.color.a * base.a);
-        q.color = c.with_alpha(c.a * alpha);
-        q.texture = m.sprite.get();
-        q.clip = clip;
-        list.quad(q);
+    if (!picture_) {
+        return;
     }
+    // Pixel for pixel, its bottom row on the layer's lower edge, as the marks lie.
+    const float w = static_cast<float>(picture_->width);
+    const float h = static_cast<float>(picture_->height);
+    hm::UiQuad q;
+    q.rect = {rect.x, rect.y + rect.w - h, w, h};
+    const hm::Color base = drawn_color();
+    q.color = base.with_alpha(base.a * alpha);
+    q.texture = picture_.get();
+    q.clip = clip;
+    list.quad(q);
 }
 
 bool MapMarks::take_look_change()
 {
-    if (seen_once_ && seen_version_ == version_ && seen_base_ == base_look()) {
-        return false;
+    const float k = scale > 0.0f ? scale : 1.0f;
+    const hm::Texture* before = picture_.get();
+    if (dirty_all_ || painted_scale_ != k) {
+        paint_all();
+    } else if (!dirty_.empty()) {
+        for (const hm::Texture::Region& r : dirty_) {
+            repaint(r);
+            picture_->mark_modified(r);
+        }
+        dirty_.clear();
     }
+    // New pixels in the same picture reach the screen by its version; the quad itself changes
+    // only with the picture's size or the graphic's colour.
+    const bool changed =
+        !seen_once_ || seen_base_ != base_look() || seen_scale_ != k || picture_.get() != before;
     seen_once_ = true;
-    seen_version_ = version_;
     seen_base_ = base_look();
-    return true;
+    seen_scale_ = k;
+    return changed;
 }
 
 void Minimap::show_patch(size_t i)
@@ -88,7 +209,7 @@ void Minimap::show_patch(size_t i)
     // Patches to do are hollow squares, worked ones filled and smaller: shape as well as colour.
     const bool todo = !worked(*patches[i]);
     MapMarks::Mark m;
-    m.sprite = todo ? art::hollow_square() : art::filled_square();
+    m.hollow = todo;
     m.color = todo ? todo_color : done_color;
     m.size = todo ? dot_size : dot_size * 0.7f;
     m.at = to_map(patches[i]->position()) - glm::vec2(m.size * 0.5f);

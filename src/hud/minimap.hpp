@@ -11,6 +11,7 @@
 #include "platform/core/color.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/render/texture.hpp"
 #include "platform/ui/graphic.hpp"
 
 class TransportManager;
@@ -18,38 +19,56 @@ class TransportManager;
 namespace hm {
 class Image;
 class RectTransform;
-class Texture;
 } // namespace hm
 
 namespace hud {
 
-/// The minimap's patch and bale marks: one graphic drawing a square per mark on the sliding
-/// layer it fills, so the UI looks at one object instead of one per patch, and draws the marks
-/// again only when one of them changed or the layer moved.
+/// The minimap's patch and bale marks, painted into a picture of their own that the UI draws as
+/// one quad on the sliding layer: a frame costs the same for 40 patches as for 4,000, a slide
+/// moves that quad only, and a changed mark repaints (and uploads) just the pixels it covers.
 class MapMarks : public hm::Graphic {
   public:
     struct Mark {
         glm::vec2 at{0.0f}; ///< lower-left corner, map units from the layer's lower left
         float size = 6.0f;  ///< map units
-        std::shared_ptr<hm::Texture> sprite;
+        bool hollow = true; ///< a square outline a quarter of its size wide, or filled
         hm::Color color = hm::Color::white();
         bool shown = true;
+        bool operator==(const Mark&) const = default;
     };
     MapMarks() { raycast_target = false; }
+
+    /// The map units the picture covers from the layer's lower left (marks beyond are cut).
+    glm::vec2 extent{300.0f};
 
     void resize(size_t n, const Mark& fill);
     void set(size_t i, const Mark& mark);
     size_t size() const { return marks_.size(); }
     const Mark& mark(size_t i) const { return marks_[i]; }
+    /// The painted marks, one pixel per window pixel (null until first laid out); its bottom
+    /// row lies on the layer's lower edge.
+    const hm::Texture* picture() const { return picture_.get(); }
 
     void emit(hm::UiDrawList& list, const glm::vec4& rect, float alpha) const override;
     bool take_look_change() override;
 
   private:
+    /// The mark's pixels on the picture (rows from the top), as floats.
+    glm::vec4 pixel_rect(const Mark& m) const;
+    void dirty(const Mark& m);
+    void paint_all();
+    void repaint(const hm::Texture::Region& r);
+
     std::vector<Mark> marks_;
-    uint64_t version_ = 0;      ///< counts changes of the marks
-    uint64_t seen_version_ = 0; ///< when take_look_change last looked
+    std::shared_ptr<hm::Texture> picture_;
+    float painted_scale_ = 0.0f;
+    /// Regions to paint again before the next draw (bounded: past a few, the last grows to hold
+    /// the rest).
+    static constexpr size_t kMostRegions = 8;
+    std::vector<hm::Texture::Region> dirty_;
+    bool dirty_all_ = true;
     BaseLook seen_base_;
+    float seen_scale_ = 0.0f;
     bool seen_once_ = false;
 };
 

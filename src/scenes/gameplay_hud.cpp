@@ -99,9 +99,9 @@ void wire_level_hud(Parts& p)
     {
         GameObject& marks = ui::panel(map_obj, "Marks");
         map.marks = &marks.add<hud::MapMarks>();
+        map.marks->extent = glm::vec2(map.map_size);
         hud::MapMarks::Mark todo;
         todo.size = map.dot_size;
-        todo.sprite = art::hollow_square();
         todo.color = map.todo_color;
         map.marks->resize(p.patches.size() + p.bales.size(), todo);
     }

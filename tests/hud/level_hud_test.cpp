@@ -1,7 +1,10 @@
-// The level HUD's counting and pointer rules: overlapping passes, the driving pad and the
-// HUD's size.
+// The level HUD's counting and pointer rules: overlapping passes, the driving pad, the HUD's
+// size and the minimap's painted marks.
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
 
 #include "hud/hover_above.hpp"
 #include "hud/hud_keys.hpp"
@@ -9,7 +12,10 @@
 #include "hud/minimap.hpp"
 #include "hud/run_record.hpp"
 #include "hud/touch_drive.hpp"
+#include "platform/render/texture.hpp"
+#include "platform/render/ui_draw_list.hpp"
 #include "platform/ui/rect_transform.hpp"
+#include "platform/ui/scroll_rect.hpp"
 #include "platform/ui/ui_builder.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "support/test_world.hpp"
@@ -325,3 +331,87 @@ TEST(TouchDrive, PlacingDragsAControlAndSavesWhereItIsDropped)
 }
 
 } // namespace
+
+// The minimap's marks are one picture: a worked patch repaints only its own pixels, and a slide
+// of the layer moves the one quad without painting anything.
+TEST(MapMarks, AWorkedPatchRepaintsItsPixelsAndASlidePaintsNothing)
+{
+    hm::test::TestWorld world;
+    auto& ui = world.engine().add_system(std::make_unique<hm::UiSystem>());
+    world.engine().screen().resize(1920, 1080);
+    auto& canvas = hm::ui::canvas(world.scene(), "Canvas");
+    auto& frame = hm::ui::panel(canvas, "Map", hm::ui::top_left(20, -20, 100, 100));
+    frame.add<hm::RectClip>();
+    auto& layer = hm::ui::panel(frame, "Layer", hm::ui::bottom_left(0, 0, 100, 100));
+    auto& marks = hm::ui::panel(layer, "Marks").add<hud::MapMarks>();
+    marks.extent = {100.0f, 100.0f};
+    hud::MapMarks::Mark todo;
+    todo.size = 8.0f;
+    marks.resize(3, todo);
+    const glm::vec2 places[] = {{10, 10}, {30, 10}, {50, 60}};
+    for (size_t i = 0; i < 3; ++i) {
+        todo.at = places[i];
+        marks.set(i, todo);
+    }
+    // A frame as the renderer draws it: the UI hands over its list, and the marks paint then.
+    hm::UiDrawList list;
+    auto draw = [&] {
+        world.frame();
+        list.clear();
+        ui.emit(list);
+    };
+    draw();
+    const hm::Texture* picture = marks.picture();
+    ASSERT_TRUE(picture);
+    const float k = ui.rect_of(layer)->z / 100.0f; // window pixels per map unit
+    ASSERT_GT(k, 0.0f);
+    EXPECT_EQ(picture->width, static_cast<int>(std::ceil(100.0f * k)));
+    // Picture pixel of map point p (map y up, picture rows from the top).
+    auto at = [&](glm::vec2 p) {
+        return picture->pixel(static_cast<int>(p.x * k),
+                              picture->height - 1 - static_cast<int>(p.y * k));
+    };
+    const glm::vec2 edge0 = places[0] + glm::vec2(0.5f, 4.0f);
+    const glm::vec2 centre0 = places[0] + glm::vec2(4.0f);
+    EXPECT_GT(at(edge0).a, 0.9f) << "a to-do square's outline";
+    EXPECT_LT(at(centre0).a, 0.1f) << "a to-do square is hollow";
+    EXPECT_LT(at({80, 80}).a, 0.1f) << "no mark there";
+
+    // Patch 0 worked: filled in the done colour, and only its pixels are new.
+    const uint64_t before = picture->version();
+    hud::MapMarks::Mark done = marks.mark(0);
+    done.hollow = false;
+    done.color = hm::Color(0.2f, 0.6f, 0.2f);
+    marks.set(0, done);
+    draw();
+    ASSERT_EQ(marks.picture(), picture);
+    EXPECT_NEAR(at(centre0).g, 0.6f, 0.02f);
+    EXPECT_GT(at(centre0).a, 0.9f);
+    EXPECT_LT(at(places[1] + glm::vec2(4.0f)).a, 0.1f) << "patch 1 is still to do";
+    EXPECT_GT(at(places[1] + glm::vec2(0.5f, 4.0f)).a, 0.9f);
+    const auto changed = picture->modified_since(before);
+    ASSERT_TRUE(changed.has_value()) << "a region upload, not the whole picture";
+    EXPECT_LE(changed->x1 - changed->x0, static_cast<int>(std::ceil(8.0f * k)) + 1);
+    EXPECT_LE(changed->y1 - changed->y0, static_cast<int>(std::ceil(8.0f * k)) + 1);
+
+    // The layer slides under the tractor: the same picture, one quad, moved.
+    auto quad_of = [&]() -> std::optional<hm::UiQuad> {
+        draw();
+        for (const auto& item : list.items()) {
+            if (const auto* q = std::get_if<hm::UiQuad>(&item); q && q->texture == picture) {
+                return *q;
+            }
+        }
+        return std::nullopt;
+    };
+    const auto still = quad_of();
+    ASSERT_TRUE(still.has_value());
+    const uint64_t painted = picture->version();
+    layer.get<hm::RectTransform>()->anchored_position = {-12.0f, 7.0f};
+    const auto slid = quad_of();
+    ASSERT_TRUE(slid.has_value());
+    EXPECT_EQ(picture->version(), painted) << "a slide paints nothing";
+    EXPECT_NEAR(slid->rect.x - still->rect.x, -12.0f * k, 0.01f);
+    EXPECT_NEAR(slid->rect.y - still->rect.y, -7.0f * k, 0.01f);
+    EXPECT_EQ(slid->clip, still->clip) << "the frame still cuts it";
+}

@@ -215,6 +215,27 @@ GLuint RenderSystem::Impl::texture_id(const Texture* t)
     }
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Only regions changed since the version held (a map painting a few marks): those rows
+    // and columns alone go to the GPU.
+    if (const auto region = t->modified_since(g.version);
+        region && g.width == t->width && g.height == t->height &&
+        t->pixels.size() >= static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * 4) {
+        if (region->x1 > region->x0 && region->y1 > region->y0) {
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, t->width);
+            const size_t first = (static_cast<size_t>(region->y0) * static_cast<size_t>(t->width) +
+                                  static_cast<size_t>(region->x0)) *
+                                 4;
+            glTexSubImage2D(GL_TEXTURE_2D, 0, region->x0, region->y0, region->x1 - region->x0,
+                            region->y1 - region->y0, GL_RGBA, GL_UNSIGNED_BYTE,
+                            t->pixels.data() + first);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            if (t->smooth) {
+                glGenerateMipmap(GL_TEXTURE_2D);
+            }
+        }
+        g.version = t->version();
+        return g.id;
+    }
     const bool valid =
         t->width > 0 && t->height > 0 &&
         t->pixels.size() >= static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * 4;
@@ -233,6 +254,8 @@ GLuint RenderSystem::Impl::texture_id(const Texture* t)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
     g.version = t->version();
+    g.width = valid ? t->width : 0;
+    g.height = valid ? t->height : 0;
     return g.id;
 }
 

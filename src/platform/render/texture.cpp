@@ -97,6 +97,33 @@ void Texture::set_pixel(int x, int y, Color c)
     pixels[i + 3] = to_byte(c.a);
 }
 
+void Texture::mark_modified(Region r)
+{
+    recent_[changes_ % recent_.size()] = {version_, r};
+    ++changes_;
+    version_ = next_version();
+}
+
+std::optional<Texture::Region> Texture::modified_since(uint64_t version) const
+{
+    if (version == version_) {
+        return Region{};
+    }
+    const size_t kept = std::min(changes_, recent_.size());
+    Region sum{width, height, 0, 0};
+    for (size_t k = 0; k < kept; ++k) {
+        const Change& c = recent_[(changes_ - 1 - k) % recent_.size()];
+        sum = {std::min(sum.x0, c.region.x0), std::min(sum.y0, c.region.y0),
+               std::max(sum.x1, c.region.x1), std::max(sum.y1, c.region.y1)};
+        if (c.after == version) {
+            sum = {std::max(sum.x0, 0), std::max(sum.y0, 0), std::min(sum.x1, width),
+                   std::min(sum.y1, height)};
+            return sum;
+        }
+    }
+    return std::nullopt;
+}
+
 std::shared_ptr<Texture> Texture::solid(Color c)
 {
     auto t = std::make_shared<Texture>(1, 1);

@@ -2,9 +2,11 @@
 // Textures: RGBA8 pixels in memory (row 0 at the top), made in code. The renderer uploads a
 // texture the first time it is drawn and again whenever its version changes.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +33,22 @@ class Texture {
     Color pixel(int x, int y) const;
     void set_pixel(int x, int y, Color c);
     /// Call after editing pixels by hand.
-    void mark_modified() { version_ = next_version(); }
+    void mark_modified()
+    {
+        changes_ = 0;
+        version_ = next_version();
+    }
+    /// Pixels [x0, x1) x [y0, y1), rows from the top.
+    struct Region {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    /// Call after editing the pixels of one region by hand: a renderer that holds a recent
+    /// version uploads only the regions changed since, not the whole texture.
+    void mark_modified(Region r);
+    /// The union of the regions changed since `version`, when every change since then was a
+    /// region this texture still remembers; nothing when only a whole upload will do. An empty
+    /// region when `version` is the current one.
+    std::optional<Region> modified_since(uint64_t version) const;
     /// Unique across all instances, so a GPU cache keyed by address never mistakes a new one
     /// for an old one that lived there.
     uint64_t version() const { return version_; }
@@ -45,6 +62,14 @@ class Texture {
   private:
     static uint64_t next_version();
     uint64_t version_ = next_version();
+    /// The last region changes, newest at changes_ - 1 (mod the size); each knows the version
+    /// it followed, so a renderer that missed a few still finds its way back.
+    struct Change {
+        uint64_t after = 0;
+        Region region;
+    };
+    std::array<Change, 8> recent_{};
+    size_t changes_ = 0; ///< counted since the last whole change
 };
 
 /// Noise for textures made in code: tileable over the unit square.

@@ -261,6 +261,7 @@ struct RenderSystem::Impl {
         GLuint id = 0;
         uint64_t version = 0;
         uint64_t last_used = 0;
+        int width = 0, height = 0; ///< as uploaded
     };
     std::unordered_map<const Mesh*, GpuMesh> gpu_meshes;
     std::unordered_map<const Texture*, GpuTexture> gpu_textures;
