@@ -30,10 +30,10 @@ std::shared_ptr<Material> Material::from_shader(std::string_view name)
 {
     auto m = std::make_shared<Material>();
     if (known_shader(name)) {
-        m->shader_name = std::string(name);
+        m->set_shader_name(name);
     } else {
         note("Material: no shader \"" + std::string(name) + "\", drawing it with \"Standard\"");
-        m->shader_name = "Standard";
+        m->set_shader_name("Standard");
     }
     return m;
 }
@@ -71,17 +71,13 @@ glm::vec2 Material::texture_scale(std::string_view prop) const
     return prop == kMainTex ? scale_ : glm::vec2(1.0f);
 }
 
-bool Material::unlit() const
+void Material::set_shader_name(std::string_view name)
 {
-    return shader_name.starts_with("Unlit") || shader_name.starts_with("UI") ||
-           shader_name.starts_with("Particles");
-}
-
-bool Material::transparent() const
-{
-    return color.a < 0.999f || shader_name.find("Transparent") != std::string::npos ||
-           shader_name.find("Fade") != std::string::npos || shader_name.starts_with("Particles") ||
-           render_queue >= 3000;
+    shader_name_ = std::string(name);
+    shader_unlit_ =
+        name.starts_with("Unlit") || name.starts_with("UI") || name.starts_with("Particles");
+    shader_blends_ = name.find("Transparent") != std::string_view::npos ||
+                     name.find("Fade") != std::string_view::npos || name.starts_with("Particles");
 }
 
 } // namespace hm

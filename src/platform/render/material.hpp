@@ -24,7 +24,6 @@ class Material {
     std::string name;
     Color color = Color::white();
     std::shared_ptr<Texture> main_texture;
-    std::string shader_name = "Standard";
     /// Added after lighting (glow of pickups, lit windows).
     Color emission = Color::black();
     /// Lower draws first among transparent materials; opaque ones ignore it.
@@ -45,10 +44,17 @@ class Material {
     glm::vec2 main_texture_offset() const { return offset_; }
     glm::vec2 main_texture_scale() const { return scale_; }
 
-    bool unlit() const;
-    bool transparent() const;
+    const std::string& shader_name() const { return shader_name_; }
+    /// Sets the shader's name and what it asks for, read once here rather than at every draw.
+    void set_shader_name(std::string_view name);
+
+    bool unlit() const { return shader_unlit_; }
+    bool transparent() const { return color.a < 0.999f || shader_blends_ || render_queue >= 3000; }
 
   private:
+    std::string shader_name_ = "Standard";
+    bool shader_unlit_ = false;
+    bool shader_blends_ = false;
     glm::vec2 offset_{0.0f};
     glm::vec2 scale_{1.0f};
 };

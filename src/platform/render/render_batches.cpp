@@ -116,7 +116,7 @@ void RenderSystem::Impl::rebuild_batch(StaticBatch& b)
                              b.members[i]->material->color.with_alpha(1.0f));
         }
         if (b.material) {
-            b.mixed_material.shader_name = b.material->shader_name;
+            b.mixed_material.set_shader_name(b.material->shader_name());
             b.mixed_material.emission = b.material->emission;
         }
     } else if (b.mesh && b.members.size() > 1 && !b.key.lod && b.key.cull_distance <= 0.0f &&

@@ -89,7 +89,7 @@ void RenderSystem::draw_transient(const Mesh& mesh, const Material& material,
         Impl::Transient& t = *d.transients[i];
         const Material& m = t.material;
         if (m.color == material.color && m.main_texture == material.main_texture &&
-            m.shader_name == material.shader_name && m.emission == material.emission &&
+            m.shader_name() == material.shader_name() && m.emission == material.emission &&
             m.main_texture_offset() == material.main_texture_offset() &&
             m.main_texture_scale() == material.main_texture_scale()) {
             slot = &t;

@@ -12,7 +12,7 @@ TEST(Material, MainTexOffsetScrollsAndOtherPropertiesAreIgnored)
 {
     test::TestWorld world;
     auto m = Material::from_shader("Standard");
-    EXPECT_EQ(m->shader_name, "Standard");
+    EXPECT_EQ(m->shader_name(), "Standard");
     EXPECT_EQ(m->texture_offset("_MainTex"), glm::vec2(0.0f));
     m->set_texture_offset("_MainTex", {0.25f, -1.5f});
     EXPECT_EQ(m->texture_offset("_MainTex"), glm::vec2(0.25f, -1.5f));
@@ -40,7 +40,7 @@ TEST(Material, ShaderNamesDecideLightingAndBlending)
                                "Legacy Shaders/Transparent/Diffuse", false, true},
                           Case{"Custom/Wobble", "Standard", false, false}}) {
         auto m = Material::from_shader(c.name);
-        EXPECT_EQ(m->shader_name, c.expect_shader) << c.name;
+        EXPECT_EQ(m->shader_name(), c.expect_shader) << c.name;
         EXPECT_EQ(m->unlit(), c.unlit) << c.name;
         EXPECT_EQ(m->transparent(), c.transparent) << c.name;
     }
