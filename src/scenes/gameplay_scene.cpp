@@ -111,6 +111,7 @@ void build_gameplay(hm::Scene& scene)
     ctl.letterPause = p.data->letter_pause;
 
     build_ui(scene, p, ctl);
+    hover.hud = p.hud; // the arrow the player follows is never left behind a panel
     build_levels(scene, p);
     wire_level_hud(p);
 

@@ -565,6 +565,11 @@ bool UiSystem::click_at(glm::vec2 px)
 std::optional<glm::vec4> UiSystem::rect_of(const GameObject& obj)
 {
     layout();
+    return last_rect_of(obj);
+}
+
+std::optional<glm::vec4> UiSystem::last_rect_of(const GameObject& obj) const
+{
     for (const Item& i : items_) {
         if (i.obj == &obj) {
             return i.rect;

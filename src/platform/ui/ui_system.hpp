@@ -79,6 +79,8 @@ class UiSystem : public EngineSystem {
     /// Window-pixel centre of a UI object on an active canvas; nullopt otherwise.
     std::optional<glm::vec2> center_of(const GameObject& obj);
     std::optional<glm::vec4> rect_of(const GameObject& obj);
+    /// Its rect at the last layout, without laying out again (cheap enough for every frame).
+    std::optional<glm::vec4> last_rect_of(const GameObject& obj) const;
     /// Every active widget and text, in draw order.
     std::vector<UiEntry> list_active();
 
