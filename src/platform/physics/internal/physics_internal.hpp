@@ -145,7 +145,17 @@ struct World {
     World& operator=(const World&) = delete;
 
     Scene* scene;
-    btDefaultCollisionConfiguration config;
+    /// The contact pools sized for this game's worlds (a few dozen solid bodies touching at
+    /// once) rather than thousands: each pooled entry is written when the pool is made, so an
+    /// unused one still costs resident memory. A pool that runs out hands out heap entries.
+    static btDefaultCollisionConstructionInfo pool_sizes()
+    {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 512;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{pool_sizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
