@@ -55,7 +55,7 @@ std::shared_ptr<hm::Texture> icon_badge(hm::Icon icon, int size, hm::Color badge
                 const int ax = std::clamp(static_cast<int>(u * static_cast<float>(atlas_size)), 0,
                                           atlas_size - 1);
                 const int ay = std::clamp(static_cast<int>(v * static_cast<float>(atlas_size)), 0,
-                                          atlas_size - 1);
+                                          font.atlas_rows() - 1);
                 const float a =
                     static_cast<float>(atlas[static_cast<size_t>(ay * atlas_size + ax)]) / 255.0f *
                     ink.a;

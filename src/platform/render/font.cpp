@@ -150,7 +150,7 @@ std::filesystem::path Font::find_file(const std::string& family, const std::stri
 #endif
 
 Font::Font(const std::filesystem::path& file, std::string_view looked_for)
-    : path_(file), atlas_(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0)
+    : path_(file), atlas_(static_cast<size_t>(kAtlasSize) * kFirstAtlasRows, 0)
 {
     auto face = std::make_unique<Face>();
     if (FT_Init_FreeType(&face->library) != 0) {
@@ -263,6 +263,11 @@ const Font::Glyph& Font::glyph(uint32_t codepoint, int px) const
                     std::fill(atlas_.begin(), atlas_.end(), 0);
                     shelf_x_ = shelf_y_ = 1;
                     shelf_h_ = 0;
+                }
+                // The glyph and the empty row under it must be held: filtering reads that row.
+                while (shelf_y_ + h + 1 > atlas_rows_) {
+                    atlas_rows_ *= 2;
+                    atlas_.resize(static_cast<size_t>(kAtlasSize) * atlas_rows_, 0);
                 }
                 for (int y = 0; y < h; ++y) {
                     const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;

@@ -74,8 +74,13 @@ class Font {
     /// no allocation. The reference holds until the next call.
     const std::vector<PlacedGlyph>& layout_cached(const UiText& text) const;
 
-    /// The glyph atlas (one byte of coverage per pixel).
+    /// The glyph atlas (one byte of coverage per pixel): a square of atlas_size() texels a
+    /// side, which glyph uvs are measured in, of which only the first atlas_rows() rows are
+    /// held; the rest are empty. The rows grow by doubling as glyphs fill them, so a font that
+    /// shows a few sizes of a few letters keeps a small atlas, here and in the GPU's copy.
     int atlas_size() const { return kAtlasSize; }
+    int atlas_rows() const { return atlas_rows_; }
+    /// atlas_rows() rows of atlas_size() bytes.
     const std::vector<uint8_t>& atlas() const { return atlas_; }
     /// Bumped whenever glyphs are added to the atlas.
     uint64_t atlas_version() const { return atlas_version_; }
@@ -103,10 +108,12 @@ class Font {
     float line_width(std::string_view line, int px) const;
 
     static constexpr int kAtlasSize = 1024;
+    static constexpr int kFirstAtlasRows = 64;
     std::filesystem::path path_;
     struct Face;
     std::unique_ptr<Face> face_;
     mutable std::unordered_map<uint64_t, Glyph> glyphs_;
+    mutable int atlas_rows_ = kFirstAtlasRows;
     mutable std::vector<uint8_t> atlas_;
     mutable int shelf_x_ = 1, shelf_y_ = 1, shelf_h_ = 0;
     mutable uint64_t atlas_version_ = 1;

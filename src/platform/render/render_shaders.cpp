@@ -181,6 +181,9 @@ in vec3 v_round;
 layout(location = 0) out vec4 o_color;
 uniform sampler2D u_image;
 uniform sampler2D u_font;
+// Glyph uvs are measured in the font's square atlas, of which the texture holds the first rows:
+// v is scaled by their ratio, a power of two, so it lands on the same texels exactly.
+uniform float u_font_v_scale;
 // Signed distance from a rounded rectangle's edge (negative inside).
 float rounded_box(vec2 p, vec2 half_size, float radius)
 {
@@ -192,7 +195,7 @@ void main()
     vec4 c = v_color;
 #ifdef GLYPH
     if (v_kind > 1.5) {
-        c.a *= texture(u_font, v_uv).r;
+        c.a *= texture(u_font, vec2(v_uv.x, v_uv.y * u_font_v_scale)).r;
     }
 #endif
 #ifdef IMAGE
@@ -314,6 +317,7 @@ RenderSystem::Impl::UiProgram& RenderSystem::Impl::ui_program_for(unsigned featu
     }
     p.id = compile(kUiVertex, kUiFragment, defines.c_str());
     p.screen = glGetUniformLocation(p.id, "u_screen");
+    p.font_v_scale = glGetUniformLocation(p.id, "u_font_v_scale");
     glUseProgram(p.id);
     glUniform1i(glGetUniformLocation(p.id, "u_image"), 0);
     glUniform1i(glGetUniformLocation(p.id, "u_font"), 1);

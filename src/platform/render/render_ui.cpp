@@ -344,6 +344,8 @@ void RenderSystem::Impl::draw_ui()
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, font_texture(*s.font));
             glActiveTexture(GL_TEXTURE0);
+            glUniform1f(p.font_v_scale, static_cast<float>(s.font->atlas_size()) /
+                                            static_cast<float>(s.font->atlas_rows()));
         }
         if (s.clip.z >= 0.0f) {
             glEnable(GL_SCISSOR_TEST);

@@ -275,7 +275,8 @@ GLuint RenderSystem::Impl::font_texture(const Font& f)
     }
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, f.atlas_size(), f.atlas_size(), 0, GL_RED,
+    // Only the rows the font holds: its uvs are scaled to them as the UI samples it.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, f.atlas_size(), f.atlas_rows(), 0, GL_RED,
                  GL_UNSIGNED_BYTE, f.atlas().data());
     g.version = f.atlas_version();
     return g.id;

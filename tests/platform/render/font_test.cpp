@@ -1,5 +1,8 @@
 #include "platform/render/font.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "platform/core/log.hpp"
@@ -113,6 +116,55 @@ TEST(Font, LayoutFollowsAlignment)
     for (const PlacedGlyph& g : f.layout(t)) {
         EXPECT_GT(g.uv.z, g.uv.x);
         EXPECT_LE(g.uv.z, 1.0f);
+    }
+}
+
+TEST(Font, AtlasRowsGrowAsGlyphsFillThemAndKeepWhatTheyHold)
+{
+    Font f(Font::default_font().path());
+    ASSERT_TRUE(f.loaded());
+    const int first_rows = f.atlas_rows();
+    EXPECT_LT(first_rows, f.atlas_size());
+    UiText t;
+    t.text = "Wg";
+    t.size = 16.0f;
+    t.rect = {0.0f, 0.0f, 400.0f, 200.0f};
+    t.wrap = false;
+    const PlacedGlyph early = f.layout(t).front();
+    auto coverage = [&f](const PlacedGlyph& g) {
+        // The glyph's texels, read where its uv says, plus the empty row under it.
+        std::vector<uint8_t> texels;
+        const int x0 = static_cast<int>(std::lround(g.uv.x * f.atlas_size()));
+        const int x1 = static_cast<int>(std::lround(g.uv.z * f.atlas_size()));
+        const int y0 = static_cast<int>(std::lround(g.uv.y * f.atlas_size()));
+        const int y1 = static_cast<int>(std::lround(g.uv.w * f.atlas_size()));
+        EXPECT_LT(y1, f.atlas_rows()) << "the row under a glyph is held";
+        for (int y = y0; y <= std::min(y1, f.atlas_rows() - 1); ++y) {
+            for (int x = x0; x < x1; ++x) {
+                texels.push_back(f.atlas()[static_cast<size_t>(y * f.atlas_size() + x)]);
+            }
+        }
+        return texels;
+    };
+    const std::vector<uint8_t> before = coverage(early);
+    EXPECT_GT(*std::max_element(before.begin(), before.end()), 0);
+    EXPECT_EQ(before.back(), 0);
+
+    // Many sizes of the alphabet fill shelf after shelf: the rows double, never past the square.
+    t.text = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::vector<PlacedGlyph> last;
+    for (int size = 10; size <= 30; size += 2) {
+        t.size = static_cast<float>(size);
+        last = f.layout(t);
+    }
+    const int rows = f.atlas_rows();
+    EXPECT_GT(rows, first_rows);
+    EXPECT_LE(rows, f.atlas_size());
+    EXPECT_EQ(rows & (rows - 1), 0) << "a power of two, so scaling v is exact";
+    EXPECT_EQ(f.atlas().size(), static_cast<size_t>(rows) * f.atlas_size());
+    EXPECT_EQ(coverage(early), before);
+    for (const PlacedGlyph& g : last) {
+        coverage(g);
     }
 }
 

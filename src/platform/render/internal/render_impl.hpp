@@ -280,6 +280,7 @@ struct RenderSystem::Impl {
     struct UiProgram {
         GLuint id = 0;
         GLint screen = -1;
+        GLint font_v_scale = -1;
     };
     /// UI programs by the features of the vertices they draw. Compiled on first use.
     UiProgram ui_programs[render_detail::kUiVariants];
