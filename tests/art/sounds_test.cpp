@@ -37,11 +37,7 @@ TEST(Sounds, EveryClipSoundsWithoutClipping)
         EXPECT_LE(clip->length(), c.max_s) << c.name;
         EXPECT_GT(clip->rms(), 0.03f) << c.name << " is near silent";
         EXPECT_LT(clip->peak(), 0.95f) << c.name << " clips";
-        size_t bad = 0;
-        for (float s : clip->samples()) {
-            bad += std::isfinite(s) ? 0 : 1;
-        }
-        EXPECT_EQ(bad, 0u) << c.name;
+        EXPECT_EQ(clip->non_finite_samples(), 0u) << c.name;
     }
 }
 

@@ -9,9 +9,17 @@
 
 namespace hm {
 
-AudioClip::AudioClip(std::string name, std::vector<float> samples)
-    : name_(std::move(name)), samples_(std::move(samples)), sample_count_(samples_.size())
+AudioClip::AudioClip(std::string name, const std::vector<float>& samples)
+    : name_(std::move(name)), pcm_(samples.size()), sample_count_(samples.size())
 {
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const float s = samples[i];
+        if (!std::isfinite(s)) {
+            ++non_finite_;
+            continue; // stays 0
+        }
+        pcm_[i] = static_cast<int16_t>(std::lrint(std::clamp(s, -1.0f, 1.0f) * kFullScale));
+    }
 }
 
 AudioClip::AudioClip(std::string name, size_t sample_count)
@@ -19,25 +27,34 @@ AudioClip::AudioClip(std::string name, size_t sample_count)
 {
 }
 
+std::vector<float> AudioClip::samples() const
+{
+    std::vector<float> out(pcm_.size());
+    for (size_t i = 0; i < pcm_.size(); ++i) {
+        out[i] = static_cast<float>(pcm_[i]) / kFullScale;
+    }
+    return out;
+}
+
 float AudioClip::peak() const
 {
-    float top = 0.0f;
-    for (float s : samples_) {
-        top = std::max(top, std::abs(s));
+    int top = 0;
+    for (int16_t s : pcm_) {
+        top = std::max(top, std::abs(static_cast<int>(s)));
     }
-    return top;
+    return static_cast<float>(top) / kFullScale;
 }
 
 float AudioClip::rms() const
 {
-    if (samples_.empty()) {
+    if (pcm_.empty()) {
         return 0.0f;
     }
     double sum = 0.0;
-    for (float s : samples_) {
+    for (int16_t s : pcm_) {
         sum += static_cast<double>(s) * s;
     }
-    return static_cast<float>(std::sqrt(sum / static_cast<double>(samples_.size())));
+    return static_cast<float>(std::sqrt(sum / static_cast<double>(pcm_.size())) / kFullScale);
 }
 
 namespace {

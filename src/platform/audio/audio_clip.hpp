@@ -1,10 +1,13 @@
 #pragma once
-// Audio clips: mono float samples at 44100 Hz. The game carries no sound files: it registers
+// Audio clips: mono samples at 44100 Hz, held as 16-bit PCM, the sound device's own format (a
+// float copy would hold twice the memory for no sound the device can play; the music alone is
+// half a minute). The game carries no sound files: it registers
 // a recipe for every clip it uses (clips::add_recipe), and a clip is made the first time it is
 // asked for (clips::get). Runs without a sound device ask for silent clips instead: the same
 // lengths, no samples, no synthesis.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,14 +20,20 @@ class AudioClip {
   public:
     static constexpr int kSampleRate = 44100;
 
-    AudioClip(std::string name, std::vector<float> samples);
+    /// Samples in -1..1, stored at 16 bits; beyond the range they are clipped, and a sample
+    /// that is not a number at all is stored as silence (and counted).
+    AudioClip(std::string name, const std::vector<float>& samples);
     /// A clip of `sample_count` samples of silence that stores none: it plays, ends and loops
     /// like the real one, for runs where nobody can hear it.
     AudioClip(std::string name, size_t sample_count);
 
     const std::string& name() const { return name_; }
-    /// Mono samples in -1..1; empty for a silent clip.
-    const std::vector<float>& samples() const { return samples_; }
+    /// The mono samples as the device plays them (full scale 32767); empty for a silent clip.
+    const std::vector<int16_t>& pcm() const { return pcm_; }
+    /// The samples in -1..1, a copy made on each call (for measuring a clip, not playing it).
+    std::vector<float> samples() const;
+    /// Samples the recipe gave that were not finite numbers (stored as silence).
+    size_t non_finite_samples() const { return non_finite_; }
     size_t sample_count() const { return sample_count_; }
     int frequency() const { return kSampleRate; }
     /// Length in seconds.
@@ -34,10 +43,14 @@ class AudioClip {
     /// Root mean square of the samples (0 for an empty clip).
     float rms() const;
 
+    /// Full scale of pcm(): a sample of 1.0 is stored as this.
+    static constexpr float kFullScale = 32767.0f;
+
   private:
     std::string name_;
-    std::vector<float> samples_;
+    std::vector<int16_t> pcm_;
     size_t sample_count_ = 0;
+    size_t non_finite_ = 0;
 };
 
 namespace clips {

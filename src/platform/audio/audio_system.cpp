@@ -5,6 +5,10 @@
 #include "platform/audio/internal/source_registry.hpp"
 #include "platform/core/threads.hpp"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace hm {
 
 AudioSystem::AudioSystem(Options options) : options_(options)
@@ -17,7 +21,15 @@ AudioSystem::AudioSystem(Options options) : options_(options)
         // Without threads each clip is made on its first use instead, so the first frame does
         // not wait for all of them.
         if constexpr (kHasThreads) {
-            warm_up_ = std::thread([] { clips::make_all(); });
+            warm_up_ = std::thread([] {
+                clips::make_all();
+#if defined(__GLIBC__)
+                // The clips were mixed in float buffers twice their size, freed by now; their
+                // pages go back to the system (the renderer tells the allocator to keep freed
+                // memory, for the driver's sake, so it would otherwise stay for the whole run).
+                malloc_trim(0);
+#endif
+            });
         }
         mixer_ = detail::MixerBackend::open(options_.channels);
     }

@@ -23,13 +23,12 @@ void write_clip(int /*channel*/, void* stream, int len, void* udata)
     const int frames = len / static_cast<int>(sizeof(int16_t)) / v.out_channels;
     const bool silent = v.paused.load(std::memory_order_relaxed) ||
                         (v.held && v.held->load(std::memory_order_relaxed)) ||
-                        v.done.load(std::memory_order_relaxed) || !v.clip ||
-                        v.clip->samples().empty();
+                        v.done.load(std::memory_order_relaxed) || !v.clip || v.clip->pcm().empty();
     if (silent) {
         std::fill(out, out + static_cast<ptrdiff_t>(frames) * v.out_channels, int16_t{0});
         return;
     }
-    const std::vector<float>& s = v.clip->samples();
+    const std::vector<int16_t>& s = v.clip->pcm();
     const double n = static_cast<double>(s.size());
     const float gain = std::clamp(v.gain.load(std::memory_order_relaxed), 0.0f, 1.0f);
     const double step = v.step * std::clamp(v.pitch.load(std::memory_order_relaxed), 0.0f, 4.0f);
@@ -40,9 +39,10 @@ void write_clip(int /*channel*/, void* stream, int len, void* udata)
         if (!done) {
             const size_t i0 = static_cast<size_t>(v.pos);
             const float frac = static_cast<float>(v.pos - static_cast<double>(i0));
-            const float a = s[i0];
-            const float b = i0 + 1 < s.size() ? s[i0 + 1] : (loop ? s[0] : 0.0f);
-            x = a + (b - a) * frac;
+            const auto a = static_cast<float>(s[i0]);
+            const auto b = static_cast<float>(i0 + 1 < s.size() ? s[i0 + 1] : (loop ? s[0] : 0));
+            x = a + (b - a) * frac; // in 16-bit units
+
             v.pos += step;
             if (v.pos >= n) {
                 if (loop) {
@@ -52,7 +52,7 @@ void write_clip(int /*channel*/, void* stream, int len, void* udata)
                 }
             }
         }
-        const float scaled = std::clamp(x * gain * 32767.0f, -32768.0f, 32767.0f);
+        const float scaled = std::clamp(x * gain, -32768.0f, 32767.0f);
         const auto value = static_cast<int16_t>(std::lrint(scaled));
         for (int c = 0; c < v.out_channels; ++c) {
             out[f * v.out_channels + c] = value;

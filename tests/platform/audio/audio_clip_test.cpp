@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -30,7 +32,7 @@ TEST(AudioClip, RecipesAreMadeOnceSharedAndNamedAndTheFirstOfANameStays)
     EXPECT_EQ(made, 1);
     EXPECT_EQ(clip->name(), "test_beep");
     EXPECT_EQ(clip->sample_count(), 441u);
-    EXPECT_FLOAT_EQ(clip->peak(), 0.25f);
+    EXPECT_NEAR(clip->peak(), 0.25f, 1.0f / AudioClip::kFullScale);
     const auto names = clips::names();
     EXPECT_EQ(std::count(names.begin(), names.end(), "test_beep"), 1);
 }
@@ -51,6 +53,24 @@ TEST(AudioClip, WithoutSynthesisAClipIsSilentAtItsRecipesLength)
     EXPECT_TRUE(silent->samples().empty());
     EXPECT_EQ(silent->sample_count(), clips::get("test_hum")->sample_count());
     EXPECT_TRUE(made);
+}
+
+TEST(AudioClip, SamplesAreHeldAt16BitsClippedAndWithoutNonNumbers)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> in = {0.0f, 0.5f,  -0.5f,         1.0f, -1.0f,
+                                   1.5f, -3.0f, std::nanf(""), inf,  1e-6f};
+    const std::vector<int16_t> want = {0, 16384, -16384, 32767, -32767, 32767, -32767, 0, 0, 0};
+    const AudioClip clip("table", in);
+    EXPECT_EQ(clip.pcm(), want);
+    EXPECT_EQ(clip.sample_count(), in.size());
+    EXPECT_EQ(clip.non_finite_samples(), 2u);
+    EXPECT_FLOAT_EQ(clip.peak(), 1.0f);
+    const std::vector<float> back = clip.samples();
+    ASSERT_EQ(back.size(), in.size());
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_NEAR(back[i], in[i], 0.5f / AudioClip::kFullScale) << i;
+    }
 }
 
 TEST(AudioClip, UnknownNameGivesNullAndALogLine)
