@@ -137,6 +137,7 @@ void RenderSystem::Impl::rebuild_batch(StaticBatch& b)
     } else {
         b.merged.reset();
     }
+    b.merged_on_gpu_only = false;
     b.dirty = false;
     ++b.data_version;
     ++building.batch_rebuilds;
@@ -150,6 +151,10 @@ bool RenderSystem::Impl::move_member(StaticBatch& b, int member, const MeshRende
     }
     const auto i = static_cast<size_t>(member);
     const glm::mat4& m = r.go().world_matrix();
+    if (b.merged && b.merged_on_gpu_only) {
+        b.keeps_merged = true; // merged again, and kept for the next move
+        return false;
+    }
     if (b.merged) {
         const Color tint = b.mixed ? r.material->color.with_alpha(1.0f) : Color::white();
         if (i >= b.first_vertex.size() ||
@@ -492,7 +497,19 @@ void RenderSystem::Impl::issue(const Draw& d)
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture_id(mat.main_texture.get()));
     }
+    StaticBatch* baked_batch = baked ? &batches[static_cast<size_t>(d.batch)] : nullptr;
+    if (baked_batch && baked_batch->merged_on_gpu_only) {
+        auto held = gpu_meshes.find(d.mesh);
+        if (held == gpu_meshes.end() || held->second.version != d.mesh->version()) {
+            rebuild_batch(*baked_batch); // the GPU's copy was let go while out of view
+        }
+    }
     GpuMesh& gm = upload(*d.mesh);
+    if (baked_batch && !baked_batch->keeps_merged && !baked_batch->merged_on_gpu_only) {
+        // The indices stay: they count the batch's triangles.
+        std::vector<Vertex>().swap(baked_batch->merged->vertices);
+        baked_batch->merged_on_gpu_only = true;
+    }
     glBindVertexArray(gm.vao);
     GLuint buffer = stream_buffer;
     size_t offset = d.first * sizeof(glm::mat4);

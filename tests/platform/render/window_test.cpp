@@ -199,6 +199,54 @@ TEST_F(WindowTest, SceneAndUiShowInTheScreenshot)
     EXPECT_LT(difference(img.at(400, 310), sky), 0.05f);
 }
 
+TEST_F(WindowTest, ABakedBatchWhoseVerticesOnlyTheGpuHoldsIsMergedAgainWhenAMemberMoves)
+{
+    const Color sky = Color::rgb8(40, 60, 160);
+    GameObject& cam = world_.create("Camera");
+    cam.set_position({3, 0, -6});
+    cam.set_tag("Camera");
+    cam.add<Camera>().background = sky;
+    auto box_mesh = Mesh::box({1.0f, 1.0f, 1.0f});
+    auto red = Material::colored(Color::rgb8(220, 30, 30));
+    GameObject* boxes[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        boxes[i] = &world_.create("Box");
+        boxes[i]->set_position({i == 0 ? 0.0f : 6.0f, 0, 0});
+        boxes[i]->add<MeshRenderer>(box_mesh, red, true);
+    }
+    world_.settle();
+    world_.frame(); // merged, uploaded, and the merged vertices let go
+
+    // The first move finds no vertices to rewrite: the batch is merged again, and keeps them,
+    // so the next move rewrites the member in place.
+    boxes[1]->set_position({4.5f, 1.0f, 0});
+    world_.frame();
+    EXPECT_EQ(rs_->stats_last_frame().batch_rebuilds, 1);
+    EXPECT_EQ(rs_->stats_last_frame().batch_updates, 0);
+    boxes[1]->set_position({3.0f, 0, 0});
+    world_.frame();
+    EXPECT_EQ(rs_->stats_last_frame().batch_rebuilds, 0);
+    EXPECT_EQ(rs_->stats_last_frame().batch_updates, 1);
+
+    const hm::test::TempDir dir("render-baked");
+    const auto file = dir.path() / "frame.png";
+    ASSERT_TRUE(rs_->screenshot(file));
+    const Image img = read_png(file);
+    ASSERT_EQ(img.width, rs_->drawable_size().x);
+    Camera* main = Camera::main();
+    ASSERT_NE(main, nullptr);
+    auto seen = [&](glm::vec3 p) {
+        const glm::vec3 px = main->world_to_screen(p);
+        return img.at(static_cast<int>(px.x), static_cast<int>(px.y));
+    };
+    for (glm::vec3 at : {glm::vec3(0, 0, 0), glm::vec3(3, 0, 0)}) {
+        EXPECT_GT(seen(at).r, seen(at).b + 0.3f) << "a box at x " << at.x;
+    }
+    for (glm::vec3 gone : {glm::vec3(6, 0, 0), glm::vec3(4.5f, 1.0f, 0)}) {
+        EXPECT_LT(difference(seen(gone), sky), 0.05f) << "no box left at x " << gone.x;
+    }
+}
+
 TEST_F(WindowTest, WindowEventsReachInputAndPlatform)
 {
     world_.frame(); // the window's own first events (pointer entering) go by

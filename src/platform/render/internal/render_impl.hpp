@@ -163,6 +163,11 @@ struct RenderSystem::Impl {
         /// which draws as fast on a software rasteriser and keeps one copy of the mesh instead
         /// of one per plant, in two looks, in the game and again in the driver.
         std::unique_ptr<Mesh> merged;
+        /// With a window, the merged vertices are let go once the GPU holds them (its copy is
+        /// the one drawn), and merged again if that copy is ever lost; a batch whose members
+        /// move keeps them instead, to rewrite a member in place.
+        bool merged_on_gpu_only = false;
+        bool keeps_merged = false;
         /// Mixed batches hold every untextured opaque static mesh of a cell that shares a shader
         /// and emission, their colours baked into the vertices; drawn with this white material.
         bool mixed = false;
