@@ -12,13 +12,16 @@
 // measures nothing.
 //
 // Options: --level N (one level, 1..25), --field CxR (the synthetic harvester field on level
-// 24's place, C and R up to 64), --frames F (the cap; default 20,000, the synthetic field 3,000).
+// 24's place, C and R up to 64), --frames F (the cap; default 20,000, the synthetic field 3,000),
+// --trace-allocs (each allocation of a played frame writes its call stack to stderr, as
+// addresses in the program to read with addr2line -f -C -e PROGRAM).
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <execinfo.h>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -42,6 +45,25 @@
 namespace {
 
 std::atomic<uint64_t> g_allocations{0};
+/// Set while the played frames run with --trace-allocs.
+std::atomic<bool> g_trace{false};
+bool g_trace_wanted = false;
+thread_local bool t_in_trace = false;
+
+void trace_allocation(std::size_t n)
+{
+    // backtrace may allocate the first time (it loads the unwinder): not traced again.
+    t_in_trace = true;
+    void* frames[24];
+    const int depth = backtrace(frames, 24);
+    char line[64];
+    const int len = std::snprintf(line, sizeof line, "alloc %zu bytes:\n", n);
+    if (write(2, line, static_cast<size_t>(len)) < 0) {
+        // nothing to do: the trace is best effort
+    }
+    backtrace_symbols_fd(frames + 1, depth - 1, 2);
+    t_in_trace = false;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -140,10 +162,12 @@ int play(const Run& run, const std::filesystem::path& dir)
     const uint64_t allocations_before = g_allocations.load();
     const auto t0 = Clock::now();
     int frames = 0;
+    g_trace = g_trace_wanted;
     while (frames < cap && !game.autopilot().level_over()) {
         game.frame();
         ++frames;
     }
+    g_trace = false;
     const double seconds = seconds_since(t0);
     const uint64_t allocations = g_allocations.load() - allocations_before;
 
@@ -213,6 +237,9 @@ bool parse_field(const char* text, int& cols, int& rows)
 [[gnu::noinline]] void* operator new(std::size_t n)
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_trace.load(std::memory_order_relaxed) && !t_in_trace) {
+        trace_allocation(n);
+    }
     if (void* p = std::malloc(n ? n : 1)) {
         return p;
     }
@@ -249,8 +276,12 @@ int main(int argc, char** argv)
             runs.push_back(r);
         } else if (!std::strcmp(argv[i], "--frames") && has_value) {
             cap = std::atoi(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--trace-allocs")) {
+            g_trace_wanted = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--level N] [--field CxR] [--frames F]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--level N] [--field CxR] [--frames F] [--trace-allocs]\n",
+                         argv[0]);
             return 2;
         }
     }
