@@ -59,6 +59,15 @@ constexpr float kStaticCell = 64.0f;
 constexpr float kDetailedCell = 16.0f;
 constexpr size_t kMaxMergedVertices = 1u << 20;
 
+/// A merged mesh that gains a member (a worked patch's mark) would otherwise be reallocated at
+/// each re-merge: it grows by half again, so a run of joins allocates a few times, not each time.
+template <class V> void reserve_growing(V& v, size_t n)
+{
+    if (n > v.capacity()) {
+        v.reserve(std::max(n, v.capacity() + v.capacity() / 2));
+    }
+}
+
 // Untextured opaque materials can share one baked mesh per cell: their colour goes into the
 // vertices, leaving the shader and the emission to tell them apart. 0: not mixable.
 uint32_t mixed_style(const Material& m)
@@ -108,8 +117,8 @@ void RenderSystem::Impl::rebuild_batch(StaticBatch& b)
             nv += r->mesh->vertices.size();
             ni += r->mesh->indices.size();
         }
-        b.merged->vertices.reserve(nv);
-        b.merged->indices.reserve(ni);
+        reserve_growing(b.merged->vertices, nv);
+        reserve_growing(b.merged->indices, ni);
         for (size_t i = 0; i < b.members.size(); ++i) {
             b.first_vertex.push_back(b.merged->vertices.size());
             b.merged->append(*b.members[i]->mesh, b.instances[i],
@@ -128,8 +137,8 @@ void RenderSystem::Impl::rebuild_batch(StaticBatch& b)
         b.merged->vertices.clear();
         b.merged->indices.clear();
         b.merged->bounds = Bounds{};
-        b.merged->vertices.reserve(b.mesh->vertices.size() * b.members.size());
-        b.merged->indices.reserve(b.mesh->indices.size() * b.members.size());
+        reserve_growing(b.merged->vertices, b.mesh->vertices.size() * b.members.size());
+        reserve_growing(b.merged->indices, b.mesh->indices.size() * b.members.size());
         for (const glm::mat4& m : b.instances) {
             b.first_vertex.push_back(b.merged->vertices.size());
             b.merged->append(*b.mesh, m);
@@ -185,9 +194,11 @@ void RenderSystem::Impl::track(MeshRenderer& rr)
     }
     const bool vis = r->visible();
     auto found = tracked.find(r);
-    if (!vis && (found == tracked.end() || (!found->second.visible && found->second.batch < 0))) {
+    if (!vis && found != tracked.end() && !found->second.visible && found->second.batch < 0) {
         return;
     }
+    // A hidden renderer gets its (empty) entry too, when the level loads: showing it later (a
+    // worked patch's mark) then finds its entry and allocates nothing.
     Tracked& t = found != tracked.end() ? found->second : tracked[r];
     const uint64_t tv = vis ? r->go().transform_version() : 0;
     const Mesh* mesh = vis ? r->mesh.get() : nullptr;
