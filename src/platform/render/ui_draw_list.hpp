@@ -70,7 +70,8 @@ struct UiText {
 
 /// The list keeps its items' storage between frames: clear() only forgets how many there are,
 /// and an item added in a slot that held one of the same kind is assigned in place (a text
-/// reuses its string's buffer), so a steady frame fills it without the heap.
+/// reuses its string's buffer); a text that lands where a quad was takes the buffer of a text
+/// that gave its slot to a quad, so items shifting by one do not allocate either.
 class UiDrawList {
   public:
     using Item = std::variant<UiQuad, UiText>;
@@ -92,7 +93,7 @@ class UiDrawList {
     void quad(const UiQuad& q) { put(q); }
     void text(const UiText& t) { put(t); }
     /// A text item to fill in: every field is left as the default but the string, which is
-    /// empty and keeps the buffer of the text that held this slot before.
+    /// empty and keeps the buffer of the text that held this slot before (or a spare one).
     UiText& new_text()
     {
         if (size_ < items_.size()) {
@@ -104,10 +105,12 @@ class UiDrawList {
                 ++size_;
                 return *old;
             }
-            items_[size_] = UiText{};
-        } else {
-            items_.emplace_back(UiText{});
+            UiText& t = items_[size_].emplace<UiText>();
+            t.text = take_spare();
+            ++size_;
+            return t;
         }
+        items_.emplace_back(UiText{});
         return std::get<UiText>(items_[size_++]);
     }
     /// A plain coloured rectangle.
@@ -142,18 +145,48 @@ class UiDrawList {
     }
 
   private:
-    template <class T> void put(const T& value)
+    void put(const UiQuad& q)
     {
         if (size_ < items_.size()) {
-            items_[size_] = value;
+            Item& slot = items_[size_];
+            if (auto* old = std::get_if<UiText>(&slot)) {
+                spare_.push_back(std::move(old->text)); // kept for the next text in a quad's slot
+            }
+            slot = q;
         } else {
-            items_.emplace_back(value);
+            items_.emplace_back(q);
         }
         ++size_;
+    }
+    void put(const UiText& t)
+    {
+        // Copied into a kept buffer (the slot's own, or one a text left behind): a string
+        // assigned over one with room takes no allocation.
+        new_text() = t;
+    }
+    void put(const Item& item)
+    {
+        if (const auto* q = std::get_if<UiQuad>(&item)) {
+            put(*q);
+        } else {
+            put(std::get<UiText>(item));
+        }
+    }
+    /// An empty string with the buffer of a text that gave up its slot to a quad, if any.
+    std::string take_spare()
+    {
+        if (spare_.empty()) {
+            return {};
+        }
+        std::string s = std::move(spare_.back());
+        spare_.pop_back();
+        s.clear();
+        return s;
     }
 
     std::vector<Item> items_; ///< [0, size_) are the list; the rest are kept buffers
     size_t size_ = 0;
+    std::vector<std::string> spare_; ///< buffers of texts whose slots now hold quads
 };
 
 } // namespace hm
