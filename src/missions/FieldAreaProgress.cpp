@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include <fmt/format.h>
+
 #include "missions/Manager.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
@@ -40,7 +42,14 @@ bool FieldAreaProgress::IsBaleLevel(int32_t level)
 
 void FieldAreaProgress::on_trigger_enter(hm::Collider& /*other*/)
 {
-    hm::log_line("Area : " + go().name());
+    // Put together on the stack: the tractor crosses areas often, and a line costs no heap.
+    std::array<char, 128> line{};
+    const auto end = fmt::format_to_n(line.data(), line.size(), "Area : {}", go().name());
+    if (end.size <= line.size()) {
+        hm::log_line({line.data(), end.size});
+    } else {
+        hm::log_line("Area : " + go().name());
+    }
     if (ShowsBar(go().name(), General::CurrentLevel)) {
         if (hm::GameObject* container = bar_container()) {
             container->set_active(true);

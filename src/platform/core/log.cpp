@@ -14,12 +14,17 @@ void Log::line(std::string_view text)
         std::fputc('\n', stdout);
     }
     if (file_.is_open()) {
-        std::string with_end(text);
-        with_end += '\n';
-        file_.write(with_end);
+        file_line_.assign(text); // one buffer for every line: one write, no allocation
+        file_line_ += '\n';
+        file_.write(file_line_);
     }
     if (lines_.size() == kKeptLines) {
+        // The oldest line's buffer holds the newest.
+        std::string reused = std::move(lines_.front());
         lines_.pop_front();
+        reused.assign(text);
+        lines_.push_back(std::move(reused));
+        return;
     }
     lines_.emplace_back(text);
 }

@@ -33,6 +33,7 @@ class Log {
     std::deque<std::string> lines_;
     mutable std::mutex mutex_;
     RotatingFile file_;
+    std::string file_line_; ///< the line with its end, as written to the file
     bool echo_ = true;
 };
 
