@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -490,7 +493,26 @@ std::shared_ptr<Mesh> bale()
     return m;
 }
 
-std::shared_ptr<Mesh> tree(int variant)
+namespace {
+
+/// A model made once per key and shared while anything holds it: a field's dozens of trees are
+/// a few models, and a field's opposite fences one.
+template <typename Key>
+std::shared_ptr<Mesh> shared_model(Key key, std::shared_ptr<Mesh> (*make)(Key))
+{
+    static std::mutex lock;
+    static std::map<Key, std::weak_ptr<Mesh>> made;
+    const std::lock_guard<std::mutex> hold(lock);
+    std::weak_ptr<Mesh>& slot = made[key];
+    std::shared_ptr<Mesh> mesh = slot.lock();
+    if (!mesh) {
+        mesh = make(key);
+        slot = mesh;
+    }
+    return mesh;
+}
+
+std::shared_ptr<Mesh> make_tree(int variant)
 {
     Builder b;
     const float h = 2.6f + 0.5f * static_cast<float>(variant % 3);
@@ -506,6 +528,13 @@ std::shared_ptr<Mesh> tree(int variant)
         }
     }
     return b.done();
+}
+
+} // namespace
+
+std::shared_ptr<Mesh> tree(int variant)
+{
+    return shared_model(variant, make_tree);
 }
 
 std::shared_ptr<Mesh> barn()
@@ -535,7 +564,9 @@ std::shared_ptr<Mesh> silo()
     return b.done();
 }
 
-std::shared_ptr<Mesh> fence(float length)
+namespace {
+
+std::shared_ptr<Mesh> make_fence(float length)
 {
     Builder b;
     const int posts = std::max(2, static_cast<int>(length / 2.5f) + 1);
@@ -547,6 +578,13 @@ std::shared_ptr<Mesh> fence(float length)
     b.box({0, 0.9f, 0}, {0.06f, 0.12f, length}, kWood);
     b.box({0, 0.5f, 0}, {0.06f, 0.12f, length}, kWood);
     return b.done();
+}
+
+} // namespace
+
+std::shared_ptr<Mesh> fence(float length)
+{
+    return shared_model(length, make_fence);
 }
 
 std::shared_ptr<Mesh> storage_shed()
