@@ -77,7 +77,12 @@ GameObject::~GameObject()
 {
     scene_->index_remove(*this);
     if (in_moved_list_) {
-        std::erase(moved_list(), this);
+        // The last one takes its place: no walk along the list.
+        std::vector<GameObject*>& list = moved_list();
+        GameObject* last = list.back();
+        list[moved_index_] = last;
+        last->moved_index_ = moved_index_;
+        list.pop_back();
     }
 }
 
@@ -267,6 +272,7 @@ void GameObject::mark_transform_dirty()
     world_dirty_ = true;
     if (transform_watchers_ > 0 && !in_moved_list_) {
         in_moved_list_ = true;
+        moved_index_ = moved_list().size();
         moved_list().push_back(this);
     }
     for (GameObject* c : children_) {

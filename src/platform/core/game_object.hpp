@@ -160,6 +160,7 @@ class GameObject : public Object {
     mutable uint64_t version_cache_ = 0;
     uint16_t transform_watchers_ = 0;
     bool in_moved_list_ = false;
+    size_t moved_index_ = 0; ///< its place in the moved list while in it
 
     bool active_self_ = true;
     bool active_in_hierarchy_ = true;

@@ -1,6 +1,7 @@
 #include "platform/core/scene.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/core/engine.hpp"
 #include "platform/core/threads.hpp"
@@ -34,12 +35,19 @@ GameObject& Scene::create(std::string name, GameObject* parent)
 
 void Scene::index_add(GameObject& obj)
 {
-    auto& same = by_name_[obj.name_];
-    // Usually the newest object: an append. A renamed or moved object goes to its place.
+    Named& named = by_name_[obj.name_];
+    std::vector<Named::Entry>& same = named.list;
+    // Usually the newest object: an append. A renamed or moved object goes to its place, or
+    // back into the place it left.
     auto at =
         std::upper_bound(same.begin(), same.end(), obj.serial_,
-                         [](uint64_t serial, const GameObject* o) { return serial < o->serial_; });
-    same.insert(at, &obj);
+                         [](uint64_t serial, const Named::Entry& e) { return serial < e.serial; });
+    if (at != same.begin() && std::prev(at)->serial == obj.serial_ && !std::prev(at)->obj) {
+        std::prev(at)->obj = &obj;
+        --named.gone;
+        return;
+    }
+    same.insert(at, {obj.serial_, &obj});
 }
 
 void Scene::index_remove(GameObject& obj)
@@ -49,16 +57,21 @@ void Scene::index_remove(GameObject& obj)
         return;
     }
     // Kept in creation order, so the object is found by halving, not by a walk past every
-    // object of its name (a field's thousands of plants share one).
-    std::vector<GameObject*>& same = it->second;
+    // object of its name.
+    Named& named = it->second;
     auto at =
-        std::lower_bound(same.begin(), same.end(), obj.serial_,
-                         [](const GameObject* o, uint64_t serial) { return o->serial_ < serial; });
-    if (at != same.end() && *at == &obj) {
-        same.erase(at);
+        std::lower_bound(named.list.begin(), named.list.end(), obj.serial_,
+                         [](const Named::Entry& e, uint64_t serial) { return e.serial < serial; });
+    if (at == named.list.end() || at->obj != &obj) {
+        return;
     }
-    if (same.empty()) {
+    at->obj = nullptr;
+    ++named.gone;
+    if (named.gone == named.list.size()) {
         by_name_.erase(it);
+    } else if (named.gone * 2 > named.list.size()) {
+        std::erase_if(named.list, [](const Named::Entry& e) { return e.obj == nullptr; });
+        named.gone = 0;
     }
 }
 
@@ -70,8 +83,9 @@ GameObject* Scene::find_impl(std::string_view name, bool include_inactive) const
     if (named == by_name_.end()) {
         return nullptr;
     }
-    for (GameObject* o : named->second) {
-        if (o->destroy_pending_) {
+    for (const Named::Entry& e : named->second.list) {
+        GameObject* o = e.obj;
+        if (!o || o->destroy_pending_) {
             continue;
         }
         if (slash != std::string_view::npos) {

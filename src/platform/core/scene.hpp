@@ -57,8 +57,19 @@ class Scene {
     Engine* engine_;
     std::string name_;
     int build_index_;
+    /// The objects of one name in creation order. One that leaves keeps its place, emptied,
+    /// until half are empty: a field's thousands of plants of one name leave in creation order,
+    /// and an erase from the front each time would move all the rest.
+    struct Named {
+        struct Entry {
+            uint64_t serial = 0;
+            GameObject* obj = nullptr; ///< null: gone
+        };
+        std::vector<Entry> list;
+        size_t gone = 0;
+    };
     // Declared before objects_: objects leave the index as they are deleted.
-    std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> by_name_;
+    std::unordered_map<std::string, Named, NameHash, std::equal_to<>> by_name_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     bool building_ = false;
     friend class Engine;

@@ -355,6 +355,61 @@ TEST_F(SceneTest, FindFollowsRenamesAndTakesTheFirstMade)
     EXPECT_EQ(world.scene().find_any("Twin"), &first);
 }
 
+// Many objects of one name leave in the order they were made (a field's plants at unload),
+// others come back to a name between: the index still finds the first made that is left.
+TEST_F(SceneTest, FindKeepsCreationOrderWhileManyOfANameLeave)
+{
+    std::vector<GameObject*> plants;
+    for (int i = 0; i < 10; ++i) {
+        plants.push_back(&create_object("Plant"));
+    }
+    for (int i = 0; i < 6; ++i) {
+        plants[static_cast<size_t>(i)]->destroy();
+        world.frame();
+        EXPECT_EQ(GameObject::find("Plant"), plants[static_cast<size_t>(i) + 1]);
+    }
+    plants[7]->set_name("Cut");
+    plants[6]->destroy();
+    world.frame();
+    EXPECT_EQ(GameObject::find("Plant"), plants[8]);
+    plants[7]->set_name("Plant"); // back in its place, before the ones made after it
+    EXPECT_EQ(GameObject::find("Plant"), plants[7]);
+    for (size_t i = 7; i < 10; ++i) {
+        plants[i]->destroy();
+    }
+    world.frame();
+    EXPECT_EQ(world.scene().find_any("Plant"), nullptr);
+    GameObject& again = create_object("Plant");
+    EXPECT_EQ(world.scene().find_any("Plant"), &again);
+}
+
+// A watched object that goes while on the moved list leaves it, and the others stay on it.
+TEST_F(SceneTest, AWatchedObjectThatGoesLeavesTheMovedList)
+{
+    GameObject::take_moved_watched();
+    std::vector<GameObject*> watched;
+    for (int i = 0; i < 4; ++i) {
+        GameObject& o = create_object("Watched" + std::to_string(i));
+        o.watch_transform(true);
+        o.set_position({static_cast<float>(i) + 1.0f, 0.0f, 0.0f});
+        watched.push_back(&o);
+    }
+    ASSERT_EQ(GameObject::moved_watched().size(), 4u);
+    watched[1]->destroy();
+    world.frame();
+    const std::vector<GameObject*>& moved = GameObject::moved_watched();
+    EXPECT_EQ(std::count(moved.begin(), moved.end(), watched[1]), 0);
+    for (size_t i : {0u, 2u, 3u}) {
+        EXPECT_EQ(std::count(moved.begin(), moved.end(), watched[i]), 1) << i;
+    }
+    watched[3]->set_position({9.0f, 0.0f, 0.0f}); // already on it: listed once
+    watched[0]->destroy();
+    world.frame();
+    EXPECT_EQ(GameObject::moved_watched().size(), 2u);
+    GameObject::take_moved_watched();
+    EXPECT_TRUE(GameObject::moved_watched().empty());
+}
+
 TEST_F(SceneTest, FindWithTagListsActiveObjectsOnly)
 {
     GameObject& a = create_object("A");
