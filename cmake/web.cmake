@@ -70,7 +70,7 @@ function(hm_web_executable target)
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sINITIAL_MEMORY=512MB -sTOTAL_STACK=8MB -sALLOW_MEMORY_GROWTH=1
     -sEXIT_RUNTIME=0 -sENVIRONMENT=web -fexceptions
-    "SHELL:-s EXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS']"
+    "SHELL:-s EXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS','ccall']"
     -lidbfs.js
     --js-library ${CMAKE_SOURCE_DIR}/web/harrowmere_library.js
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"

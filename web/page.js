@@ -33,6 +33,19 @@
     shares: [],
   });
 
+  // Where the game shows a UI object (its scene path, as scenarios name it), in the page's
+  // CSS pixels; null when it is not on screen. Tests touch the game's controls there, so they
+  // follow the layout at any page size.
+  hook.uiRect = (objectPath) => {
+    if (hook.state !== 'running' || !window.Module || !Module.ccall) return null;
+    const answer = Module.ccall('hm_web_ui_rect', 'string', ['string'], [objectPath]);
+    if (!answer) return null;
+    const [x, y, w, h] = answer.split(' ').map(Number);
+    const box = canvas.getBoundingClientRect();
+    return { x: box.left + x * box.width, y: box.top + y * box.height,
+      width: w * box.width, height: h * box.height };
+  };
+
   function showMessage(html) {
     loading.hidden = true;
     message.innerHTML = html;

@@ -17,12 +17,17 @@
 #if defined(__EMSCRIPTEN__)
 #include <emscripten/emscripten.h>
 
+#include <fmt/format.h>
+
+#include "platform/ui/ui_system.hpp"
 #include "platform/web/web_page.hpp"
 #endif
 
 namespace {
 
 #if defined(__EMSCRIPTEN__)
+app::Game* page_game = nullptr;
+
 /// The browser owns the loop: one turn per animation frame, never blocking it.
 void browser_frame(void* arg)
 {
@@ -87,6 +92,37 @@ void browser_frame(void* arg)
 
 } // namespace
 
+#if defined(__EMSCRIPTEN__)
+extern "C" {
+
+/// Where a UI object of the running game is (a scene path, as scenarios name it), so the page
+/// and its tests can touch what the game shows wherever the layout put it: "x y w h" as
+/// fractions of the game's drawable from its top left, or "" when it is not on screen.
+EMSCRIPTEN_KEEPALIVE const char* hm_web_ui_rect(const char* path)
+{
+    static std::string answer;
+    answer.clear();
+    if (!page_game || !path) {
+        return answer.c_str();
+    }
+    hm::Engine& engine = page_game->engine();
+    hm::GameObject* obj = app::find_path(engine, path);
+    auto* ui = engine.system<hm::UiSystem>();
+    const hm::Screen& screen = engine.screen();
+    if (!obj || !ui || !obj->active_in_hierarchy() || screen.width <= 0 || screen.height <= 0) {
+        return answer.c_str();
+    }
+    if (const auto r = ui->rect_of(*obj)) {
+        const auto w = static_cast<float>(screen.width);
+        const auto h = static_cast<float>(screen.height);
+        answer = fmt::format("{} {} {} {}", r->x / w, r->y / h, r->z / w, r->w / h);
+    }
+    return answer.c_str();
+}
+
+} // extern "C"
+#endif
+
 int main(int argc, char** argv)
 {
     int exit_code = 0;
@@ -121,6 +157,7 @@ int main(int argc, char** argv)
 #if defined(__EMSCRIPTEN__)
     // The game lives as long as the page; the page's saves folder holds its data.
     auto* game = new app::Game(*options);
+    page_game = game;
     hm::web::attach(game->engine());
     emscripten_set_main_loop_arg(browser_frame, game, 0, false);
     return 0;

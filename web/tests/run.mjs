@@ -44,7 +44,7 @@ async function launch(options = {}) {
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumBinary,
     headless: true,
-    viewport: { width: 1280, height: 720 },
+    viewport: options.viewport || { width: 1280, height: 720 },
     hasTouch: !!options.touch,
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
       '--autoplay-policy=no-user-gesture-required'],
@@ -94,6 +94,14 @@ async function waitForLine(page, text, seconds, output) {
     throw new Failure(`no line "${text}" within ${seconds} s (the page ${state.state}, ` +
       `exit ${state.exitCode})\n${tail(output || [])}`);
   }
+}
+
+/// A point inside a UI object of the game, in page pixels: (fx, fy) are fractions of its
+/// width and height from its top left. Read from the game, so it follows the layout.
+async function pointIn(page, objectPath, fx = 0.5, fy = 0.5) {
+  const r = await page.evaluate((p) => window.harrowmere.uiRect(p), objectPath);
+  check(r && r.width > 0 && r.height > 0, `the game does not show ${objectPath}`);
+  return { x: Math.round(r.x + fx * r.width), y: Math.round(r.y + fy * r.height) };
 }
 
 /// A page whose console output is collected.
@@ -164,9 +172,10 @@ test('a finger taps the objective\'s OK', async (ctx) => {
     () => window.harrowmere.output.some((l) => l.includes('ready for the finger')), null,
     { timeout: 90000 });
   const cdp = await ctx.context.newCDPSession(page);
-  // The OK's centre at 1280 x 720; a finger held a moment, as a player's tap.
+  // The OK's centre, where the game shows it; a finger held a moment, as a player's tap.
+  const ok = await pointIn(page, 'Canvas/Objective/Card/BtnOk');
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart',
-    touchPoints: [{ x: 640, y: 484, id: 1 }] });
+    touchPoints: [{ ...ok, id: 1 }] });
   await page.waitForTimeout(200);
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   const end = await waitForEnd(page, 90);
@@ -178,10 +187,11 @@ test('two fingers: one steers on the pad while the other brakes, and each lets g
   await page.goto(`${ctx.base}/?scenario=web_two_fingers&fresh`);
   await waitForLine(page, 'ready for two fingers', 120, output);
   const cdp = await ctx.context.newCDPSession(page);
-  // At 1280 x 720: near the right edge of the driving pad, half way up it, and the brake's
-  // centre. A start lists every finger on the screen; an end lists the fingers it lifts.
-  const pad = { x: 200, y: 507, id: 1 };
-  const brake = { x: 290, y: 663, id: 2 };
+  // Near the right edge of the driving pad, half way up it, and the brake's centre, where the
+  // game shows them on this phone-sized page. A start lists every finger on the screen; an
+  // end lists the fingers it lifts.
+  const pad = { ...(await pointIn(page, 'Canvas/HUD/DrivePad', 0.9, 0.5)), id: 1 };
+  const brake = { ...(await pointIn(page, 'Canvas/HUD/BtnBrake')), id: 2 };
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [pad] });
   await page.waitForTimeout(100);
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [pad, brake] });
@@ -190,7 +200,7 @@ test('two fingers: one steers on the pad while the other brakes, and each lets g
   await waitForLine(page, 'lift the other finger', 30, output);
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   await finishScenario(page, output, 'web_two_fingers', 60);
-}, { touch: true });
+}, { touch: true, viewport: { width: 844, height: 390 } });
 
 test('the page\'s safe-area insets reach the game', async (ctx) => {
   const { page, output } = await openPage(ctx.context);
