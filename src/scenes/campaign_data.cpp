@@ -170,10 +170,15 @@ float TractorSpec::shown_mass_t() const
     return physics.mass / 1000.0f;
 }
 
-std::string TractorSpec::stats_text() const
+std::string TractorSpec::stats_names() const
 {
-    return fmt::format("Power      {} hp\nTop speed  {} km/h\nWeight     {:.1f} t\nClass      {}",
-                       shown_power_hp(), shown_top_speed_kmh(), shown_mass_t(), kind);
+    return "Power\nTop speed\nWeight\nClass";
+}
+
+std::string TractorSpec::stats_values() const
+{
+    return fmt::format("{} hp\n{} km/h\n{:.1f} t\n{}", shown_power_hp(), shown_top_speed_kmh(),
+                       shown_mass_t(), kind);
 }
 
 std::optional<CampaignData> parse_campaign(const json& doc, std::string& error)

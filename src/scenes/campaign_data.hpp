@@ -42,8 +42,10 @@ struct TractorSpec {
     int shown_power_hp() const;
     /// Mass in tonnes.
     float shown_mass_t() const;
-    /// The garage's stats panel: "Power      42 hp\nTop speed  25 km/h\n...".
-    std::string stats_text() const;
+    /// The garage's stats panel, one line each: its names ("Power\nTop speed\n...") and their
+    /// values ("42 hp\n25 km/h\n..."), shown as two columns.
+    std::string stats_names() const;
+    std::string stats_values() const;
 };
 
 struct LevelSpec {

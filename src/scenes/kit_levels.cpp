@@ -50,11 +50,7 @@ void build_levels(hm::Scene& scene)
 
     label(theme, root, "Title", "CHOOSE A LEVEL", Type::Title, hm::ui::top(0, -50, 1400, 120),
           hm::TextAnchor::MiddleCenter, theme.accent);
-    hm::GameObject& coins = hm::ui::panel(root, "Coins", hm::ui::top_right(-40, -40, 420, 90),
-                                          hm::Color(0, 0, 0, 0.45f));
-    list.UserCoinsText =
-        &label(theme, coins, "UserCoinsText", "0", Type::Body, hm::ui::right(-20, 0, 300, 80),
-               hm::TextAnchor::MiddleRight, theme.accent);
+    list.UserCoinsText = &kit_coin_box(theme, root, hm::ui::top_right(-40, -40, 420, 90));
 
     hm::GameObject& grid = hm::ui::panel(root, "Levels", hm::ui::center(0, -20, 1600, 640));
     const int per_row = 4;
@@ -90,11 +86,11 @@ void build_levels(hm::Scene& scene)
         mark.row = &star_row;
         mark.best = stars::kit_best;
         const LevelDef& def = tables.levels[i];
-        label(theme, b, "Name", def.name, Type::Body, hm::ui::bottom(0, 40, 340, 50));
+        label(theme, b, "Name", def.name, Type::Body, hm::ui::bottom(0, 56, 340, 50));
         label(theme, b, "Time",
               fmt::format("{}:{:02}", static_cast<int>(def.time) / 60,
                           static_cast<int>(def.time) % 60),
-              Type::Caption, hm::ui::bottom(0, 8, 340, 36), hm::TextAnchor::MiddleCenter,
+              Type::Caption, hm::ui::bottom(0, 16, 340, 36), hm::TextAnchor::MiddleCenter,
               theme.accent);
         // A level opens when the one before it is won. The padlock shows exactly while the lock
         // mark does: the mark must stay the button's first child, so the padlock, its last
@@ -102,7 +98,7 @@ void build_levels(hm::Scene& scene)
         auto& follow = b.add<ShowWith>();
         follow.shown_with = &lock;
         follow.parts.push_back(
-            &padlock(theme, b, "Padlock", fmt::format("Win level {} to open", i), 90));
+            &padlock(theme, b, "Padlock", fmt::format("Win level {}\nto open", i), 90));
     }
     list.levelsParent = &grid;
 

@@ -217,13 +217,7 @@ void build_menu(hm::Scene& scene)
     label(kTheme, main_panel, "Title", "HARROWMERE LEVEL KIT", Type::Title,
           ui::top(0, -60, 1600, 130), hm::TextAnchor::MiddleCenter, kTheme.accent)
         .style = hm::FontStyle::Bold;
-    hm::GameObject& coins = ui::panel(main_panel, "Coins", ui::top_right(-40, -170, 420, 90),
-                                      hm::Color(0, 0, 0, 0.45f));
-    coins.get<hm::Image>()->corner_radius = 45.0f;
-    ui::icon(coins, "Icon", hm::Icon::Coin, 64, ui::left(45, 0, 70, 70), kTheme.accent);
-    menu.UserCoinsText =
-        &label(kTheme, coins, "UserCoinsText", "0", Type::Body, ui::right(-20, 0, 300, 80),
-               hm::TextAnchor::MiddleRight, kTheme.accent);
+    menu.UserCoinsText = &kit_coin_box(kTheme, main_panel, ui::top_right(-40, -170, 420, 90));
 
     // The menu's own presses play the click through the menu (the others through clicked()).
     auto with_click = [&menu](void (MainMenu_Manager::*fn)()) {
@@ -303,32 +297,32 @@ void build_menu(hm::Scene& scene)
     };
     buttons(kTheme, shop, shop_rows);
 
-    // Two rows of ways on under PLAY, and the three links along the bottom.
+    // Two rows of ways on under PLAY, each centred, and the three links along the bottom.
     const float row = -90.0f;
     const ButtonStyle link = {.role = Role::Secondary, .type = Type::Caption};
     const ButtonRow menu_rows[] = {
-        {"Shop", "SHOP", ui::center(-560, row, 340, 110), with_click(&MainMenu_Manager::GotoShop),
+        {"Shop", "SHOP", ui::center(-555, row, 340, 110), with_click(&MainMenu_Manager::GotoShop),
          info},
-        {"Settings", "SETTINGS", ui::center(-190, row, 340, 110),
+        {"Settings", "SETTINGS", ui::center(-185, row, 340, 110),
          [&menu] {
              menu.PlayButtonClickSound();
              menu.settingsDialougStatus(true);
          },
          info},
-        {"RewardBoxBtn", "REWARD BOX", ui::center(190, row, 340, 110),
+        {"RewardBoxBtn", "REWARD BOX", ui::center(185, row, 340, 110),
          clicked(call(box, &RewardBox::OpenUI)), info},
-        {"DailyBtn", "DAILY", ui::center(560, row, 340, 110),
+        {"DailyBtn", "DAILY", ui::center(555, row, 340, 110),
          clicked([daily] { daily->set_active(true); }), info},
-        {"TimedBtn", "TIMED", ui::center(-190, row - 140, 340, 110),
+        {"TimedBtn", "TIMED", ui::center(0, row - 140, 340, 110),
          clicked([timed] { timed->set_active(true); }), info},
         {"Quit",
          "QUIT",
-         ui::center(190, row - 140, 340, 110),
+         ui::center(370, row - 140, 340, 110),
          with_click(&MainMenu_Manager::Exitbtn),
          {.role = Role::Danger}},
         {"Farm",
          "FARM",
-         ui::center(-560, row - 140, 340, 110),
+         ui::center(-370, row - 140, 340, 110),
          with_click(&MainMenu_Manager::BackToFarm),
          {.role = Role::Secondary, .icon = hm::Icon::Back}},
         {"Privacy", "PRIVACY", ui::bottom_left(40, 40, 300, 90),

@@ -95,11 +95,8 @@ void build_store(hm::Scene& scene)
 
     label(theme, root, "Title", "CHOOSE YOUR TRACTOR", Type::Title, hm::ui::top(0, -40, 1400, 110),
           hm::TextAnchor::MiddleCenter, theme.accent);
-    hm::GameObject& coins = hm::ui::panel(root, "Coins", hm::ui::top_right(-40, -40, 420, 90),
-                                          hm::Color(0, 0, 0, 0.45f));
-    store.UserCoinsText =
-        &label(theme, coins, "UserCoinsText", "0", Type::Body, hm::ui::right(-20, 0, 300, 80),
-               hm::TextAnchor::MiddleRight, theme.accent);
+    // Under the title, which runs nearly the width of the screen.
+    store.UserCoinsText = &kit_coin_box(theme, root, hm::ui::top_right(-40, -170, 420, 90));
     auto& info = root.add<PlayerInfo>();
     info.store = &store;
     info.name =

@@ -136,6 +136,8 @@ void build_main_menu(hm::Scene& scene, GameObject& canvas, GameObject& panel, Ma
 
     GameObject& quit =
         dialog(kTheme, canvas, {"QuitPanel", "LEAVE THE FARM?", {1000, 460}, ModalLayer::Quit});
+    label(kTheme, card_of(quit), "Text", "Your coins, tractors and fields are kept.", Type::Body,
+          ui::center(0, 30, 900, 80));
     const ButtonRow quit_rows[] = {
         {"BtnYes",
          "YES",
@@ -193,8 +195,11 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
               hm::TextAnchor::MiddleCenter, palette::kGold)
             .style = hm::FontStyle::Bold;
         // The figures come from the physics the level drives this tractor with.
-        label(kTheme, spec, "Stats", t.stats_text(), Type::Body, ui::fill(24),
+        // Names down the left, values down the right, so each column lines up.
+        label(kTheme, spec, "StatNames", t.stats_names(), Type::Body, ui::fill(24),
               hm::TextAnchor::MiddleLeft);
+        label(kTheme, spec, "Stats", t.stats_values(), Type::Body, ui::fill(24),
+              hm::TextAnchor::MiddleRight);
         spec.set_active(false);
         garage.specs.push_back(&spec);
     }
@@ -232,13 +237,19 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
     garage.nextBtn = made[2];
     garage.buyBtn = made[3];
     garage.unlockallBtn = made[5];
+    // The numbers under the line-up; the one of the tractor on show is marked.
+    auto& picks = panel.add<MarkChosen>();
+    picks.chosen = [&garage] { return garage.count; };
+    picks.normal = kTheme.secondary;
     for (int v = 0; v < campaign::kTractors; ++v) {
-        button(kTheme, panel,
-               {"Pick" + std::to_string(v + 1),
-                std::to_string(v + 1),
-                ui::bottom(-225.0f + 150.0f * static_cast<float>(v), 60, 120, 100),
-                [&garage, v] { garage.Select_Sniper(v); },
-                {.role = Role::Secondary}});
+        GameObject& pick =
+            button(kTheme, panel,
+                   {"Pick" + std::to_string(v + 1),
+                    std::to_string(v + 1),
+                    ui::bottom(-225.0f + 150.0f * static_cast<float>(v), 60, 120, 100),
+                    [&garage, v] { garage.Select_Sniper(v); },
+                    {.role = Role::Secondary}});
+        picks.faces.push_back(pick.get<hm::Image>());
     }
     GameObject& cash = dialog(kTheme, panel, {"CashDialog", "NOT ENOUGH COINS", {1000, 440}});
     label(kTheme, card_of(cash), "Text", "Win more levels to earn coins for this tractor.",
@@ -282,7 +293,7 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
             label->color = Color::rgb8(30, 40, 25);
         }
         padlock(kTheme, b, "Lock",
-                fmt::format("Win level {} to open", m * campaign::kLevelsPerMode), 120);
+                fmt::format("Win level {}\nto open", m * campaign::kLevelsPerMode), 120);
         locks.Modes.push_back(&b);
     }
 
@@ -315,7 +326,7 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
                   k == campaign::kBaleSlot ? Type::Heading : Type::Title, ui::fill(),
                   hm::TextAnchor::MiddleCenter)
                 .style = hm::FontStyle::Bold;
-            padlock(kTheme, b, "Lock", fmt::format("Win level {} to open", level), 110);
+            padlock(kTheme, b, "Lock", fmt::format("Win level {}\nto open", level), 110);
             // Child 3: the stars of a level already won, along the top of the button.
             GameObject& stars_row = ui::panel(b, "Won", ui::top(0, -6, 240, 76));
             auto& row = stars_row.add<StarRow>();

@@ -6,6 +6,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/ui/image.hpp"
 
 namespace scenes {
 
@@ -54,6 +55,17 @@ void ShowWith::on_late_update()
     for (hm::GameObject* p : parts) {
         if (p->active_self() != on) {
             p->set_active(on);
+        }
+    }
+}
+
+void MarkChosen::on_late_update()
+{
+    const int index = chosen ? chosen() : -1;
+    for (size_t i = 0; i < faces.size(); ++i) {
+        const hm::Color want = static_cast<int>(i) == index ? marked : normal;
+        if (faces[i] && faces[i]->color != want) {
+            faces[i]->color = want;
         }
     }
 }

@@ -59,6 +59,19 @@ class ShowWith : public hm::Component {
     void on_late_update() override;
 };
 
+/// Paints the face of the button whose index `chosen` gives in the accent colour and the
+/// others in their own: the garage's tractor numbers show which tractor is on show.
+class MarkChosen : public hm::Component {
+  public:
+    std::function<int()> chosen;
+    std::vector<hm::Image*> faces;
+    hm::Color normal = art::palette::kGrey;
+    hm::Color marked = art::palette::kGold;
+
+  protected:
+    void on_late_update() override;
+};
+
 /// The game's colours.
 namespace palette = art::palette;
 

@@ -159,6 +159,15 @@ void close_on_back(hm::GameObject& dialog, std::function<void()> first)
     };
 }
 
+hm::Text& kit_coin_box(const art::Theme& theme, hm::GameObject& parent, const hm::ui::Place& place)
+{
+    hm::GameObject& coins = ui::panel(parent, "Coins", place, hm::Color(0, 0, 0, 0.45f));
+    coins.get<hm::Image>()->corner_radius = place.size.y * 0.5f;
+    ui::icon(coins, "Icon", hm::Icon::Coin, 64, ui::left(45, 0, 70, 70), theme.accent);
+    return label(theme, coins, "UserCoinsText", "0", Type::Body, ui::right(-20, 0, 300, 80),
+                 hm::TextAnchor::MiddleRight, theme.accent);
+}
+
 hm::GameObject& padlock(const art::Theme& theme, hm::GameObject& face, std::string name,
                         std::string hint, float icon_size)
 {

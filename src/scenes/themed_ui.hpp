@@ -109,10 +109,14 @@ hm::GameObject& card_of(hm::GameObject& dialog);
 /// The back key closes the dialog, after `first` (a click sound) when given.
 void close_on_back(hm::GameObject& dialog, std::function<void()> first = {});
 
+/// The kit's coin box: a rounded "Coins" panel with the coin pictogram ("Icon") on its left and
+/// the total ("UserCoinsText", returned) on its right, the same on every kit screen.
+hm::Text& kit_coin_box(const art::Theme& theme, hm::GameObject& parent, const hm::ui::Place& place);
+
 /// A padlock over a locked button: an opaque shade on the whole face (the label under it must
 /// not show through), the lock pictogram of `icon_size` in its upper half and, under it, the
-/// hint of what opens the button ("Win level 4 to open"). It takes the face's corner radius.
-/// Returns the shade, named `name`, whose children are "Icon" and "Hint".
+/// hint of what opens the button on two lines ("Win level 4\nto open"). It takes the face's corner
+/// radius. Returns the shade, named `name`, whose children are "Icon" and "Hint".
 hm::GameObject& padlock(const art::Theme& theme, hm::GameObject& face, std::string name,
                         std::string hint, float icon_size);
 

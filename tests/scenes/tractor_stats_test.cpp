@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,16 @@ float straight_run_speed(const hm::VehicleSpec& spec)
     return fastest;
 }
 
+/// Line n (from 0) of a text.
+std::string line_of(const std::string& text, int n)
+{
+    std::istringstream in(text);
+    std::string line;
+    for (int i = 0; i <= n && std::getline(in, line); ++i) {
+    }
+    return line;
+}
+
 TEST(TractorStats, TheGarageShowsTheTopSpeedAndMassTheTractorDrivesWith)
 {
     const auto& tractors = scenes::campaign().tractors;
@@ -43,10 +54,9 @@ TEST(TractorStats, TheGarageShowsTheTopSpeedAndMassTheTractorDrivesWith)
         const float reached = straight_run_speed(t.physics);
         EXPECT_EQ(static_cast<int>(std::lround(reached)), t.shown_top_speed_kmh())
             << "reached " << reached << " km/h";
-        const std::string stats = t.stats_text();
-        EXPECT_NE(stats.find("Top speed  " + std::to_string(t.shown_top_speed_kmh()) + " km/h"),
-                  std::string::npos)
-            << stats;
+        // The second line of each column: the top speed's name and its value.
+        EXPECT_EQ(line_of(t.stats_names(), 1), "Top speed");
+        EXPECT_EQ(line_of(t.stats_values(), 1), std::to_string(t.shown_top_speed_kmh()) + " km/h");
         EXPECT_FLOAT_EQ(t.shown_mass_t() * 1000.0f, t.physics.mass);
         // The level's tractor is this one.
         EXPECT_EQ(&scenes::tractor_physics(static_cast<int>(v)), &t.physics);
