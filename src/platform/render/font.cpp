@@ -229,9 +229,8 @@ bool Font::loaded() const
 const Font::Glyph& Font::glyph(uint32_t codepoint, int px) const
 {
     const uint64_t key = (static_cast<uint64_t>(px) << 32) | codepoint;
-    auto it = glyphs_.find(key);
-    if (it != glyphs_.end()) {
-        return it->second;
+    if (const GlyphEntry& found = glyph_table_[glyph_slot(glyph_table_, key)]; found.key == key) {
+        return found.glyph;
     }
     Glyph g;
     if (face_) {
@@ -259,7 +258,8 @@ const Font::Glyph& Font::glyph(uint32_t codepoint, int px) const
                 if (shelf_y_ + h + 1 > kAtlasSize) {
                     // Full: start over. Text laid out earlier this frame may show wrong
                     // glyphs for one frame; the next frame lays it out again.
-                    glyphs_.clear();
+                    std::fill(glyph_table_.begin(), glyph_table_.end(), GlyphEntry{});
+                    glyph_count_ = 0;
                     std::fill(atlas_.begin(), atlas_.end(), 0);
                     shelf_x_ = shelf_y_ = 1;
                     shelf_h_ = 0;
@@ -285,7 +285,32 @@ const Font::Glyph& Font::glyph(uint32_t codepoint, int px) const
             }
         }
     }
-    return glyphs_.emplace(key, g).first->second;
+    if ((glyph_count_ + 1) * 4 > glyph_table_.size() * 3) {
+        std::vector<GlyphEntry> bigger(glyph_table_.size() * 2);
+        for (const GlyphEntry& e : glyph_table_) {
+            if (e.key != kNoGlyph) {
+                bigger[glyph_slot(bigger, e.key)] = e;
+            }
+        }
+        glyph_table_.swap(bigger);
+    }
+    GlyphEntry& slot = glyph_table_[glyph_slot(glyph_table_, key)];
+    slot = {key, g};
+    ++glyph_count_;
+    return slot.glyph;
+}
+
+size_t Font::glyph_slot(const std::vector<GlyphEntry>& table, uint64_t key)
+{
+    // Sizes and code points both vary in the low bits: mixed, so neighbours spread out.
+    uint64_t h = key * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    const size_t mask = table.size() - 1; // a power of two
+    for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+        if (table[i].key == key || table[i].key == kNoGlyph) {
+            return i;
+        }
+    }
 }
 
 float Font::line_width(std::string_view line, int px) const
@@ -376,24 +401,57 @@ std::vector<std::string> Font::wrap(std::string_view text, float size, float max
     return {lines.begin(), lines.end()};
 }
 
-const std::vector<PlacedGlyph>& Font::layout_cached(const UiText& t) const
+std::span<const PlacedGlyph> Font::layout_cached(const UiText& t) const
 {
     // One slot per hash of the text: a text that comes again in the same place is a lookup, and
-    // a new one takes over its slot's buffers, so a counter that ticks needs no allocation.
+    // a new one takes over its slot, so a counter that ticks needs no allocation.
     CachedLayout& c = layouts_[std::hash<std::string_view>{}(t.text) % layouts_.size()];
-    if (c.used && c.text == t.text && c.size == t.size && c.rect == t.rect && c.align == t.align &&
-        c.wrap == t.wrap && c.atlas_version == atlas_version_) {
-        return c.glyphs;
+    if (c.used && std::string_view(layout_text_.data() + c.text_at, c.text_size) == t.text &&
+        c.size == t.size && c.rect == t.rect && c.align == t.align && c.wrap == t.wrap &&
+        c.atlas_version == atlas_version_) {
+        return {layout_glyphs_.data() + c.glyphs_at, c.glyph_count};
+    }
+    if (layout_text_.empty()) {
+        layout_text_.resize(kLayoutTextArena);
+        layout_glyphs_.resize(kLayoutGlyphArena);
+    }
+    layout_into(t, layout_scratch_);
+    const size_t chars = t.text.size();
+    const size_t glyphs = layout_scratch_.size();
+    if (chars > kLayoutTextArena || glyphs > kLayoutGlyphArena) {
+        c.used = false; // bigger than the whole arena: laid out each time, from the scratch
+        return layout_scratch_;
+    }
+    const bool text_fits = c.used && chars <= c.text_room;
+    const bool glyphs_fit = c.used && glyphs <= c.glyph_room;
+    if ((!text_fits && text_used_ + chars > kLayoutTextArena) ||
+        (!glyphs_fit && glyphs_used_ + glyphs > kLayoutGlyphArena)) {
+        for (CachedLayout& slot : layouts_) {
+            slot.used = false;
+        }
+        text_used_ = glyphs_used_ = 0;
+    }
+    if (!(c.used && chars <= c.text_room)) {
+        c.text_at = static_cast<uint32_t>(text_used_);
+        c.text_room = static_cast<uint32_t>(chars);
+        text_used_ += chars;
+    }
+    if (!(c.used && glyphs <= c.glyph_room)) {
+        c.glyphs_at = static_cast<uint32_t>(glyphs_used_);
+        c.glyph_room = static_cast<uint32_t>(glyphs);
+        glyphs_used_ += glyphs;
     }
     c.used = true;
-    c.text.assign(t.text);
-    layout_into(t, c.glyphs);
+    std::copy(t.text.begin(), t.text.end(), layout_text_.begin() + c.text_at);
+    c.text_size = static_cast<uint32_t>(chars);
+    std::copy(layout_scratch_.begin(), layout_scratch_.end(), layout_glyphs_.begin() + c.glyphs_at);
+    c.glyph_count = static_cast<uint32_t>(glyphs);
     c.size = t.size;
     c.rect = t.rect;
     c.align = t.align;
     c.wrap = t.wrap;
     c.atlas_version = atlas_version_; // after layout: it may have added glyphs
-    return c.glyphs;
+    return {layout_glyphs_.data() + c.glyphs_at, c.glyph_count};
 }
 
 std::vector<PlacedGlyph> Font::layout(const UiText& t) const

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -71,8 +71,8 @@ class Font {
     std::vector<PlacedGlyph> layout(const UiText& text) const;
     void layout_into(const UiText& text, std::vector<PlacedGlyph>& out) const;
     /// As layout, from a cache of recent texts: the same text in the same place costs a lookup,
-    /// no allocation. The reference holds until the next call.
-    const std::vector<PlacedGlyph>& layout_cached(const UiText& text) const;
+    /// no allocation. The span holds until the next call.
+    std::span<const PlacedGlyph> layout_cached(const UiText& text) const;
 
     /// The glyph atlas (one byte of coverage per pixel): a square of atlas_size() texels a
     /// side, which glyph uvs are measured in, of which only the first atlas_rows() rows are
@@ -86,17 +86,27 @@ class Font {
     uint64_t atlas_version() const { return atlas_version_; }
 
   private:
+    /// A cached layout's text and glyphs live in two arenas all slots share, made once: a slot
+    /// reuses its ranges while what it holds fits, and takes new ones at the arenas' ends when
+    /// not. When an arena is full every slot is forgotten and the arenas start again, so the
+    /// cache never allocates; texts then on screen are laid out again once.
     struct CachedLayout {
         bool used = false;
-        std::string text;
+        uint32_t text_at = 0, text_size = 0, text_room = 0;
+        uint32_t glyphs_at = 0, glyph_count = 0, glyph_room = 0;
         float size = 0.0f;
         glm::vec4 rect{0.0f};
         int align = 0;
         bool wrap = false;
         uint64_t atlas_version = 0;
-        std::vector<PlacedGlyph> glyphs;
     };
+    static constexpr size_t kLayoutTextArena = 32 * 1024;
+    static constexpr size_t kLayoutGlyphArena = 8 * 1024;
     mutable std::array<CachedLayout, 512> layouts_;
+    mutable std::vector<char> layout_text_;          ///< arena of the slots' texts
+    mutable std::vector<PlacedGlyph> layout_glyphs_; ///< arena of the slots' glyphs
+    mutable size_t text_used_ = 0, glyphs_used_ = 0;
+    mutable std::vector<PlacedGlyph> layout_scratch_;     ///< a layout on its way into the arena
     mutable std::vector<std::string_view> lines_scratch_; ///< reused by layout_into
     struct Glyph {
         float advance = 0;
@@ -112,7 +122,17 @@ class Font {
     std::filesystem::path path_;
     struct Face;
     std::unique_ptr<Face> face_;
-    mutable std::unordered_map<uint64_t, Glyph> glyphs_;
+    /// Glyphs by pixel size and code point in one open-addressed table: a new glyph costs no
+    /// allocation until the table grows (it doubles when three quarters full).
+    static constexpr uint64_t kNoGlyph = ~uint64_t{0};
+    struct GlyphEntry {
+        uint64_t key = kNoGlyph;
+        Glyph glyph;
+    };
+    mutable std::vector<GlyphEntry> glyph_table_ = std::vector<GlyphEntry>(1024);
+    mutable size_t glyph_count_ = 0;
+    /// The slot of `key` in `table`: the one holding it, or the empty one where it would go.
+    static size_t glyph_slot(const std::vector<GlyphEntry>& table, uint64_t key);
     mutable int atlas_rows_ = kFirstAtlasRows;
     mutable std::vector<uint8_t> atlas_;
     mutable int shelf_x_ = 1, shelf_y_ = 1, shelf_h_ = 0;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +169,42 @@ TEST(Font, AtlasRowsGrowAsGlyphsFillThemAndKeepWhatTheyHold)
     for (const PlacedGlyph& g : last) {
         coverage(g);
     }
+}
+
+// The layout cache keeps its texts and glyphs in arenas it starts again when full: whatever it
+// hands back is the layout made from nothing, for texts that grow, shrink, come back and
+// overflow the arenas many times over.
+TEST(Font, CachedLayoutsAreAlwaysTheLayoutFromNothing)
+{
+    Font f(Font::default_font().path());
+    ASSERT_TRUE(f.loaded());
+    auto same = [&f](const UiText& t) {
+        const std::span<const PlacedGlyph> cached = f.layout_cached(t);
+        const std::vector<PlacedGlyph> fresh = f.layout(t);
+        return std::equal(cached.begin(), cached.end(), fresh.begin(), fresh.end(),
+                          [](const PlacedGlyph& a, const PlacedGlyph& b) {
+                              return a.rect == b.rect && a.uv == b.uv;
+                          });
+    };
+    UiText t;
+    t.size = 14.0f;
+    t.rect = {0.0f, 0.0f, 4000.0f, 400.0f};
+    t.wrap = false;
+    int checked = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 900; ++i) {
+            // Lengths from 1 to about 200 characters, so slots both keep and outgrow their room.
+            t.text = std::to_string(i) + std::string(static_cast<size_t>((i * 37 + round) % 200),
+                                                     static_cast<char>('a' + i % 26));
+            ASSERT_TRUE(same(t)) << "round " << round << " text " << i;
+            if (i % 7 == 0) {
+                t.text = "Timer " + std::to_string(i % 60);
+                ASSERT_TRUE(same(t)) << "a short text between, round " << round;
+            }
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 2700);
 }
 
 TEST(Font, MissingFileMeasuresEmpty)
