@@ -4,12 +4,14 @@
 //
 //   start ms=X
 //   game level=N patches=P worked=W frames=F us_per_frame=X allocs_per_frame=A rss_mb=M
+//        [result_allocs_per_frame=R]
 //
 // The autopilot is switched on only once the level's objective shows with its OK pressable, so
 // it never starts driving before the level has begun. A level is played until its result shows
 // or the frame cap; frames, time and allocations count from that switch to the end. The run
 // fails (exit 1) when a level worked no patch or loaded no bale: a bench that plays nothing
-// measures nothing.
+// measures nothing. A level that ended then holds its result for 600 frames, the game paused:
+// R is what such a frame, where nothing changes, allocates.
 //
 // Options: --level N (one level, 1..25), --field CxR (the synthetic harvester field on level
 // 24's place, C and R up to 64), --frames F (the cap; default 20,000, the synthetic field 3,000),
@@ -66,6 +68,9 @@ void trace_allocation(std::size_t n)
 }
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int kDialogEntrance = 180; ///< frames the result dialog takes to come in
+constexpr int kHeldFrames = 600;     ///< frames counted on the result
 
 double seconds_since(Clock::time_point t0)
 {
@@ -171,6 +176,25 @@ int play(const Run& run, const std::filesystem::path& dir)
     const double seconds = seconds_since(t0);
     const uint64_t allocations = g_allocations.load() - allocations_before;
 
+    // The result on screen, the game paused under it: a frame where nothing changes, which
+    // should take nothing from the heap. Counted once the dialog's entrance has played.
+    std::string held;
+    if (game.autopilot().level_over()) {
+        for (int i = 0; i < kDialogEntrance; ++i) {
+            game.frame();
+        }
+        const uint64_t before = g_allocations.load();
+        g_trace = g_trace_wanted;
+        for (int i = 0; i < kHeldFrames; ++i) {
+            game.frame();
+        }
+        g_trace = false;
+        char field[64];
+        std::snprintf(field, sizeof field, " result_allocs_per_frame=%.2f",
+                      static_cast<double>(g_allocations.load() - before) / kHeldFrames);
+        held = field;
+    }
+
     int patches = 0;
     int worked = 0;
     if (run.level % 5 == 0) {
@@ -183,9 +207,9 @@ int play(const Run& run, const std::filesystem::path& dir)
         worked = static_cast<int>(field->patchesDone);
     }
     std::printf("game level=%s patches=%d worked=%d frames=%d us_per_frame=%.1f "
-                "allocs_per_frame=%.2f rss_mb=%.1f\n",
+                "allocs_per_frame=%.2f rss_mb=%.1f%s\n",
                 label.c_str(), patches, worked, frames, seconds * 1e6 / frames,
-                static_cast<double>(allocations) / frames, peak_rss_kb() / 1024.0);
+                static_cast<double>(allocations) / frames, peak_rss_kb() / 1024.0, held.c_str());
     std::fflush(stdout);
     game.shutdown();
     if (worked == 0) {
