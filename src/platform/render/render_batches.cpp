@@ -484,9 +484,13 @@ void RenderSystem::Impl::issue(const Draw& d)
     const bool textured = mat.main_texture != nullptr;
     const bool baked = d.batch >= 0 && batches[static_cast<size_t>(d.batch)].merged != nullptr;
     const int variant = ((mat.unlit() ? 0 : 1) | (textured ? 2 : 0)) + static_cast<int>(fog.w) * 4 +
-                        (baked ? 12 : 0) + (mat.transparent() ? 0 : 24);
+                        (mat.transparent() ? 0 : 12);
     Program& p = program(variant);
     glUseProgram(p.id);
+    if (p.baked_set != static_cast<int>(baked)) {
+        glUniform1i(p.baked, baked ? 1 : 0);
+        p.baked_set = baked ? 1 : 0;
+    }
     if (p.camera_stamp != camera_stamp) {
         glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
         glUniform3fv(p.camera_pos, 1, glm::value_ptr(camera_pos));

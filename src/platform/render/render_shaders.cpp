@@ -21,9 +21,11 @@ constexpr const char* kGlslPrefix = "#version 330 core\n";
 // Lighting is worked out per vertex (the models are low-poly and mostly flat-faced, so this
 // matches per-pixel shading on their faces) and fog from the view depth, which interpolates
 // exactly: the fragment stage is a multiply and a mix, what a software rasteriser needs.
-// Variants by #define: LIT, TEXTURED, FOG_LINEAR or FOG_EXP, BAKED (static batches already in
-// world space) and OPAQUE (the fog factor rides in the colour's alpha, one varying fewer for
-// the rasteriser to set up per triangle).
+// Variants by #define: LIT, TEXTURED, FOG_LINEAR or FOG_EXP and OPAQUE (the fog factor rides in
+// the colour's alpha, one varying fewer for the rasteriser to set up per triangle). Static
+// batches already in world space (u_baked) take a branch of the vertex stage instead of a
+// variant of their own: each program the driver compiles holds about half a megabyte, and a
+// vertex costs next to nothing beside the pixels.
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -43,6 +45,7 @@ uniform vec3 u_ambient;
 uniform vec3 u_camera_pos;
 uniform vec3 u_camera_forward;
 uniform vec4 u_fog;
+uniform bool u_baked;
 out vec4 v_color;
 #ifdef TEXTURED
 out vec2 v_uv;
@@ -52,14 +55,16 @@ out float v_fog;
 #endif
 void main()
 {
-#ifdef BAKED
-    vec4 world = vec4(a_position, 1.0);
-    vec3 normal = a_normal;
-#else
-    mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
-    vec4 world = model * vec4(a_position, 1.0);
-    vec3 normal = normalize(mat3(model) * a_normal);
-#endif
+    vec4 world;
+    vec3 normal;
+    if (u_baked) {
+        world = vec4(a_position, 1.0);
+        normal = a_normal;
+    } else {
+        mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+        world = model * vec4(a_position, 1.0);
+        normal = normalize(mat3(model) * a_normal);
+    }
     vec4 base = u_color * a_color;
 #ifdef LIT
     // Wrapped (half-Lambert, squared) diffuse: the shaded side keeps its shape.
@@ -274,10 +279,7 @@ RenderSystem::Impl::Program& RenderSystem::Impl::program(int variant)
     if (variant & 2) {
         defines += "#define TEXTURED 1\n";
     }
-    if ((variant % 24) >= 12) {
-        defines += "#define BAKED 1\n";
-    }
-    if (variant >= 24) {
+    if (variant >= 12) {
         defines += "#define OPAQUE 1\n";
     }
     p.id = compile(kMeshVertex, kMeshFragment, defines.c_str());
@@ -293,6 +295,7 @@ RenderSystem::Impl::Program& RenderSystem::Impl::program(int variant)
     p.camera_forward = glGetUniformLocation(p.id, "u_camera_forward");
     p.fog = glGetUniformLocation(p.id, "u_fog");
     p.fog_color = glGetUniformLocation(p.id, "u_fog_color");
+    p.baked = glGetUniformLocation(p.id, "u_baked");
     glUseProgram(p.id);
     glUniform1i(p.texture, 0);
     p.camera_stamp = 0;

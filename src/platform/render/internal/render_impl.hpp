@@ -275,12 +275,13 @@ struct RenderSystem::Impl {
         GLuint id = 0;
         GLint view_proj = -1, uv_transform = -1, color = -1, emission = -1, texture = -1,
               light_dir = -1, light_color = -1, ambient = -1, camera_pos = -1, camera_forward = -1,
-              fog = -1, fog_color = -1;
+              fog = -1, fog_color = -1, baked = -1;
         uint64_t camera_stamp = 0;
+        int baked_set = -1; ///< what u_baked holds (-1: not set yet)
     };
     /// Mesh programs by variant: bit 0 lit, bit 1 textured, + 4 * fog mode (none, linear, exp),
-    /// + 12 for baked static batches, + 24 for opaque materials. Compiled on first use.
-    static constexpr int kVariants = 48;
+    /// + 12 for opaque materials. Compiled on first use.
+    static constexpr int kVariants = 24;
     Program programs[kVariants];
     struct UiProgram {
         GLuint id = 0;
