@@ -46,6 +46,7 @@ void MapMarks::resize(size_t n, const Mark& fill)
 {
     marks_.assign(n, fill);
     dirty_all_ = true;
+    filed_ = false;
 }
 
 void MapMarks::set(size_t i, const Mark& mark)
@@ -56,6 +57,13 @@ void MapMarks::set(size_t i, const Mark& mark)
     dirty(marks_[i]); // where it was is painted again without it
     marks_[i] = mark;
     dirty(mark);
+    if (filed_ && i < home_.size()) {
+        // Still inside the cells it was filed under (a worked patch's smaller square), or the
+        // marks are filed again before the next repaint.
+        const hm::Texture::Region now = cells_of(mark);
+        const hm::Texture::Region& home = home_[i];
+        filed_ = now.x0 >= home.x0 && now.y0 >= home.y0 && now.x1 <= home.x1 && now.y1 <= home.y1;
+    }
 }
 
 glm::vec4 MapMarks::pixel_rect(const Mark& m) const
@@ -99,11 +107,65 @@ void MapMarks::paint_all()
         picture_->name = "minimap marks";
     }
     painted_scale_ = k;
+    filed_ = false; // pixels per map unit, and so the cells, may have changed
     repaint({0, 0, w, h});
     picture_->mark_modified();
     dirty_.clear();
     dirty_.reserve(kMostRegions);
     dirty_all_ = false;
+}
+
+hm::Texture::Region MapMarks::mark_pixels(const Mark& m) const
+{
+    // Edges on whole pixels, so a square is as crisp as a sprite drawn pixel for pixel.
+    const glm::vec4 p = pixel_rect(m);
+    return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)),
+            static_cast<int>(std::lround(p.z)), static_cast<int>(std::lround(p.w))};
+}
+
+hm::Texture::Region MapMarks::cells_of(const Mark& m) const
+{
+    const hm::Texture::Region px = mark_pixels(m);
+    auto cell = [](int v, int n) { return std::clamp(v / kCell, 0, n - 1); };
+    return {cell(std::max(px.x0, 0), grid_w_), cell(std::max(px.y0, 0), grid_h_),
+            cell(std::max(px.x1 - 1, 0), grid_w_) + 1, cell(std::max(px.y1 - 1, 0), grid_h_) + 1};
+}
+
+void MapMarks::file_marks()
+{
+    // Each mark is filed under the cells of kCell pixels it covers, so painting a few pixels
+    // again looks at the marks there, not at every patch of the field.
+    grid_w_ = (picture_->width + kCell - 1) / kCell;
+    grid_h_ = (picture_->height + kCell - 1) / kCell;
+    cell_start_.assign(static_cast<size_t>(grid_w_ * grid_h_) + 1, 0);
+    home_.resize(marks_.size());
+    for (size_t i = 0; i < marks_.size(); ++i) {
+        home_[i] = cells_of(marks_[i]);
+        const hm::Texture::Region& c = home_[i];
+        for (int y = c.y0; y < c.y1; ++y) {
+            for (int x = c.x0; x < c.x1; ++x) {
+                ++cell_start_[static_cast<size_t>(y * grid_w_ + x) + 1];
+            }
+        }
+    }
+    for (size_t k = 1; k < cell_start_.size(); ++k) {
+        cell_start_[k] += cell_start_[k - 1];
+    }
+    cell_marks_.resize(cell_start_.back());
+    std::vector<uint32_t>& next = found_; // the fill position of each cell, for now
+    next.assign(cell_start_.begin(), cell_start_.end() - 1);
+    for (size_t i = 0; i < marks_.size(); ++i) {
+        const hm::Texture::Region& c = home_[i];
+        for (int y = c.y0; y < c.y1; ++y) {
+            for (int x = c.x0; x < c.x1; ++x) {
+                cell_marks_[next[static_cast<size_t>(y * grid_w_ + x)]++] =
+                    static_cast<uint32_t>(i);
+            }
+        }
+    }
+    found_.clear();
+    found_.reserve(marks_.size());
+    filed_ = true;
 }
 
 void MapMarks::repaint(const hm::Texture::Region& r)
@@ -114,49 +176,74 @@ void MapMarks::repaint(const hm::Texture::Region& r)
         std::fill_n(pixels + static_cast<size_t>(y) * stride + static_cast<size_t>(r.x0) * 4,
                     static_cast<size_t>(r.x1 - r.x0) * 4, uint8_t{0});
     }
-    // Each mark in the order drawn, over the ones before it, its edges on whole pixels so a
-    // square is as crisp as a sprite drawn pixel for pixel; a hollow one leaves out its inside.
-    for (const Mark& m : marks_) {
-        if (!m.shown) {
-            continue;
+    const bool whole =
+        r.x0 == 0 && r.y0 == 0 && r.x1 == picture_->width && r.y1 == picture_->height;
+    if (whole) {
+        for (const Mark& m : marks_) {
+            paint(m, r);
         }
-        const glm::vec4 p = pixel_rect(m);
-        const int left = static_cast<int>(std::lround(p.x));
-        const int top = static_cast<int>(std::lround(p.y));
-        const int right = static_cast<int>(std::lround(p.z));
-        const int bottom = static_cast<int>(std::lround(p.w));
-        // The outline is a quarter of the width; a pixel half inside it is half covered, as a
-        // sprite sampled at the pixel's centre would be.
-        const float ring = static_cast<float>(right - left) * 0.25f;
-        const int x0 = std::max(r.x0, left);
-        const int y0 = std::max(r.y0, top);
-        const int x1 = std::min(r.x1, right);
-        const int y1 = std::min(r.y1, bottom);
-        if (x1 <= x0 || y1 <= y0 || m.color.a <= 0.0f) {
-            continue;
+        return;
+    }
+    if (!filed_) {
+        file_marks();
+    }
+    // The marks of the cells the region touches, in the order drawn.
+    found_.clear();
+    for (int y = r.y0 / kCell; y <= std::min((r.y1 - 1) / kCell, grid_h_ - 1); ++y) {
+        for (int x = r.x0 / kCell; x <= std::min((r.x1 - 1) / kCell, grid_w_ - 1); ++x) {
+            const size_t c = static_cast<size_t>(y * grid_w_ + x);
+            found_.insert(found_.end(), cell_marks_.begin() + cell_start_[c],
+                          cell_marks_.begin() + cell_start_[c + 1]);
         }
-        const float src[3] = {m.color.r, m.color.g, m.color.b};
-        for (int y = y0; y < y1; ++y) {
-            const int from_y = std::min(y - top, bottom - 1 - y);
-            uint8_t* row = pixels + static_cast<size_t>(y) * stride;
-            for (int x = x0; x < x1; ++x) {
-                const int from_edge = std::min({x - left, right - 1 - x, from_y});
-                const float cover =
-                    m.hollow ? std::clamp(ring - static_cast<float>(from_edge), 0.0f, 1.0f) : 1.0f;
-                const float a = m.color.a * cover;
-                if (a <= 0.0f) {
-                    continue;
-                }
-                uint8_t* px = row + static_cast<size_t>(x) * 4;
-                const float da = static_cast<float>(px[3]) / 255.0f;
-                const float keep = da * (1.0f - a);
-                const float out = a + keep;
-                for (int c = 0; c < 3; ++c) {
-                    const float d = static_cast<float>(px[c]) / 255.0f;
-                    px[c] = to_byte((src[c] * a + d * keep) / out);
-                }
-                px[3] = to_byte(out);
+    }
+    std::sort(found_.begin(), found_.end());
+    found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+    for (uint32_t i : found_) {
+        paint(marks_[i], r);
+    }
+}
+
+void MapMarks::paint(const Mark& m, const hm::Texture::Region& r)
+{
+    // Over the marks before it; a hollow one leaves out its inside.
+    if (!m.shown || m.color.a <= 0.0f) {
+        return;
+    }
+    const hm::Texture::Region px = mark_pixels(m);
+    const int left = px.x0, top = px.y0, right = px.x1, bottom = px.y1;
+    // The outline is a quarter of the width; a pixel half inside it is half covered, as a
+    // sprite sampled at the pixel's centre would be.
+    const float ring = static_cast<float>(right - left) * 0.25f;
+    const int x0 = std::max(r.x0, left);
+    const int y0 = std::max(r.y0, top);
+    const int x1 = std::min(r.x1, right);
+    const int y1 = std::min(r.y1, bottom);
+    if (x1 <= x0 || y1 <= y0) {
+        return;
+    }
+    const size_t stride = static_cast<size_t>(picture_->width) * 4;
+    uint8_t* pixels = picture_->pixels.data();
+    const float src[3] = {m.color.r, m.color.g, m.color.b};
+    for (int y = y0; y < y1; ++y) {
+        const int from_y = std::min(y - top, bottom - 1 - y);
+        uint8_t* row = pixels + static_cast<size_t>(y) * stride;
+        for (int x = x0; x < x1; ++x) {
+            const int from_edge = std::min({x - left, right - 1 - x, from_y});
+            const float cover =
+                m.hollow ? std::clamp(ring - static_cast<float>(from_edge), 0.0f, 1.0f) : 1.0f;
+            const float a = m.color.a * cover;
+            if (a <= 0.0f) {
+                continue;
             }
+            uint8_t* p = row + static_cast<size_t>(x) * 4;
+            const float da = static_cast<float>(p[3]) / 255.0f;
+            const float keep = da * (1.0f - a);
+            const float out = a + keep;
+            for (int c = 0; c < 3; ++c) {
+                const float d = static_cast<float>(p[c]) / 255.0f;
+                p[c] = to_byte((src[c] * a + d * keep) / out);
+            }
+            p[3] = to_byte(out);
         }
     }
 }

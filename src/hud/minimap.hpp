@@ -58,6 +58,11 @@ class MapMarks : public hm::Graphic {
     void dirty(const Mark& m);
     void paint_all();
     void repaint(const hm::Texture::Region& r);
+    void paint(const Mark& m, const hm::Texture::Region& r);
+    hm::Texture::Region mark_pixels(const Mark& m) const;
+    /// The cells (kCell pixels a side) the mark covers, as x0, y0, x1, y1 cell numbers.
+    hm::Texture::Region cells_of(const Mark& m) const;
+    void file_marks();
 
     std::vector<Mark> marks_;
     std::shared_ptr<hm::Texture> picture_;
@@ -67,6 +72,15 @@ class MapMarks : public hm::Graphic {
     static constexpr size_t kMostRegions = 8;
     std::vector<hm::Texture::Region> dirty_;
     bool dirty_all_ = true;
+    /// The marks filed by the picture's cells: cell c holds cell_marks_[cell_start_[c] ..
+    /// cell_start_[c + 1]); home_ is where each mark was filed.
+    static constexpr int kCell = 32;
+    int grid_w_ = 0, grid_h_ = 0;
+    std::vector<uint32_t> cell_start_;
+    std::vector<uint32_t> cell_marks_;
+    std::vector<hm::Texture::Region> home_;
+    std::vector<uint32_t> found_; ///< the marks a repaint looks at
+    bool filed_ = false;
     BaseLook seen_base_;
     float seen_scale_ = 0.0f;
     bool seen_once_ = false;

@@ -347,9 +347,10 @@ TEST(MapMarks, AWorkedPatchRepaintsItsPixelsAndASlidePaintsNothing)
     marks.extent = {100.0f, 100.0f};
     hud::MapMarks::Mark todo;
     todo.size = 8.0f;
-    marks.resize(3, todo);
-    const glm::vec2 places[] = {{10, 10}, {30, 10}, {50, 60}};
-    for (size_t i = 0; i < 3; ++i) {
+    // The last one lies over the first, as marks of a big field do where they are clamped.
+    const glm::vec2 places[] = {{10, 10}, {30, 10}, {50, 60}, {15, 11}};
+    marks.resize(std::size(places), todo);
+    for (size_t i = 0; i < std::size(places); ++i) {
         todo.at = places[i];
         marks.set(i, todo);
     }
@@ -393,6 +394,17 @@ TEST(MapMarks, AWorkedPatchRepaintsItsPixelsAndASlidePaintsNothing)
     ASSERT_TRUE(changed.has_value()) << "a region upload, not the whole picture";
     EXPECT_LE(changed->x1 - changed->x0, static_cast<int>(std::ceil(8.0f * k)) + 1);
     EXPECT_LE(changed->y1 - changed->y0, static_cast<int>(std::ceil(8.0f * k)) + 1);
+
+    // What the repaints left is what a picture painted from nothing shows.
+    auto& fresh = hm::ui::panel(layer, "Fresh").add<hud::MapMarks>();
+    fresh.extent = marks.extent;
+    fresh.resize(marks.size(), todo);
+    for (size_t i = 0; i < marks.size(); ++i) {
+        fresh.set(i, marks.mark(i));
+    }
+    draw();
+    ASSERT_TRUE(fresh.picture());
+    EXPECT_TRUE(fresh.picture()->pixels == picture->pixels);
 
     // The layer slides under the tractor: the same picture, one quad, moved.
     auto quad_of = [&]() -> std::optional<hm::UiQuad> {
