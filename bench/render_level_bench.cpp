@@ -4,15 +4,21 @@
 //
 //   render level=N frames=F seconds=S fps=X triangles=T
 //   render level=N draw_calls=D cpu_ms=C main_thread_ms=G rss_mb=M peak_rss_mb=P renderer=NAME
+//   render level=N heap_mb=H anon_mb=A code_mb=K files_mb=F shared_mb=X largest=LIB:MB,...
 //
 // Triangles and draw calls are the means per frame of the measured run; cpu_ms is the CPU time
 // of a frame in all the process's threads (the software rasteriser's among them), and
 // main_thread_ms the part of it in the game's own thread; rss_mb is the resident memory at the
-// end of the run, peak_rss_mb the most it ever was. Starts its own Xvfb
+// end of the run, peak_rss_mb the most it ever was. The third line splits the resident memory at
+// the end by where it lives (from /proc/self/smaps): the heap, other anonymous memory (thread
+// stacks and arenas, compiled shader code), code and data of the program and its libraries,
+// other mapped files, memory shared with the display server; and names the three libraries
+// holding the most. Starts its own Xvfb
 // when DISPLAY is unset. Usage: bench_render_level_bench N [--seconds S] [--warmup S]
 // [--frames N] [--screenshot FILE]. --frames measures that many frames instead of a time, so
 // two builds can be compared on the same picture.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +26,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -56,6 +64,69 @@ double resident_mb()
     }
     std::fclose(f);
     return kb < 0.0 ? -1.0 : kb / 1024.0;
+}
+
+/// Resident memory at this moment by where it lives, in MB, as the third line prints it.
+std::string memory_breakdown()
+{
+    std::FILE* f = std::fopen("/proc/self/smaps", "r");
+    if (!f) {
+        return "unreadable";
+    }
+    double heap = 0.0, anon = 0.0, code = 0.0, files = 0.0, shared = 0.0;
+    std::vector<std::pair<std::string, double>> libraries;
+    std::string name;
+    std::error_code no_link;
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe", no_link).string();
+    char line[4096];
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned long from = 0, to = 0;
+        char perms[8] = {};
+        char path[4096] = {};
+        // A mapping's header: "from-to perms offset dev inode [path]".
+        if (std::sscanf(line, "%lx-%lx %7s %*s %*s %*s %4095[^\n]", &from, &to, perms, path) >= 3) {
+            name = path;
+            continue;
+        }
+        if (std::strncmp(line, "Rss:", 4) != 0) {
+            continue;
+        }
+        const double mb = std::atof(line + 4) / 1024.0;
+        if (name == "[heap]") {
+            heap += mb;
+        } else if (name.empty() || name[0] == '[') {
+            anon += mb;
+        } else if (name.find("/SYSV") == 0 || name.find("/dev/shm") == 0 ||
+                   name.find("(deleted)") != std::string::npos) {
+            shared += mb;
+        } else if (name.find(".so") != std::string::npos || name == program) {
+            code += mb;
+            const std::string base = std::filesystem::path(name).filename().string();
+            auto it = std::find_if(libraries.begin(), libraries.end(),
+                                   [&](const auto& l) { return l.first == base; });
+            if (it == libraries.end()) {
+                libraries.emplace_back(base, mb);
+            } else {
+                it->second += mb;
+            }
+        } else {
+            files += mb;
+        }
+    }
+    std::fclose(f);
+    std::sort(libraries.begin(), libraries.end(),
+              [](const auto& a, const auto& b) { return a.second > b.second; });
+    char out[256];
+    std::snprintf(out, sizeof out,
+                  "heap_mb=%.1f anon_mb=%.1f code_mb=%.1f files_mb=%.1f shared_mb=%.1f largest=",
+                  heap, anon, code, files, shared);
+    std::string text = out;
+    for (size_t i = 0; i < libraries.size() && i < 3; ++i) {
+        std::snprintf(out, sizeof out, "%s%s:%.1f", i ? "," : "", libraries[i].first.c_str(),
+                      libraries[i].second);
+        text += out;
+    }
+    return text;
 }
 
 double cpu_seconds(int who)
@@ -179,6 +250,7 @@ int main(int argc, char** argv)
                             level, draw_calls / static_cast<double>(frames), cpu_ms, main_ms,
                             resident_mb(), static_cast<double>(u.ru_maxrss) / 1024.0,
                             render->gl_renderer().c_str());
+                std::printf("render level=%d %s\n", level, memory_breakdown().c_str());
                 std::fflush(stdout);
                 if (!screenshot.empty() && !render->screenshot(screenshot)) {
                     std::fprintf(stderr, "render level: cannot write %s\n", screenshot.c_str());
