@@ -53,11 +53,22 @@ void HudLayout::fit()
     if (!rt || !canvas) {
         return;
     }
+    // Inside the screen's safe area, so no control sits under a phone's camera cut-out.
+    const hm::Screen& screen = hm::screen();
+    glm::vec2 lo{0.0f}, hi{1.0f};
+    if (screen.width > 0 && screen.height > 0) {
+        const glm::vec2 window{static_cast<float>(screen.width), static_cast<float>(screen.height)};
+        const glm::vec4& safe = screen.safe_area;
+        lo = glm::clamp(glm::vec2(safe.x, safe.y) / window, 0.0f, 1.0f);
+        hi = glm::clamp(glm::vec2(safe.x + safe.z, safe.y + safe.w) / window, lo, glm::vec2(1.0f));
+    }
     const float k = kScales[static_cast<size_t>(scale_)];
-    const glm::vec2 size = canvas->size();
+    const glm::vec2 size = canvas->size() * (hi - lo);
     const glm::vec2 inset = (size - size / k) * 0.5f;
-    rt->anchor_min = {0.0f, 0.0f};
-    rt->anchor_max = {1.0f, 1.0f};
+    if (rt->anchor_min != lo || rt->anchor_max != hi) {
+        rt->anchor_min = lo;
+        rt->anchor_max = hi;
+    }
     rt->pivot = {0.5f, 0.5f};
     if (rt->offset_min() != inset || rt->offset_max() != -inset) {
         rt->set_offset_min(inset);

@@ -15,7 +15,8 @@ class Button;
 namespace hud {
 
 /// The HUD's size (small, normal, large, saved as "game.hud.scale" 0..2): the HUD panel is
-/// scaled as a whole, gaps included, and refitted so it still covers its canvas; and the
+/// scaled as a whole, gaps included, and refitted so it still covers the screen's safe area
+/// (the whole canvas on a screen without cut-outs); and the
 /// "move controls" mode of the pause dialog.
 class HudLayout : public hm::Component {
   public:

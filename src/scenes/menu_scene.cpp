@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "art/art.hpp"
+#include "audio/SafeAera.hpp"
 #include "frontend/ConfirmDialog.hpp"
 #include "frontend/EnableRespectivePanel.hpp"
 #include "frontend/Garrage.hpp"
@@ -69,7 +70,7 @@ template <class Panel> ButtonRow unlock_all_row(Panel& panel)
 void build_main_menu(hm::Scene& scene, GameObject& canvas, GameObject& panel, Main_Menu& menu)
 {
     (void)scene;
-    ui::panel(panel, "Backdrop", ui::fill(), Color(0.06f, 0.12f, 0.06f, 0.55f));
+    ui::panel(panel, "Backdrop", ui::fill(), Color(0.06f, 0.12f, 0.06f, 0.55f)).add<CoverCanvas>();
     GameObject& logo = ui::panel(panel, "Logo", ui::top(0, -90, 1300, 240));
     label(kTheme, logo, "Name", "HARROWMERE", Type::Display, ui::fill(),
           hm::TextAnchor::MiddleCenter, palette::kGold)
@@ -264,7 +265,7 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
                              MissionSelection& ms)
 {
     (void)scene;
-    ui::panel(panel, "Backdrop", ui::fill(), Color(0.06f, 0.12f, 0.06f, 0.75f));
+    ui::panel(panel, "Backdrop", ui::fill(), Color(0.06f, 0.12f, 0.06f, 0.75f)).add<CoverCanvas>();
     label(kTheme, panel, "Title", "CHOOSE YOUR FIELD", Type::Title, ui::top(0, -40, 1200, 110),
           hm::TextAnchor::MiddleCenter, palette::kGold)
         .style = hm::FontStyle::Bold;
@@ -398,11 +399,16 @@ void build_menu(hm::Scene& scene)
     GameObject& canvas = screen_canvas(scene, "Canvas");
     canvas.get<hm::Canvas>()->world_camera = &camera;
 
+    // The three panels keep inside the screen's safe area, so no corner button sits under a
+    // phone's camera cut-out or rounded corner.
     GameObject& main_panel = ui::panel(canvas, "MainMenu");
+    main_panel.add<SafeAera>();
     auto& menu = main_panel.add<Main_Menu>();
     GameObject& garage_panel = ui::panel(canvas, "Garage");
+    garage_panel.add<SafeAera>();
     auto& garage = garage_panel.add<Garrage>();
     GameObject& mission_panel = ui::panel(canvas, "MissionSelection");
+    mission_panel.add<SafeAera>();
     auto& ms = mission_panel.add<MissionSelection>();
 
     build_main_menu(scene, canvas, main_panel, menu);

@@ -6,7 +6,9 @@
 #include "platform/core/engine.hpp"
 #include "platform/render/light.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/rect_transform.hpp"
 
 namespace scenes {
 
@@ -56,6 +58,27 @@ void ShowWith::on_late_update()
         if (p->active_self() != on) {
             p->set_active(on);
         }
+    }
+}
+
+void CoverCanvas::on_late_update()
+{
+    auto* rt = go().get<hm::RectTransform>();
+    const auto* parent = go().parent() ? go().parent()->get<hm::RectTransform>() : nullptr;
+    const hm::Canvas* canvas = nullptr;
+    for (const hm::GameObject* o = go().parent(); o && !canvas; o = o->parent()) {
+        canvas = o->get<hm::Canvas>();
+    }
+    if (!rt || !parent || !canvas) {
+        return;
+    }
+    // The parent's anchors are fractions of the canvas (it sits right under it).
+    const glm::vec2 size = canvas->size();
+    const glm::vec2 lo = -parent->anchor_min * size;
+    const glm::vec2 hi = (glm::vec2(1.0f) - parent->anchor_max) * size;
+    if (rt->offset_min() != lo || rt->offset_max() != hi) {
+        rt->set_offset_min(lo);
+        rt->set_offset_max(hi);
     }
 }
 

@@ -59,6 +59,13 @@ class ShowWith : public hm::Component {
     void on_late_update() override;
 };
 
+/// Stretches its UI object over the whole canvas although its parent keeps to the safe area:
+/// a panel's shade covers the strips beside a phone's cut-outs too.
+class CoverCanvas : public hm::Component {
+  protected:
+    void on_late_update() override;
+};
+
 /// Paints the face of the button whose index `chosen` gives in the accent colour and the
 /// others in their own: the garage's tractor numbers show which tractor is on show.
 class MarkChosen : public hm::Component {

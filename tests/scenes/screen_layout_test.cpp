@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,8 +108,16 @@ bool overlap(const glm::vec4& a, const glm::vec4& b)
            b.y + slack < a.y + a.w;
 }
 
-/// Checks the screen as it stands; returns one line per fault.
-std::vector<std::string> faults(hm::UiSystem& ui)
+bool inside(const glm::vec4& box, const glm::vec4& area)
+{
+    const float slack = 1.0f;
+    return box.x + slack >= area.x && box.y + slack >= area.y &&
+           box.x + box.z <= area.x + area.z + slack && box.y + box.w <= area.y + area.w + slack;
+}
+
+/// Checks the screen as it stands; returns one line per fault. `safe` (window pixels from the
+/// top left) is where every label and control must lie, clear of a phone's cut-outs.
+std::vector<std::string> faults(hm::UiSystem& ui, const std::optional<glm::vec4>& safe = {})
 {
     std::vector<std::string> out;
     std::vector<Label> seen;
@@ -130,6 +139,9 @@ std::vector<std::string> faults(hm::UiSystem& ui)
         if (obj->get<hm::Text>()) {
             shown.push_back({e.path, obj, e.rect});
             continue;
+        }
+        if (safe && !e.kind.empty() && e.kind != "Text" && !inside(e.rect, *safe)) {
+            out.push_back(fmt::format("outside the safe area: {}", e.path));
         }
         for (hm::Text* inner : obj->get_all_in_children<hm::Text>()) {
             hm::GameObject& o = inner->go();
@@ -188,6 +200,9 @@ std::vector<std::string> faults(hm::UiSystem& ui)
         const float x = e.rect.x + (e.rect.z - px) * 0.5f * static_cast<float>(a % 3);
         const float y = e.rect.y + (e.rect.w - py) * 0.5f * static_cast<float>(a / 3);
         seen.push_back({t, e.path, {x, y, px, py}, group_of(*obj)});
+        if (safe && !inside(seen.back().box, *safe)) {
+            out.push_back(fmt::format("outside the safe area: {} \"{}\"", e.path, t->text));
+        }
     }
     for (size_t i = 0; i < seen.size(); ++i) {
         for (size_t j = i + 1; j < seen.size(); ++j) {
@@ -287,7 +302,12 @@ TEST(ScreenLayout, NoLabelIsClippedOrCoveredOnAnyScreenAtAnyWindowShape)
                 }
             }
             world.frame();
-            for (const std::string& f : faults(ui)) {
+            std::optional<glm::vec4> safe;
+            if (shape.safe.z > 0.0f) {
+                const glm::vec4& s = shape.safe;
+                safe = glm::vec4(s.x, static_cast<float>(shape.h) - s.y - s.w, s.z, s.w);
+            }
+            for (const std::string& f : faults(ui, safe)) {
                 ADD_FAILURE() << shape.w << "x" << shape.h << " " << s.name << ": " << f;
             }
             // Back to the scene's own state for the next screen.
