@@ -281,9 +281,11 @@ ConfirmDialog& confirm_dialog(const art::Theme& theme, hm::GameObject& canvas)
 
 Notice& notice(const art::Theme& theme, hm::GameObject& canvas)
 {
+    // In the gap under the menu's title, where it covers no button.
     hm::GameObject& n =
-        ui::panel(canvas, "Notice", ui::bottom(0, 180, 760, 90), theme.card.with_alpha(0.88f));
+        ui::panel(canvas, "Notice", ui::top(0, -352, 760, 90), theme.card.with_alpha(0.88f));
     n.get<hm::Image>()->raycast_target = false;
+    n.get<hm::Image>()->corner_radius = 45.0f;
     n.add<hm::Modal>(hm::ModalLayer::Quit);
     auto& note = n.add<Notice>();
     note.label = &label(theme, n, "Text", "", Type::Body, ui::fill(), hm::TextAnchor::MiddleCenter);

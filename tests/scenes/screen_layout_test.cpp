@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/EnableRespectivePanel.hpp"
+#include "frontend/Notice.hpp"
 #include "platform/render/font.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/modal.hpp"
@@ -315,6 +316,31 @@ TEST(ScreenLayout, NoLabelIsClippedOrCoveredOnAnyScreenAtAnyWindowShape)
                 object_at(p)->set_active(false);
             }
             world.frame();
+        }
+    }
+}
+
+TEST(ScreenLayout, TheMenusNoticeCoversNoButtonAtAnyWindowShape)
+{
+    for (const Shape& shape : kShapes) {
+        TestWorld world;
+        auto& ui = world.engine().add_system(std::make_unique<hm::UiSystem>());
+        world.engine().screen().resize(shape.w, shape.h);
+        std::string error;
+        ASSERT_TRUE(scenes::register_all(world.engine().scenes(), error)) << error;
+        EnableRespectivePanel::menuPanelNum = 0;
+        world.load_now("Menu");
+        world.seconds(0.5f);
+        hm::GameObject* notice = object_at("Canvas/Notice");
+        ASSERT_NE(notice, nullptr);
+        notice->get<Notice>()->Show("Copied to the clipboard"); // as after SHARE
+        world.frame();
+        const auto over = ui.rect_of(*notice);
+        ASSERT_TRUE(over);
+        for (const hm::UiEntry& e : ui.list_active()) {
+            if (e.kind == "Button" && overlap(e.rect, *over)) {
+                ADD_FAILURE() << shape.w << "x" << shape.h << ": the notice covers " << e.path;
+            }
         }
     }
 }
