@@ -428,8 +428,11 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     touch.brake = &brake;
 
     // Placing the controls: the game stays paused under a banner until DONE.
-    GameObject& banner = ui::panel(canvas, "MoveControls", ui::top(0, -140, 1000, 120),
+    // Above the middle of the screen, clear of every control and panel of the HUD (at the top
+    // it covered the step list).
+    GameObject& banner = ui::panel(canvas, "MoveControls", ui::center(0, 100, 1000, 120),
                                    Color(0.1f, 0.1f, 0.1f, 0.85f));
+    banner.get<hm::Image>()->corner_radius = theme.button_radius;
     label(theme, banner, "Text", "DRAG THE CONTROLS WHERE YOU WANT THEM", Type::Caption,
           ui::left(30, 0, 700, 100), hm::TextAnchor::MiddleLeft);
     auto* layout_ptr = hud.get<hud::HudLayout>();

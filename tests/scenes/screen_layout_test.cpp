@@ -320,7 +320,31 @@ TEST(ScreenLayout, NoLabelIsClippedOrCoveredOnAnyScreenAtAnyWindowShape)
     }
 }
 
-TEST(ScreenLayout, TheMenusNoticeCoversNoButtonAtAnyWindowShape)
+/// What an overlay (a notice, a banner) covers of the screen under it: the buttons, or the
+/// HUD's panels, that meet its rect.
+std::vector<std::string> covered_by(hm::UiSystem& ui, const hm::GameObject& overlay,
+                                    const hm::GameObject* hud)
+{
+    std::vector<std::string> out;
+    const auto over = ui.rect_of(overlay);
+    if (!over) {
+        return {"the overlay is not shown"};
+    }
+    for (const hm::UiEntry& e : ui.list_active()) {
+        if (!hud && e.kind == "Button" && overlap(e.rect, *over)) {
+            out.push_back(e.path);
+        }
+    }
+    for (const hm::GameObject* panel : hud ? hud->children() : std::vector<hm::GameObject*>{}) {
+        const auto r = panel->active_in_hierarchy() ? ui.rect_of(*panel) : std::nullopt;
+        if (r && overlap(*r, *over)) {
+            out.push_back(panel->name());
+        }
+    }
+    return out;
+}
+
+TEST(ScreenLayout, TheMenusNoticeAndTheMoveControlsBannerCoverNothingAtAnyWindowShape)
 {
     for (const Shape& shape : kShapes) {
         TestWorld world;
@@ -335,12 +359,21 @@ TEST(ScreenLayout, TheMenusNoticeCoversNoButtonAtAnyWindowShape)
         ASSERT_NE(notice, nullptr);
         notice->get<Notice>()->Show("Copied to the clipboard"); // as after SHARE
         world.frame();
-        const auto over = ui.rect_of(*notice);
-        ASSERT_TRUE(over);
-        for (const hm::UiEntry& e : ui.list_active()) {
-            if (e.kind == "Button" && overlap(e.rect, *over)) {
-                ADD_FAILURE() << shape.w << "x" << shape.h << ": the notice covers " << e.path;
-            }
+        for (const std::string& p : covered_by(ui, *notice, nullptr)) {
+            ADD_FAILURE() << shape.w << "x" << shape.h << ": the notice covers " << p;
+        }
+        // Placing the controls: every control and panel of the HUD stays in reach and in view.
+        world.load_now("GamePlay");
+        world.seconds(1.0f);
+        for (const char* path : {"Canvas/LoadingScreen", "Canvas/Objective"}) {
+            object_at(path)->set_active(false);
+        }
+        hm::GameObject* banner = object_at("Canvas/MoveControls");
+        ASSERT_NE(banner, nullptr);
+        banner->set_active(true);
+        world.frame();
+        for (const std::string& p : covered_by(ui, *banner, object_at("Canvas/HUD"))) {
+            ADD_FAILURE() << shape.w << "x" << shape.h << ": the move-controls banner covers " << p;
         }
     }
 }
