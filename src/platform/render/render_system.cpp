@@ -68,6 +68,23 @@ glm::ivec2 RenderSystem::drawable_size() const
     return {impl_->options.width, impl_->options.height};
 }
 
+bool RenderSystem::reopen_window()
+{
+    // The new window comes back as the player left the old one: its size and fullscreen.
+    if (impl_->window) {
+        SDL_GetWindowSize(impl_->window, &impl_->options.width, &impl_->options.height);
+        impl_->options.fullscreen = impl_->fullscreen;
+    }
+    impl_->close();
+    if (impl_->options.headless || !impl_->open()) {
+        return false;
+    }
+    if (Engine* engine = Engine::current_or_null()) {
+        impl_->refresh_size(*engine);
+    }
+    return true;
+}
+
 bool RenderSystem::toggle_fullscreen()
 {
     if (!impl_->window) {

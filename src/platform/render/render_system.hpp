@@ -75,6 +75,11 @@ class RenderSystem : public EngineSystem {
     std::string gl_renderer() const;
     /// Drawable size in pixels (the window's size times its pixel density).
     glm::ivec2 drawable_size() const;
+    /// Closes the window and its GL context and opens them anew (a lost context, a window made
+    /// again): what the GPU held is gone with the old context, so every mesh, texture, batch
+    /// and program is uploaded again as the next frame draws it. False when no window opens
+    /// (the game then runs headless).
+    bool reopen_window();
 
     void begin_frame() override;
     void render() override;

@@ -120,24 +120,33 @@ void RenderSystem::Impl::close()
     }
     ForeignAllocations foreign;
     SDL_GL_MakeCurrent(window, context);
+    // Every id below names an object of this context alone and dies with it: each is deleted
+    // and forgotten, so a window opened again makes its own instead of drawing with ids the new
+    // context never gave out (or gave out for something else).
     for (auto& [m, g] : gpu_meshes) {
         glDeleteVertexArrays(1, &g.vao);
         glDeleteBuffers(1, &g.vbo);
         glDeleteBuffers(1, &g.ibo);
     }
+    gpu_meshes.clear();
     for (auto& [t, g] : gpu_textures) {
         glDeleteTextures(1, &g.id);
     }
+    gpu_textures.clear();
     for (auto& [f, g] : gpu_fonts) {
         glDeleteTextures(1, &g.id);
     }
+    gpu_fonts.clear();
     for (StaticBatch& b : batches) {
         if (b.buffer) {
             glDeleteBuffers(1, &b.buffer);
         }
+        b.buffer = 0;
+        b.uploaded_version = 0;
     }
     for (Program& p : programs) {
         glDeleteProgram(p.id);
+        p = Program{};
     }
     for (UiProgram& p : ui_programs) {
         glDeleteProgram(p.id);
@@ -146,12 +155,21 @@ void RenderSystem::Impl::close()
     glDeleteVertexArrays(1, &ui_vao);
     glDeleteBuffers(1, &ui_vbo);
     glDeleteBuffers(1, &stream_buffer);
+    ui_vao = 0;
+    ui_vbo = 0;
+    ui_uploaded = false;
+    stream_buffer = 0;
+    stream_capacity = 0;
     input.close();
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     window = nullptr;
     context = nullptr;
     gl = false;
+    // The old back buffer went with the window: nothing waits to be shown or read back.
+    frame_pending = false;
+    frame_drawn = false;
+    renderer_name.clear();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
 }
 

@@ -247,6 +247,112 @@ TEST_F(WindowTest, ABakedBatchWhoseVerticesOnlyTheGpuHoldsIsMergedAgainWhenAMemb
     }
 }
 
+TEST_F(WindowTest, AWindowOpenedAgainDrawsTheSameFrame)
+{
+    // Something of every kind the GPU holds: mesh programs lit and textured, a baked batch
+    // whose vertices only the GPU keeps, an instanced batch (crops with a far look), a moving
+    // renderer's streamed instances, a texture painted by region (the map), and UI text,
+    // rounded panels and images. None of it may be drawn from the old context's ids.
+    GameObject& cam = world_.create("Camera");
+    cam.set_position({3, 2, -7});
+    cam.set_euler_angles({10, 0, 0});
+    cam.set_tag("Camera");
+    cam.add<Camera>().background = Color::rgb8(40, 60, 160);
+    GameObject& sun = world_.create("Sun");
+    sun.set_euler_angles({50, -30, 0});
+    sun.add<Light>();
+    auto box_mesh = Mesh::box({1.2f, 1.2f, 1.2f});
+    auto red = Material::colored(Color::rgb8(220, 30, 30));
+    for (float x : {-0.5f, 6.5f}) {
+        world_.create("Box").add<MeshRenderer>(box_mesh, red, true).go().set_position({x, 0, 0});
+    }
+    auto crop_mesh = Mesh::cylinder(0.2f, 0.8f);
+    auto crop_far = Mesh::box({0.4f, 0.8f, 0.4f});
+    auto green = Material::colored(Color::rgb8(60, 180, 40));
+    for (int i = 0; i < 6; ++i) {
+        GameObject& crop = world_.create("Crop");
+        crop.set_position({static_cast<float>(i), -0.6f, 2.0f});
+        auto& r = crop.add<MeshRenderer>(crop_mesh, green, true);
+        r.lod_mesh = crop_far;
+        r.lod_distance = 40.0f;
+    }
+    auto checker = Material::colored(Color::white());
+    checker->main_texture = textures::checker(Color::rgb8(250, 250, 250), Color::rgb8(20, 20, 20));
+    GameObject& ground = world_.create("Ground");
+    ground.set_position({3, -1, 3});
+    ground.add<MeshRenderer>(Mesh::plane(12, 8), checker, true);
+    GameObject& ball = world_.create("Ball");
+    ball.set_position({3, 0.5f, 0});
+    ball.add<MeshRenderer>(Mesh::sphere(0.7f), Material::colored(Color::rgb8(240, 200, 30)));
+    world_.settle();
+
+    auto map = Texture::make(32, 32, [](int, int) { return Color::rgb8(30, 90, 30); });
+    map->smooth = false;
+    auto draw_ui = [&] {
+        UiQuad panel;
+        panel.rect = {20, 20, 120, 60};
+        panel.color = Color::rgb8(0, 200, 100);
+        panel.corner_radius = 20;
+        rs_->ui().quad(panel);
+        UiQuad picture;
+        picture.rect = {500, 20, 128, 128};
+        picture.texture = map.get();
+        rs_->ui().quad(picture);
+        UiText text;
+        text.text = "FIELD 7";
+        text.rect = {20, 280, 300, 60};
+        text.size = 40;
+        text.color = Color::rgb8(255, 230, 0);
+        rs_->ui().text(text);
+    };
+    draw_ui();
+    world_.frame();
+    // The map is painted where the tractor went after its first upload: only that region goes
+    // to the GPU then, and the whole picture must come back in the new context.
+    for (int y = 8; y < 16; ++y) {
+        for (int x = 4; x < 20; ++x) {
+            map->set_pixel(x, y, Color::rgb8(200, 150, 60));
+        }
+    }
+    map->mark_modified({4, 8, 20, 16});
+    draw_ui();
+    world_.frame();
+    const hm::test::TempDir dir("render-reopen");
+    ASSERT_TRUE(rs_->screenshot(dir.path() / "before.png"));
+
+    ASSERT_TRUE(rs_->reopen_window());
+    ASSERT_TRUE(rs_->window_open());
+    draw_ui();
+    world_.frame();
+    ASSERT_TRUE(rs_->screenshot(dir.path() / "after.png"));
+
+    const Image before = read_png(dir.path() / "before.png");
+    const Image after = read_png(dir.path() / "after.png");
+    ASSERT_GT(before.width, 0);
+    ASSERT_EQ(after.width, before.width);
+    ASSERT_EQ(after.height, before.height);
+    int differing = 0;
+    int first_x = -1, first_y = -1;
+    for (int y = 0; y < before.height; ++y) {
+        for (int x = 0; x < before.width; ++x) {
+            if (difference(before.at(x, y), after.at(x, y)) > 0.02f) {
+                if (differing++ == 0) {
+                    first_x = x;
+                    first_y = y;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "first at " << first_x << "," << first_y;
+    // And the frame is the scene, not two equally empty pictures.
+    EXPECT_GT(difference(before.at(548, 68), Color::rgb8(30, 90, 30)), 0.5f) << "painted map";
+    Camera* main = Camera::main();
+    ASSERT_NE(main, nullptr);
+    const glm::vec3 box = main->world_to_screen({-0.5f, 0, 0});
+    const Color c = before.at(static_cast<int>(box.x), static_cast<int>(box.y));
+    EXPECT_GT(c.r, c.b + 0.3f) << "the baked box";
+}
+
 TEST_F(WindowTest, WindowEventsReachInputAndPlatform)
 {
     world_.frame(); // the window's own first events (pointer entering) go by
