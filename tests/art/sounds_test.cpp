@@ -9,9 +9,29 @@
 
 namespace {
 
+// The clip registry lives as long as the process, and a clip once made is handed out as it is
+// whether synthesis is on or off. The silent stand-ins are therefore taken here, before any test
+// has made a clip, so what the test of them sees does not depend on which tests ran before it.
+struct SilentTake {
+    std::shared_ptr<hm::AudioClip> click;               ///< made before synthesis went off
+    std::vector<std::shared_ptr<hm::AudioClip>> silent; ///< by hm::clips::names()
+};
+SilentTake g_silent_take;
+
 class SoundsEnvironment : public ::testing::Environment {
   public:
-    void SetUp() override { art::register_sounds(); }
+    void SetUp() override
+    {
+        art::register_sounds();
+        // Silent for every clip but the click, which is made before synthesis goes off.
+        g_silent_take.click = hm::clips::get("click");
+        hm::clips::set_synthesis(false);
+        for (const std::string& name : hm::clips::names()) {
+            g_silent_take.silent.push_back(hm::clips::get(name));
+        }
+        hm::clips::set_synthesis(true);
+    }
+    void TearDown() override { g_silent_take = SilentTake{}; }
 };
 const auto* const kRegistered = ::testing::AddGlobalTestEnvironment(new SoundsEnvironment);
 
@@ -90,14 +110,9 @@ TEST(Sounds, MusicHasMoreThanOneVoice)
 
 TEST(Sounds, SilentClipsKeepTheRealLengthsAndAMadeClipStays)
 {
-    // Silent first, for every clip but the click, which is made before synthesis goes off.
-    const auto click = hm::clips::get("click");
-    hm::clips::set_synthesis(false);
-    std::vector<std::shared_ptr<hm::AudioClip>> silent;
-    for (const std::string& name : hm::clips::names()) {
-        silent.push_back(hm::clips::get(name));
-    }
-    hm::clips::set_synthesis(true);
+    const auto& silent = g_silent_take.silent;
+    const auto& click = g_silent_take.click;
+    ASSERT_EQ(silent.size(), hm::clips::names().size());
     for (size_t i = 0; i < silent.size(); ++i) {
         const std::string name = hm::clips::names()[i];
         const auto real = hm::clips::get(name);
