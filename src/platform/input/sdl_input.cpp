@@ -112,6 +112,26 @@ void SdlInput::close()
         controller_ = nullptr;
     }
     controller_override_ = false;
+    fingers_.clear();
+}
+
+void SdlInput::let_go(Input& input)
+{
+    for (size_t k = 1; k < static_cast<size_t>(Key::Count); ++k) {
+        if (input.key(static_cast<Key>(k))) {
+            input.release(static_cast<Key>(k));
+        }
+    }
+    for (const Pointer& p : std::vector<Pointer>(input.pointers())) {
+        if (p.held) {
+            input.pointer_event({PointerEvent::Kind::Up, p.position, p.id});
+        }
+    }
+    fingers_.clear();
+    if (controller_override_) {
+        input.clear_drive_override();
+        controller_override_ = false;
+    }
 }
 
 void SdlInput::read_controller(Input& input)

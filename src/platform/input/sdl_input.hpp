@@ -37,6 +37,10 @@ class SdlInput {
     void open_controllers();
     /// Lets go of the game controller (before the subsystem is shut down).
     void close();
+    /// The window is going away: what it holds down in `input` is let go (keys, the mouse
+    /// button, fingers, the controller's driving), since no release comes from a window that is
+    /// gone and a held key would drive the tractor on in the next one.
+    void let_go(Input& input);
     /// Reads every pending event; `drawable` is the window's size in pixels, for touch points.
     void pump(Engine& engine, glm::ivec2 drawable);
 

@@ -74,6 +74,9 @@ bool RenderSystem::reopen_window()
     if (impl_->window) {
         SDL_GetWindowSize(impl_->window, &impl_->options.width, &impl_->options.height);
         impl_->options.fullscreen = impl_->fullscreen;
+        if (Engine* engine = Engine::current_or_null()) {
+            impl_->input.let_go(engine->input());
+        }
     }
     impl_->close();
     if (impl_->options.headless || !impl_->open()) {

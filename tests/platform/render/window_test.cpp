@@ -386,6 +386,42 @@ TEST_F(WindowTest, WindowEventsReachInputAndPlatform)
     EXPECT_TRUE(world_.engine().platform().quit_requested());
 }
 
+TEST_F(WindowTest, WhatIsHeldWhenTheWindowGoesIsLetGoInTheNextOne)
+{
+    world_.frame(); // the window's own first events go by
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_w;
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.fingerId = 7;
+    e.tfinger.x = 0.25f;
+    e.tfinger.y = 0.5f;
+    SDL_PushEvent(&e);
+    world_.frame();
+    Input& input = world_.engine().input();
+    ASSERT_TRUE(input.key(Key::W));
+    ASSERT_TRUE(input.pointer_held());
+    ASSERT_GT(input.drive().throttle, 0.0f);
+
+    // No release comes from a window that is gone: the tractor would drive on by itself.
+    ASSERT_TRUE(rs_->reopen_window());
+    world_.frame();
+    EXPECT_FALSE(input.key(Key::W));
+    EXPECT_FALSE(input.pointer_held());
+    EXPECT_EQ(input.drive().throttle, 0.0f);
+    // A finger in the new window is given the first finger id again.
+    e = SDL_Event{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.fingerId = 9;
+    SDL_PushEvent(&e);
+    world_.frame();
+    ASSERT_EQ(input.pointers().size(), 2u);
+    EXPECT_EQ(input.pointers().back().id, 1u);
+    EXPECT_TRUE(input.pointers().back().held);
+}
+
 TEST_F(WindowTest, ScreenshotBeforeAnyFrameOrToABadPathFails)
 {
     EXPECT_FALSE(rs_->screenshot(std::filesystem::temp_directory_path() / "hm_never.png"));
