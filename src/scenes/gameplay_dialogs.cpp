@@ -78,6 +78,9 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
 
     // Field progress, shown by the field area volumes.
     GameObject& bar = ui::panel(hud, "ProgressBar", ui::top(0, -24, 720, 60), palette::kPanel);
+    // On a narrow HUD (a phone upright) the top row has room for the minimap and the buttons
+    // only: the bar goes under the buttons, right of the minimap.
+    hm::narrow_place(bar, kNarrowBar, kNarrowHud);
     label(theme, bar, "Label", "FIELD", Type::Caption, ui::left(16, 0, 120, 50),
           hm::TextAnchor::MiddleLeft);
     ui::panel(bar, "Track", ui::right(-14, 0, 560, 30), Color(0.2f, 0.2f, 0.2f, 1.0f));

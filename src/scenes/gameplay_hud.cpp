@@ -155,6 +155,8 @@ void wire_level_hud(Parts& p)
         GameObject& box = ui::panel(
             *p.hud, "Steps", ui::top_right(-24, -150, 760, 20.0f + 40.0f * n), palette::kPanel);
         box.get<hm::Image>()->raycast_target = false;
+        // Under the minimap's legend on a narrow HUD, where the field bar takes its place.
+        hm::narrow_place(box, ui::top_left(24, -420, 760, 20.0f + 40.0f * n), kNarrowHud);
         for (int i = 0; i < n; ++i) {
             hm::Text& line =
                 label(art::kCampaignTheme, box, "Step" + std::to_string(i + 1), "", Type::Caption,

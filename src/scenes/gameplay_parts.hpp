@@ -14,6 +14,8 @@
 #include "platform/physics/chase_camera.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/narrow_place.hpp"
+#include "platform/ui/ui_builder.hpp"
 #include "progress/campaign.hpp"
 #include "scenes/campaign_data.hpp"
 
@@ -47,6 +49,11 @@ constexpr Color kYouColor = Color(0.3f, 0.85f, 1.0f, 1.0f);
 /// Worked patches on the minimap: filled green squares (to do: hollow white ones), the same in
 /// every crop mode so a white crop colour never looks like work to do.
 constexpr Color kDoneColor = Color(0.35f, 0.75f, 0.3f, 1.0f);
+/// A HUD fewer canvas units across than this (a phone upright) lays its top out in two rows:
+/// the minimap and the buttons, then the field bar and the step list.
+constexpr float kNarrowHud = 1400.0f;
+/// The field bar's place on a narrow HUD: under the buttons, right of the minimap.
+inline const hm::ui::Place kNarrowBar = hm::ui::top_right(-24, -150, 700, 60);
 
 inline vec3 xz(glm::vec2 p, float y = 0.0f)
 {

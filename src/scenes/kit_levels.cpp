@@ -11,6 +11,7 @@
 #include "kit/LevelSelection.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/ui/button.hpp"
+#include "platform/ui/min_width.hpp"
 #include "progress/stars.hpp"
 #include "scenes/kit_builders.hpp"
 #include "scenes/kit_parts.hpp"
@@ -46,6 +47,7 @@ void build_levels(hm::Scene& scene)
     hm::GameObject& canvas = screen_canvas(scene, "Canvas");
     hm::GameObject& root = hm::ui::panel(canvas, "LevelSelection", hm::ui::fill());
     root.add<SafeAera>();
+    root.add<hm::MinWidth>().width = 1920.0f; // four cards a row and the coin box
     auto& list = root.add<LevelSelection>();
 
     label(theme, root, "Title", "CHOOSE A LEVEL", Type::Title, hm::ui::top(0, -50, 1400, 120),

@@ -12,6 +12,7 @@
 #include "platform/anim/particle_system.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/texture.hpp"
+#include "platform/ui/min_width.hpp"
 #include "rewards/IntegrationTimedRewards.hpp"
 #include "rewards/RewardBox.hpp"
 #include "scenes/kit_builders.hpp"
@@ -212,6 +213,7 @@ void build_menu(hm::Scene& scene)
     hm::GameObject& canvas = screen_canvas(scene, "Canvas");
     hm::GameObject& main_panel = ui::panel(canvas, "MainMenu", ui::fill());
     main_panel.add<SafeAera>();
+    main_panel.add<hm::MinWidth>().width = 1600.0f;
     auto& menu = main_panel.add<MainMenu_Manager>();
 
     label(kTheme, main_panel, "Title", "HARROWMERE LEVEL KIT", Type::Title,

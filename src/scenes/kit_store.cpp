@@ -13,6 +13,7 @@
 #include "platform/render/material.hpp"
 #include "platform/render/mesh.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/ui/min_width.hpp"
 #include "scenes/kit_builders.hpp"
 #include "scenes/kit_parts.hpp"
 #include "scenes/scene_parts.hpp"
@@ -84,6 +85,7 @@ void build_store(hm::Scene& scene)
     hm::GameObject& canvas = screen_canvas(scene, "Canvas");
     hm::GameObject& root = hm::ui::panel(canvas, "Store", hm::ui::fill());
     root.add<SafeAera>();
+    root.add<hm::MinWidth>().width = 1920.0f;
     auto& store = root.add<SelectionStoreHandler>();
     store.objectSelected = shown;
     store.currentSelected = 0;

@@ -24,6 +24,8 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/ui/canvas_group.hpp"
+#include "platform/ui/min_width.hpp"
+#include "platform/ui/narrow_place.hpp"
 #include "progress/campaign.hpp"
 #include "rewards/AdsScript.hpp"
 #include "scenes/campaign_data.hpp"
@@ -152,6 +154,10 @@ void build_main_menu(hm::Scene& scene, GameObject& canvas, GameObject& panel, Ma
     menu.quitPanel = &quit;
 }
 
+/// A garage fewer units across than this cannot hold the spec card beside the line-up, nor the
+/// tractor numbers between BACK and BUY.
+constexpr float kNarrowGarage = 1900.0f;
+
 void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
 {
     const CampaignData& data = campaign();
@@ -201,12 +207,15 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
               hm::TextAnchor::MiddleLeft);
         label(kTheme, spec, "Stats", t.stats_values(), Type::Body, ui::fill(24),
               hm::TextAnchor::MiddleRight);
+        // A narrow garage (a phone upright) has room above the line-up, not beside it.
+        hm::narrow_place(spec, ui::top_left(30, -170, 460, 420), kNarrowGarage);
         spec.set_active(false);
         garage.specs.push_back(&spec);
     }
     GameObject& price_box =
         ui::panel(panel, "PriceBox", ui::bottom(0, 200, 460, 100), palette::kPanel);
     price_box.get<hm::Image>()->corner_radius = 50.0f;
+    hm::narrow_place(price_box, ui::bottom(0, 340, 460, 100), kNarrowGarage);
     garage.price = &label(kTheme, price_box, "Price", "", Type::Heading, ui::fill(),
                           hm::TextAnchor::MiddleCenter, palette::kGold);
     garage.price->style = hm::FontStyle::Bold;
@@ -250,6 +259,9 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
                     ui::bottom(-225.0f + 150.0f * static_cast<float>(v), 60, 120, 100),
                     [&garage, v] { garage.Select_Sniper(v); },
                     {.role = Role::Secondary}});
+        // Over the BACK and BUY row when the row has no room for them between its ends.
+        hm::narrow_place(pick, ui::bottom(-225.0f + 150.0f * static_cast<float>(v), 210, 120, 100),
+                         kNarrowGarage);
         picks.faces.push_back(pick.get<hm::Image>());
     }
     GameObject& cash = dialog(kTheme, panel, {"CashDialog", "NOT ENOUGH COINS", {1000, 440}});
@@ -400,15 +412,19 @@ void build_menu(hm::Scene& scene)
     canvas.get<hm::Canvas>()->world_camera = &camera;
 
     // The three panels keep inside the screen's safe area, so no corner button sits under a
-    // phone's camera cut-out or rounded corner.
+    // phone's camera cut-out or rounded corner; on a window narrower than their rows (a phone
+    // upright) they shrink as a whole to fit.
     GameObject& main_panel = ui::panel(canvas, "MainMenu");
     main_panel.add<SafeAera>();
+    main_panel.add<hm::MinWidth>().width = 1280.0f;
     auto& menu = main_panel.add<Main_Menu>();
     GameObject& garage_panel = ui::panel(canvas, "Garage");
     garage_panel.add<SafeAera>();
+    garage_panel.add<hm::MinWidth>().width = 1280.0f;
     auto& garage = garage_panel.add<Garrage>();
     GameObject& mission_panel = ui::panel(canvas, "MissionSelection");
     mission_panel.add<SafeAera>();
+    mission_panel.add<hm::MinWidth>().width = 1920.0f; // the five modes in a row
     auto& ms = mission_panel.add<MissionSelection>();
 
     build_main_menu(scene, canvas, main_panel, menu);

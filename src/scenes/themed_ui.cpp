@@ -7,12 +7,16 @@
 #include "frontend/SoundIcon.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/min_width.hpp"
 
 namespace scenes {
 
 namespace ui = hm::ui;
 
 namespace {
+
+/// Canvas units kept clear on each side of a dialog's card.
+constexpr float kDialogMargin = 40.0f;
 
 /// Puts a pictogram at the left end of a button's face, `size` units high, before its label.
 void add_icon(hm::GameObject& button, hm::Icon icon, float size)
@@ -133,6 +137,8 @@ hm::GameObject& dialog(const art::Theme& theme, hm::GameObject& parent, const Di
 {
     hm::GameObject& d = ui::panel(parent, spec.name, ui::fill(), theme.backdrop);
     d.add<hm::Modal>(spec.layer);
+    // On a window narrower than the card (a phone upright), the card shrinks to fit.
+    d.add<hm::MinWidth>().width = spec.size.x + 2.0f * kDialogMargin;
     const hm::Color card = spec.card.value_or(theme.card).with_alpha(1.0f);
     hm::GameObject& c = ui::panel(d, "Card", ui::center(0, 0, spec.size.x, spec.size.y), card);
     auto* face = c.get<hm::Image>();

@@ -1,6 +1,7 @@
-// Every screen of the campaign and the kit at four window shapes (a laptop, an old 4:3 screen,
-// a phone held upright and a phone on its side with its camera cut-out): no label may run out
-// of its box, and no two labels the player sees together may cover each other.
+// Every screen of the campaign and the kit at the window shapes players have (a laptop, an old
+// 4:3 screen, a small window held upright, phones held upright and on their side with their
+// cut-outs): no label may run out of its box, and no two labels the player sees together may
+// cover each other.
 
 #include <algorithm>
 #include <functional>
@@ -36,6 +37,9 @@ const Shape kShapes[] = {
     {800, 600, {}},
     {480, 720, {}},
     {2400, 1080, {90, 0, 2220, 1080}}, // a cut-out on each short side
+    {390, 844, {0, 34, 390, 763}},     // a phone upright: the notch and the home bar
+    {844, 390, {47, 21, 750, 369}},    // the same phone on its side
+    {360, 800, {0, 0, 360, 776}},      // a narrow phone upright with a status bar
 };
 
 /// One state of a screen: the scene and the objects to switch on (and off) to reach it.
@@ -344,7 +348,7 @@ std::vector<std::string> covered_by(hm::UiSystem& ui, const hm::GameObject& over
     return out;
 }
 
-TEST(ScreenLayout, TheMenusNoticeAndTheMoveControlsBannerCoverNothingAtAnyWindowShape)
+TEST(ScreenLayout, TheMenusNoticeTheMoveControlsBannerAndTheHudPanelsCoverNothingAtAnyWindowShape)
 {
     for (const Shape& shape : kShapes) {
         TestWorld world;
@@ -374,6 +378,21 @@ TEST(ScreenLayout, TheMenusNoticeAndTheMoveControlsBannerCoverNothingAtAnyWindow
         world.frame();
         for (const std::string& p : covered_by(ui, *banner, object_at("Canvas/HUD"))) {
             ADD_FAILURE() << shape.w << "x" << shape.h << ": the move-controls banner covers " << p;
+        }
+        // Nor do the HUD's panels cover each other (a narrow HUD puts its top in two rows).
+        banner->set_active(false);
+        object_at("Canvas/HUD/ProgressBar")->set_active(true); // as once in the field
+        world.frame();
+        const hm::GameObject* hud = object_at("Canvas/HUD");
+        for (const hm::GameObject* panel : hud->children()) {
+            if (panel->active_in_hierarchy() && panel->get<hm::RectTransform>()) {
+                for (const std::string& p : covered_by(ui, *panel, hud)) {
+                    if (p != panel->name()) {
+                        ADD_FAILURE() << shape.w << "x" << shape.h << ": the HUD's "
+                                      << panel->name() << " covers " << p;
+                    }
+                }
+            }
         }
     }
 }

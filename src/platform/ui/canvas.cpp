@@ -41,7 +41,14 @@ float Canvas::scale_factor(const glm::vec2& window) const
         return scale_factor_constant > 0.0f ? scale_factor_constant : 1.0f;
     }
     if (scale_mode == ScaleMode::Expand) {
-        return std::min(window.x / reference_resolution.x, window.y / reference_resolution.y);
+        // The reference is turned to the window's orientation: a phone held upright gets the
+        // reference's short side across, so its text and buttons keep the size they have on
+        // the same phone held sideways, instead of shrinking to fit the long side across.
+        glm::vec2 ref = reference_resolution;
+        if ((window.y > window.x) != (ref.y > ref.x)) {
+            ref = {ref.y, ref.x};
+        }
+        return std::min(window.x / ref.x, window.y / ref.y);
     }
     // Blending in log space keeps a 2x wider and 2x lower window at scale 1 with match 0.5.
     const float m = std::clamp(match, 0.0f, 1.0f);

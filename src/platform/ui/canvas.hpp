@@ -20,8 +20,9 @@ class Camera;
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
 /// How the canvas scales with the window.
-/// Expand: the whole reference resolution always fits, and the window's extra room on one
-/// axis is added there (a tall phone gets a taller canvas, never a cropped one).
+/// Expand: the whole reference resolution, turned to the window's orientation, always fits,
+/// and the window's extra room on one axis is added there (a tall phone gets a taller canvas,
+/// never a cropped one). A portrait window is at least the reference's short side across.
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize, Expand };
 
 class Canvas : public Component {

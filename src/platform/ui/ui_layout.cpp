@@ -56,6 +56,13 @@ Placed units_rect(const GameObject& obj)
     return child_rect(obj, units_rect(*obj.parent()));
 }
 
+glm::vec2 inner_size(const GameObject& obj)
+{
+    const Placed p = units_rect(obj);
+    const glm::vec2 s = glm::max(p.scale, glm::vec2(1e-6f));
+    return glm::vec2(p.rect.z - p.rect.x, p.rect.w - p.rect.y) / s;
+}
+
 glm::vec4 to_screen(const glm::vec4& c, float scale, float screen_height)
 {
     return {c.x * scale, screen_height - c.w * scale, (c.z - c.x) * scale, (c.w - c.y) * scale};

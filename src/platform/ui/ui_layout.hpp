@@ -27,6 +27,9 @@ Placed units_rect(const GameObject& obj);
 /// the inherited scale, then the object's own scale about its pivot. Without a RectTransform
 /// it is the parent's rect.
 Placed child_rect(const GameObject& obj, const Placed& parent);
+/// The object's size in its own units, the ones its children are placed in (its rect
+/// without the scale it and its parents give it).
+glm::vec2 inner_size(const GameObject& obj);
 /// Corners in canvas units to x, y, w, h in window pixels, top-left origin.
 glm::vec4 to_screen(const glm::vec4& corners, float scale, float screen_height);
 
