@@ -190,6 +190,15 @@ void HoverAbove::on_late_update()
     see_through_covering();
 }
 
+void HoverAbove::restore_panels()
+{
+    for (const Panel& p : panels_) {
+        if (auto* group = p.obj->get<hm::CanvasGroup>(); group && group->alpha != 1.0f) {
+            group->alpha = 1.0f;
+        }
+    }
+}
+
 void HoverAbove::see_through_covering()
 {
     const auto box = screen_box();

@@ -39,6 +39,9 @@ class HoverAbove : public hm::Component {
     /// The window-pixel box (x, y, w, h from the top left) the main camera shows the object's
     /// mesh in, or nullopt when there is no camera or mesh or part of it is behind the camera.
     std::optional<glm::vec4> screen_box() const;
+    /// Brings back the panels it made see-through (call before hiding it: a marker whose
+    /// target is gone).
+    void restore_panels();
 
   protected:
     void on_start() override;

@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "hud/hover_above.hpp"
 #include "hud/tractor_list.hpp"
 #include "platform/core/engine.hpp"
 
@@ -39,13 +40,24 @@ void NearestMark::on_late_update()
         return;
     }
     hm::GameObject* target = nearest();
+    auto* hover = pointer->get<HoverAbove>();
+    if (!target && hover && pointer->active_self()) {
+        hover->restore_panels(); // the last one is gone: no panel stays see-through for it
+    }
     if (pointer->active_self() != (target != nullptr)) {
         pointer->set_active(target != nullptr);
     }
-    if (target) {
-        const float bob = 0.3f * std::sin(static_cast<float>(hm::time().time()) * 3.0f);
-        pointer->set_position(target->position() + glm::vec3(0.0f, height + bob, 0.0f));
+    if (!target) {
+        return;
     }
+    const float bob = 0.3f * std::sin(static_cast<float>(hm::time().time()) * 3.0f);
+    // A pointer that keeps clear of the HUD's panels hovers over the target itself.
+    if (hover) {
+        hover->tractors.assign(1, target);
+        hover->height = height + bob;
+        return;
+    }
+    pointer->set_position(target->position() + glm::vec3(0.0f, height + bob, 0.0f));
 }
 
 } // namespace hud

@@ -1,7 +1,8 @@
 #pragma once
 // Hovers a pointer over the nearest of a list of objects still in the field (the bales not yet
 // loaded) as seen from the active tractor, bobbing so it catches the eye; hidden when none is
-// left.
+// left. A pointer with a HoverAbove is handed the target, so it keeps clear of the HUD's panels
+// as the guide arrow does.
 
 #include <vector>
 

@@ -171,6 +171,8 @@ void wire_level_hud(Parts& p)
         GameObject& pointer = prop(p.hud->scene(), "BalePointer", art::bale_pointer(),
                                    art::painted(), p.bales.front()->position(), 0, nullptr, false);
         pointer.set_local_scale(vec3(1.4f));
+        // Never left behind a panel, like the guide arrow: the player drives to it.
+        pointer.add<hud::HoverAbove>().hud = p.hud;
         auto& nearest = pointer.scene().create("NearestBale").add<hud::NearestMark>();
         nearest.tractors.assign(p.tractors.begin(), p.tractors.end());
         nearest.targets = p.bales;

@@ -1,17 +1,23 @@
 // The level HUD's counting and pointer rules: overlapping passes, the driving pad, the HUD's
-// size and the minimap's painted marks.
+// size, the minimap's painted marks and the bale pointer kept clear of the HUD.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <optional>
 
+#include <glm/geometric.hpp>
+
 #include "hud/hover_above.hpp"
 #include "hud/hud_keys.hpp"
 #include "hud/hud_layout.hpp"
 #include "hud/minimap.hpp"
+#include "hud/nearest_mark.hpp"
 #include "hud/run_record.hpp"
 #include "hud/touch_drive.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/mesh.hpp"
+#include "platform/render/mesh_renderer.hpp"
 #include "platform/render/texture.hpp"
 #include "platform/render/ui_draw_list.hpp"
 #include "platform/ui/rect_transform.hpp"
@@ -426,4 +432,72 @@ TEST(MapMarks, AWorkedPatchRepaintsItsPixelsAndASlidePaintsNothing)
     EXPECT_NEAR(slid->rect.x - still->rect.x, -12.0f * k, 0.01f);
     EXPECT_NEAR(slid->rect.y - still->rect.y, -7.0f * k, 0.01f);
     EXPECT_EQ(slid->clip, still->clip) << "the frame still cuts it";
+}
+
+namespace {
+
+float shared(const glm::vec4& a, const glm::vec4& b)
+{
+    const float w = std::min(a.x + a.z, b.x + b.z) - std::max(a.x, b.x);
+    const float h = std::min(a.y + a.w, b.y + b.w) - std::max(a.y, b.y);
+    return w > 0.0f && h > 0.0f ? w * h : 0.0f;
+}
+
+} // namespace
+
+// The pointer over the nearest bale is driven to: a HUD panel where the camera shows it must
+// not hide it, as for the guide arrow. The panel is put where the pointer first shows, then the
+// pointer must move off it (and the panel stay opaque), on either side of the view.
+TEST(NearestMark, APointerThatKeepsClearOfTheHudMovesOffAPanelOverItsBale)
+{
+    for (const float bale_x : {-3.0f, 3.0f}) {
+        hm::test::TestWorld world;
+        auto& ui = world.engine().add_system(std::make_unique<hm::UiSystem>());
+        world.engine().screen().resize(1280, 720);
+        hm::GameObject& cam = world.create("Camera");
+        cam.set_tag("Camera");
+        cam.add<hm::Camera>();
+        cam.set_position({0.0f, 6.0f, -14.0f});
+        cam.look_at({0.0f, 1.0f, 0.0f});
+        hm::GameObject& tractor = world.create("Tractor");
+        tractor.set_position({0.0f, 0.0f, -6.0f});
+        hm::GameObject& bale = world.create("Bale");
+        bale.set_position({bale_x, 0.0f, 0.0f});
+        bale.add<hm::MeshRenderer>(hm::Mesh::box({1.5f, 1.2f, 1.5f}), nullptr);
+        hm::GameObject& pointer = world.create("BalePointer");
+        pointer.add<hm::MeshRenderer>(hm::Mesh::box({0.6f, 1.0f, 0.6f}), nullptr);
+        auto& hover = pointer.add<hud::HoverAbove>();
+        hm::GameObject& canvas = hm::ui::canvas(world.scene(), "Canvas");
+        canvas.get<hm::Canvas>()->scale_mode = hm::ScaleMode::ConstantPixelSize; // units = pixels
+        hm::GameObject& hud_panel = hm::ui::panel(canvas, "HUD");
+        auto& mark = world.create("NearestBale").add<hud::NearestMark>();
+        mark.tractors = {&tractor};
+        mark.targets = {&bale};
+        mark.pointer = &pointer;
+        world.frames(3);
+        const auto first = hover.screen_box();
+        ASSERT_TRUE(first.has_value());
+        // A panel over where it shows, as the step list or the minimap can be.
+        hm::GameObject& panel = hm::ui::panel(
+            hud_panel, "Steps",
+            hm::ui::bottom_left(first->x - 20.0f, 720.0f - first->y - first->w - 20.0f,
+                                first->z + 40.0f, first->w + 40.0f),
+            hm::Color(0, 0, 0, 0.5f));
+        hover.hud = &hud_panel;
+        world.seconds(1.0f);
+        const auto now = hover.screen_box();
+        const auto rect = ui.last_rect_of(panel);
+        ASSERT_TRUE(now && rect);
+        EXPECT_EQ(shared(*now, *rect), 0.0f) << "bale at x " << bale_x;
+        EXPECT_FALSE(panel.get<hm::CanvasGroup>() && panel.get<hm::CanvasGroup>()->alpha < 1.0f)
+            << "bale at x " << bale_x << ": the panel was made see-through instead";
+        // Still over its bale, not over the tractor.
+        EXPECT_NEAR(glm::distance(glm::vec2(pointer.position().x, pointer.position().z),
+                                  glm::vec2(bale_x, 0.0f)),
+                    0.0f, hover.max_aside + 0.01f);
+        // The bale loaded: the pointer goes.
+        bale.set_active(false);
+        world.frames(2);
+        EXPECT_FALSE(pointer.active_self());
+    }
 }
