@@ -116,10 +116,21 @@ RewardBox& reward_box(hm::Scene& scene, hm::GameObject& canvas, hm::GameObject& 
     };
     hm::GameObject& watch = *buttons(kTheme, card, rows)[0];
     box.watchAdButton = watch.get<hm::Button>();
-    hm::GameObject& badge = ui::panel(watch, "Badge", ui::top_right(20, 20, 70, 70), kTheme.danger);
+    // The count of rewards left, on a round badge like the sound switch's: a red disc with a
+    // white rim and a soft shadow, standing out over the button's corner.
+    constexpr float kBadge = 76.0f;
+    hm::GameObject& badge =
+        ui::panel(watch, "Badge", ui::top_right(24, 24, kBadge, kBadge), kTheme.danger);
+    auto* disc_face = badge.get<hm::Image>();
+    disc_face->corner_radius = kBadge * 0.5f;
+    disc_face->shadow = kTheme.button_shadow;
     box.remainingAdsBadge = &badge;
     // The badge's child 0 and the button's child 0 are the texts the box writes.
-    label(kTheme, badge, "Count", "6", Type::Body, ui::fill());
+    label(kTheme, badge, "Count", "6", Type::Body, ui::fill()).style = hm::FontStyle::Bold;
+    hm::Image& rim = ui::image(badge, "Rim", ui::fill(), hm::Color::white());
+    rim.corner_radius = kBadge * 0.5f;
+    rim.outline = 5.0f;
+    rim.raycast_target = false;
     hm::GameObject& none =
         ui::panel(card, "NoMoreRewards", ui::center(0, -260, 1100, 70), hm::Color(0, 0, 0, 0.5f));
     label(kTheme, none, "Text", "All rewards collected - come back later!", Type::Body, ui::fill());
