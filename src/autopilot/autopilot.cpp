@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "autopilot/steering.hpp"
 #include "missions/BtnsController.hpp"
@@ -55,7 +54,9 @@ void Autopilot::set_enabled(bool on)
     phase_ = Phase::Waiting;
     level_ = nullptr;
     route_.clear();
-    if (!on) {
+    if (on) {
+        reserve_for_level();
+    } else {
         if (hm::Engine* e = hm::Engine::current_or_null()) {
             e->input().clear_drive_override();
         }
@@ -88,30 +89,16 @@ void Autopilot::plan_field(hm::GameObject& tractor)
     if (!manager || manager->patches.empty()) {
         return;
     }
-    // The patch columns (by x) and the extent of the field along z.
-    std::map<int, std::pair<float, float>> columns; // rounded x -> (min z, max z)
-    std::map<int, float> column_x;
-    for (hm::GameObject* patch : manager->patches) {
-        const glm::vec3 p = patch->position();
-        const int key = static_cast<int>(std::lround(p.x * 4.0f));
-        auto [it, fresh] = columns.try_emplace(key, p.z, p.z);
-        it->second.first = std::min(it->second.first, p.z);
-        it->second.second = std::max(it->second.second, p.z);
-        column_x[key] = p.x;
-    }
-    std::vector<int> keys;
-    for (auto& [k, v] : columns) {
-        keys.push_back(k);
-    }
+    collect_columns();
     // Passes alternate between the two halves of the field, so each turn is wide enough for
     // the tractor: 0, h, 1, h + 1, ...
-    const size_t n = keys.size();
+    const size_t n = columns_.size();
     const size_t h = (n + 1) / 2;
-    std::vector<size_t> order;
+    order_.clear();
     for (size_t i = 0; i < h; ++i) {
-        order.push_back(i);
+        order_.push_back(i);
         if (i + h < n) {
-            order.push_back(i + h);
+            order_.push_back(i + h);
         }
     }
     const float lead = 7.0f;  // run-in before the first patch of a pass
@@ -120,14 +107,15 @@ void Autopilot::plan_field(hm::GameObject& tractor)
     bool up = true;
     {
         // Start with the end of the first column nearest to the tractor.
-        auto [zmin, zmax] = columns[keys[order[0]]];
-        up = std::fabs(from.z - zmin) < std::fabs(from.z - zmax);
+        const Column& first = columns_[order_[0]];
+        up = std::fabs(from.z - first.zmin) < std::fabs(from.z - first.zmax);
     }
     glm::vec3 last{};
-    for (size_t i = 0; i < order.size(); ++i) {
-        const int key = keys[order[i]];
-        const float x = column_x[key];
-        auto [zmin, zmax] = columns[key];
+    for (size_t i = 0; i < order_.size(); ++i) {
+        const Column& column = columns_[order_[i]];
+        const float x = column.x;
+        const float zmin = column.zmin;
+        const float zmax = column.zmax;
         const float z0 = up ? zmin - lead : zmax + lead;
         const float z1 = up ? zmax + trail : zmin - trail;
         const glm::vec3 a{x, 0.0f, z0}, b{x, 0.0f, z1};
@@ -167,6 +155,59 @@ void Autopilot::plan_field(hm::GameObject& tractor)
     }
 }
 
+void Autopilot::collect_columns()
+{
+    columns_.clear();
+    Manager* manager = Manager::instance.get();
+    if (!manager) {
+        return;
+    }
+    for (hm::GameObject* patch : manager->patches) {
+        const glm::vec3 p = patch->position();
+        const int key = static_cast<int>(std::lround(p.x * 4.0f));
+        auto it = std::find_if(columns_.begin(), columns_.end(),
+                               [&](const Column& c) { return c.key == key; });
+        if (it == columns_.end()) {
+            columns_.push_back({key, p.x, p.z, p.z});
+            continue;
+        }
+        it->x = p.x;
+        it->zmin = std::min(it->zmin, p.z);
+        it->zmax = std::max(it->zmax, p.z);
+    }
+    std::sort(columns_.begin(), columns_.end(),
+              [](const Column& a, const Column& b) { return a.key < b.key; });
+}
+
+void Autopilot::reserve_for_level()
+{
+    size_t route = 8; // the drives to the implement (6 points) and to the storage (8)
+    if (Manager* manager = Manager::instance.get()) {
+        columns_.reserve(manager->patches.size());
+        order_.reserve(manager->patches.size());
+        collect_columns();
+        if (!columns_.empty()) {
+            // A pass's points, its turn's eight and a crossing no wider than the whole field.
+            const float width = columns_.back().x - columns_.front().x;
+            const size_t crossing = static_cast<size_t>(std::fabs(width) / 4.0f) + 1;
+            for (const Column& c : columns_) {
+                route += static_cast<size_t>((c.zmax - c.zmin + 14.0f) / 4.0f) + 3 + 8 + crossing;
+            }
+        }
+        columns_.clear();
+    }
+    if (auto* level = UIScript::instance.get()) {
+        const auto n = static_cast<size_t>(campaign::clamp_level(General::CurrentLevel));
+        if (n < level->levels.size() && level->levels[n]) {
+            if (auto* counter = level->levels[n]->get<TransportManager>()) {
+                bales_.reserve(counter->arr.size());
+                route = std::max(route, counter->arr.size());
+            }
+        }
+    }
+    route_.reserve(route);
+}
+
 void Autopilot::plan_bales(hm::GameObject& tractor)
 {
     route_.clear();
@@ -184,7 +225,8 @@ void Autopilot::plan_bales(hm::GameObject& tractor)
         return;
     }
     // Nearest bale first.
-    std::vector<glm::vec3> left;
+    std::vector<glm::vec3>& left = bales_;
+    left.clear();
     for (hm::GameObject* bale : counter->arr) {
         if (bale->active_self()) {
             left.push_back(bale->position());

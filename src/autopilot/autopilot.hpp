@@ -48,6 +48,11 @@ class Autopilot {
     /// Steers along the route; true once its last point is reached.
     bool follow(hm::Engine& engine, hm::GameObject& tractor, float speed);
     void plan_field(hm::GameObject& tractor);
+    /// The field's patch columns, ordered by x, into columns_.
+    void collect_columns();
+    /// Gives the plans' buffers room for the level's field or bales, so planning a pass
+    /// during play takes nothing from the heap.
+    void reserve_for_level();
     void plan_bales(hm::GameObject& tractor);
     void drive(hm::Engine& engine, float throttle, float steer, bool brake = false);
 
@@ -55,6 +60,16 @@ class Autopilot {
     bool over_ = false;
     Phase phase_ = Phase::Waiting;
     std::vector<glm::vec3> route_;
+    /// A column of patches: its rounded x (the key), the x of its last patch, its extent in z.
+    struct Column {
+        int key = 0;
+        float x = 0.0f;
+        float zmin = 0.0f;
+        float zmax = 0.0f;
+    };
+    std::vector<Column> columns_;  ///< kept between plans
+    std::vector<size_t> order_;    ///< the passes' order, kept between plans
+    std::vector<glm::vec3> bales_; ///< bales still to load, kept between plans
     size_t next_ = 0;
     int wait_frames_ = 0;
     int stuck_frames_ = 0;

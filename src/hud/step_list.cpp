@@ -1,6 +1,7 @@
 #include "hud/step_list.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -12,6 +13,11 @@
 #include "platform/ui/text.hpp"
 
 namespace hud {
+
+namespace {
+/// Room for the longest step line with a bale count of several digits.
+constexpr size_t kLineRoom = 96;
+} // namespace
 
 int field_step(bool at_implement, bool attached, bool lowered, bool field_done)
 {
@@ -51,38 +57,46 @@ int StepList::compute() const
 std::string StepList::line(int i) const
 {
     std::string text;
+    write_line(i, text);
+    return text;
+}
+
+void StepList::write_line(int i, std::string& text) const
+{
+    // Written in place: the label's buffer, sized once, takes every step's line.
+    const char* mark = i < step_ ? "[x] " : i == step_ ? ">  " : "[ ] ";
+    text.assign(mark);
+    auto out = std::back_inserter(text);
     if (bales) {
         const int left =
             counter ? std::max(0, counter->totalBundles - counter->bundlesCollected) : 0;
         switch (i) {
         case 0:
-            text = "Drive to the field: follow the arrow";
+            text.append("Drive to the field: follow the arrow");
             break;
         case 1:
-            text = fmt::format("Load every bale: drive into it ({} left)", left);
+            fmt::format_to(out, "Load every bale: drive into it ({} left)", left);
             break;
         default:
-            text = "Deliver them to the storage shed";
+            text.append("Deliver them to the storage shed");
             break;
         }
     } else {
         switch (i) {
         case 0:
-            text = fmt::format("Drive to the {} (arrow, beacon)", implement_name);
+            fmt::format_to(out, "Drive to the {} (arrow, beacon)", implement_name);
             break;
         case 1:
-            text = "Attach it: E or ATTACH";
+            text.append("Attach it: E or ATTACH");
             break;
         case 2:
-            text = "Lower it: F or LOWER";
+            text.append("Lower it: F or LOWER");
             break;
         default:
-            text = "Work the field: fill the FIELD bar";
+            text.append("Work the field: fill the FIELD bar");
             break;
         }
     }
-    const char* mark = i < step_ ? "[x] " : i == step_ ? ">  " : "[ ] ";
-    return mark + text;
 }
 
 void StepList::on_update()
@@ -97,7 +111,10 @@ void StepList::on_update()
     for (size_t i = 0; i < lines.size(); ++i) {
         hm::Text& t = *lines[i];
         const int k = static_cast<int>(i);
-        t.text = line(k);
+        if (t.text.capacity() < kLineRoom) {
+            t.text.reserve(kLineRoom); // once, on the first update
+        }
+        write_line(k, t.text);
         t.color = k == step_  ? art::palette::kGold
                   : k < step_ ? hm::Color(0.75f, 0.85f, 0.75f, 1.0f)
                               : hm::Color(0.7f, 0.7f, 0.7f, 0.8f);

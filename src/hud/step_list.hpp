@@ -43,6 +43,8 @@ class StepList : public hm::Component {
     int step() const { return step_; }
     /// The text of step `i` as shown now.
     std::string line(int i) const;
+    /// The same, written over `out` (its buffer kept).
+    void write_line(int i, std::string& out) const;
     int step_count() const { return bales ? 3 : 4; }
 
   protected:

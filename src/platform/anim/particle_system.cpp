@@ -63,6 +63,7 @@ void ParticleSystem::apply_preset(ParticlePreset p)
     applied_ = p;
     set_numbers(numbers_for(p));
     particles_.reserve(static_cast<size_t>(std::max(max_particles, 0)));
+    prepare_mesh();
 }
 
 void ParticleSystem::sync_preset()
@@ -173,6 +174,7 @@ void ParticleSystem::simulate(float dt)
 
 void ParticleSystem::on_enable()
 {
+    prepare_mesh();
     if (play_on_enable) {
         play();
     }
@@ -193,6 +195,19 @@ void ParticleSystem::on_late_update()
     draw();
 }
 
+void ParticleSystem::prepare_mesh()
+{
+    if (!mesh_) {
+        mesh_ = std::make_shared<Mesh>();
+        material_ = Material::from_shader("Unlit/Transparent");
+    }
+    const size_t cap = static_cast<size_t>(std::max(max_particles, 0));
+    if (mesh_->vertices.capacity() < cap * kCorners) {
+        mesh_->vertices.reserve(cap * kCorners);
+        mesh_->indices.reserve(cap * kFaceIndices);
+    }
+}
+
 void ParticleSystem::draw() const
 {
     RenderSystem* rs = engine().system<RenderSystem>();
@@ -200,18 +215,10 @@ void ParticleSystem::draw() const
         return;
     }
     auto* self = const_cast<ParticleSystem*>(this);
-    if (!mesh_) {
-        self->mesh_ = std::make_shared<Mesh>();
-        self->material_ = Material::from_shader("Unlit/Transparent");
-    }
     // The mesh is written in place: a vertex slot per corner, the index pattern extended or cut
     // only when the number of particles changes, the storage reserved once.
+    self->prepare_mesh();
     Mesh& m = *self->mesh_;
-    const size_t cap = static_cast<size_t>(std::max(max_particles, 0));
-    if (m.vertices.capacity() < cap * kCorners) {
-        m.vertices.reserve(cap * kCorners);
-        m.indices.reserve(cap * kFaceIndices);
-    }
     const size_t n = particles_.size();
     const size_t had = m.indices.size() / kFaceIndices;
     m.indices.resize(n * kFaceIndices);

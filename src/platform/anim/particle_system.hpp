@@ -91,6 +91,9 @@ class ParticleSystem : public Component {
     /// Follows a change of `preset` made by assignment.
     void sync_preset();
     void draw() const;
+    /// Makes the mesh and its material, with room for max_particles: done when the system is
+    /// switched on (as its scene loads), so the first particles of play take no heap.
+    void prepare_mesh();
 
     ParticlePreset applied_;
     std::vector<Particle> particles_;

@@ -151,6 +151,32 @@ void diff_pairs(World& w)
     std::swap(w.active, w.merged);
 }
 
+void size_step_lists(World& w)
+{
+    const size_t n = w.slots.size();
+    if (n <= w.lists_sized_for) {
+        return;
+    }
+    // Headroom, so a few colliders made during play do not size everything again; pairs and
+    // events allow each collider two contacts at once (a mover touches a few, the rest none).
+    const size_t colliders = n + n / 2 + 32;
+    const size_t pairs = 2 * colliders;
+    w.lists_sized_for = colliders;
+    for (auto* list : {&w.active, &w.next, &w.merged}) {
+        list->reserve(pairs);
+    }
+    for (auto& list : w.events) {
+        list.reserve(pairs);
+    }
+    w.exits.reserve(pairs);
+    w.exits_now.reserve(pairs);
+    w.free_slots.reserve(colliders);
+    w.free_later.reserve(colliders);
+    w.movers.reserve(colliders);
+    w.candidates.reserve(colliders);
+    w.stack.reserve(colliders);
+}
+
 void deliver(World& w)
 {
     w.delivering = true;

@@ -169,6 +169,7 @@ void PhysicsSystem::physics_step(float dt)
             write_back(w);
         }
         refresh_movers(w);
+        size_step_lists(w);
         check_share(w, impl_->options.static_check_cycle, impl_->options.static_checks_per_step);
         find_pairs(w);
         diff_pairs(w);

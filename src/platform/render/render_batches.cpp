@@ -104,10 +104,13 @@ void RenderSystem::Impl::rebuild_batch(StaticBatch& b)
             it->second.member = static_cast<int>(i);
         }
     }
-    if (b.mixed) {
+    auto take_merged = [&] {
         if (!b.merged) {
-            b.merged = std::make_unique<Mesh>();
+            b.merged = b.spare_merged ? std::move(b.spare_merged) : std::make_unique<Mesh>();
         }
+    };
+    if (b.mixed) {
+        take_merged();
         b.merged->vertices.clear();
         b.merged->indices.clear();
         b.merged->bounds = Bounds{};
@@ -131,9 +134,7 @@ void RenderSystem::Impl::rebuild_batch(StaticBatch& b)
     } else if (b.mesh && b.members.size() > 1 && !b.key.lod && b.key.cull_distance <= 0.0f &&
                b.mesh->vertices.size() * b.members.size() <= kMaxMergedVertices) {
         // The same Mesh object is refilled, so its GPU copy is updated in place.
-        if (!b.merged) {
-            b.merged = std::make_unique<Mesh>();
-        }
+        take_merged();
         b.merged->vertices.clear();
         b.merged->indices.clear();
         b.merged->bounds = Bounds{};
@@ -143,8 +144,8 @@ void RenderSystem::Impl::rebuild_batch(StaticBatch& b)
             b.first_vertex.push_back(b.merged->vertices.size());
             b.merged->append(*b.mesh, m);
         }
-    } else {
-        b.merged.reset();
+    } else if (b.merged) {
+        b.spare_merged = std::move(b.merged);
     }
     b.merged_on_gpu_only = false;
     b.dirty = false;
@@ -177,6 +178,73 @@ bool RenderSystem::Impl::move_member(StaticBatch& b, int member, const MeshRende
     ++b.data_version;
     ++building.batch_updates;
     return true;
+}
+
+RenderSystem::Impl::StaticKey RenderSystem::Impl::static_key(const MeshRenderer& r) const
+{
+    const Mesh* mesh = r.mesh.get();
+    const Material* mat = r.material.get();
+    const bool detailed = r.lod_mesh || r.cull_distance > 0.0f;
+    const uint32_t style = mat && !detailed ? mixed_style(*mat) : 0;
+    const glm::vec3 p = r.go().position();
+    const float cell = detailed ? kDetailedCell : kStaticCell;
+    return StaticKey{style ? nullptr : mesh,
+                     style ? nullptr : mat,
+                     static_cast<int>(std::floor(p.x / cell)),
+                     static_cast<int>(std::floor(p.z / cell)),
+                     style,
+                     r.lod_distance > 0.0f ? r.lod_mesh.get() : nullptr,
+                     r.lod_distance,
+                     r.cull_distance};
+}
+
+void RenderSystem::Impl::plan_batches()
+{
+    struct Need {
+        size_t members = 0;
+        size_t vertices = 0; ///< merged, when the batch would bake its members
+        size_t indices = 0;
+    };
+    std::vector<Need> needs(batches.size());
+    size_t statics = 0;
+    for (MeshRenderer* r : MeshRenderer::all()) {
+        if (!r->is_static || !r->mesh || !r->material) {
+            continue;
+        }
+        ++statics;
+        const StaticKey key = static_key(*r);
+        auto [it, fresh] = batch_index.try_emplace(key, static_cast<int>(batches.size()));
+        if (fresh) {
+            batches.emplace_back();
+            batches.back().key = key;
+            batches.back().mixed = key.style != 0;
+            batches.back().dirty = false; // empty until a member is shown
+            needs.emplace_back();
+        }
+        Need& n = needs[static_cast<size_t>(it->second)];
+        ++n.members;
+        n.vertices += r->mesh->vertices.size();
+        n.indices += r->mesh->indices.size();
+    }
+    joined.reserve(statics);
+    for (size_t i = 0; i < batches.size(); ++i) {
+        StaticBatch& b = batches[i];
+        const Need& n = needs[i];
+        b.members.reserve(n.members);
+        b.instances.reserve(n.members);
+        b.first_vertex.reserve(n.members);
+        // Baked batches (see rebuild_batch): mixed ones always, one mesh's copies when small.
+        const bool may_merge = b.mixed || (!b.key.lod && b.key.cull_distance <= 0.0f &&
+                                           n.members > 1 && n.vertices <= kMaxMergedVertices);
+        if (may_merge) {
+            std::unique_ptr<Mesh>& m = b.merged ? b.merged : b.spare_merged;
+            if (!m) {
+                m = std::make_unique<Mesh>();
+            }
+            reserve_growing(m->vertices, n.vertices);
+            reserve_growing(m->indices, n.indices);
+        }
+    }
 }
 
 void RenderSystem::Impl::track(MeshRenderer& rr)
@@ -233,19 +301,12 @@ void RenderSystem::Impl::track(MeshRenderer& rr)
     }
     t = Tracked{vis, tv, mesh, mv, mat, color, emission, -1, -1};
     if (vis) {
-        const StaticKey key{style ? nullptr : mesh,
-                            style ? nullptr : mat,
-                            cx,
-                            cz,
-                            style,
-                            r->lod_distance > 0.0f ? r->lod_mesh.get() : nullptr,
-                            r->lod_distance,
-                            r->cull_distance};
+        const StaticKey key = static_key(*r);
         auto [it, fresh] = batch_index.try_emplace(key, static_cast<int>(batches.size()));
         if (fresh) {
             batches.emplace_back();
             batches.back().key = key;
-            batches.back().mixed = style != 0;
+            batches.back().mixed = key.style != 0;
         }
         t.batch = it->second;
         batches[static_cast<size_t>(t.batch)].dirty = true;
@@ -296,6 +357,7 @@ void RenderSystem::Impl::update_static_batches()
             track(*r);
             sort_into_moving(*r);
         }
+        plan_batches();
     } else {
         for (MeshRenderer* r : MeshRenderer::changed()) {
             track(*r);

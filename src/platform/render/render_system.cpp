@@ -9,6 +9,8 @@ using namespace render_detail;
 RenderSystem::RenderSystem(Options options) : impl_(std::make_unique<Impl>(std::move(options)))
 {
     impl_->owner = this;
+    // Room for every particle system of a busy scene drawing at once.
+    impl_->frame_meshes.reserve(64);
     MeshRenderer::listen(true);
     Engine* engine = Engine::current_or_null();
     if (!impl_->options.headless && impl_->open()) {
@@ -42,6 +44,18 @@ bool RenderSystem::window_open() const
 UiDrawList& RenderSystem::ui()
 {
     return impl_->ui;
+}
+
+void RenderSystem::reserve_ui(size_t items)
+{
+    Impl& d = *impl_;
+    d.ui.reserve(items);
+    d.ui_built.reserve(items);
+    d.ui_item_first.reserve(items);
+    d.ui_item_count.reserve(items);
+    d.ui_segments.reserve(items);
+    // Six vertices a quad, a text's glyphs four quads on average.
+    d.ui_vertices.reserve(items * 6 * 4);
 }
 int RenderSystem::draw_calls_last_frame() const
 {

@@ -69,6 +69,8 @@ struct UiText {
 };
 
 /// The list keeps its items' storage between frames: clear() only forgets how many there are,
+/// a text's string is made with room for a label (kTextRoom bytes), reserve() makes the slots
+/// a scene can need up front,
 /// and an item added in a slot that held one of the same kind is assigned in place (a text
 /// reuses its string's buffer); a text that lands where a quad was takes the buffer of a text
 /// that gave its slot to a quad, so items shifting by one do not allocate either.
@@ -89,7 +91,21 @@ class UiDrawList {
     UiDrawList(UiDrawList&&) noexcept = default;
     UiDrawList& operator=(UiDrawList&&) noexcept = default;
 
+    /// Bytes a text's string has room for when its slot is made: a label's text changing in
+    /// play (a count, a step) then lands in it without an allocation.
+    static constexpr size_t kTextRoom = 128;
+
     void clear() { size_ = 0; }
+    /// Makes slots for `items` items (texts with room for a label), so a list that grows to that
+    /// many takes nothing from the heap.
+    void reserve(size_t items)
+    {
+        items_.reserve(items);
+        spare_.reserve(items);
+        while (items_.size() < items) {
+            items_.emplace_back(roomy_text());
+        }
+    }
     void quad(const UiQuad& q) { put(q); }
     void text(const UiText& t) { put(t); }
     /// A text item to fill in: every field is left as the default but the string, which is
@@ -110,7 +126,7 @@ class UiDrawList {
             ++size_;
             return t;
         }
-        items_.emplace_back(UiText{});
+        items_.emplace_back(roomy_text());
         return std::get<UiText>(items_[size_++]);
     }
     /// A plain coloured rectangle.
@@ -128,8 +144,25 @@ class UiDrawList {
             put(item);
         }
     }
-    /// Replaces item i (i < size()).
-    void set(size_t i, const Item& item) { items_[i] = item; }
+    /// Replaces item i (i < size()), keeping string buffers as put() does.
+    void set(size_t i, const Item& item)
+    {
+        Item& slot = items_[i];
+        if (const auto* t = std::get_if<UiText>(&item)) {
+            if (auto* old = std::get_if<UiText>(&slot)) {
+                *old = *t;
+                return;
+            }
+            UiText& fresh = slot.emplace<UiText>();
+            fresh.text = take_spare();
+            fresh = *t;
+            return;
+        }
+        if (auto* old = std::get_if<UiText>(&slot)) {
+            spare_.push_back(std::move(old->text));
+        }
+        slot = std::get<UiQuad>(item);
+    }
 
     std::span<const Item> items() const { return {items_.data(), size_}; }
     size_t size() const { return size_; }
@@ -172,11 +205,19 @@ class UiDrawList {
             put(std::get<UiText>(item));
         }
     }
+    static UiText roomy_text()
+    {
+        UiText t;
+        t.text.reserve(kTextRoom);
+        return t;
+    }
     /// An empty string with the buffer of a text that gave up its slot to a quad, if any.
     std::string take_spare()
     {
         if (spare_.empty()) {
-            return {};
+            std::string s;
+            s.reserve(kTextRoom);
+            return s;
         }
         std::string s = std::move(spare_.back());
         spare_.pop_back();

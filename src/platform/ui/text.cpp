@@ -70,6 +70,11 @@ void Text::emit(UiDrawList& list, const glm::vec4& rect, float alpha) const
     t.icon = style == FontStyle::Icon;
 }
 
+void Text::make_room()
+{
+    seen_.text.reserve(std::max(text.size(), UiDrawList::kTextRoom));
+}
+
 bool Text::take_look_change()
 {
     const bool same = seen_once_ && seen_.base == base_look() && seen_.text == text &&

@@ -55,6 +55,11 @@ class Text : public Graphic {
     /// The size drawn in a rectangle of this many canvas units (best fit applied).
     float fitted_size(const glm::vec2& rect_size) const;
 
+    /// Gives the remembered look room for the text it holds (or a label's worth), so its
+    /// first draw and a label that changes in play take nothing from the heap; called as the
+    /// scene is built.
+    void make_room();
+
     void emit(UiDrawList& list, const glm::vec4& rect, float alpha) const override;
     bool take_look_change() override;
 

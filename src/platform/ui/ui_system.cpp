@@ -116,6 +116,34 @@ void UiSystem::scene_unloading(Scene&)
     redraw_all_ = true;
 }
 
+void UiSystem::scene_built(Scene& scene)
+{
+    size_t objects = 0;
+    auto count = [&](const Scene& s) {
+        for (const auto& o : s.objects()) {
+            objects += o->get<RectTransform>() ? 1 : 0;
+            if (Text* t = o->get<Text>()) {
+                t->make_room();
+            }
+        }
+    };
+    count(scene);
+    // The persistent scene's UI is laid out beside this one.
+    if (Scene* persistent = &engine().scenes().persistent(); persistent != &scene) {
+        count(*persistent);
+    }
+    // A graphic draws one item or a few (a shadow, a fill): two each, on average, is room.
+    const size_t drawn = 2 * objects;
+    nodes_.reserve(objects);
+    items_.reserve(objects);
+    reorder_.reserve(objects);
+    moved_.reserve(objects);
+    drawn_.reserve(drawn);
+    if (RenderSystem* rs = engine().system<RenderSystem>()) {
+        rs->reserve_ui(drawn);
+    }
+}
+
 void UiSystem::layout()
 {
     std::vector<Canvas*>& canvases = canvases_;

@@ -59,6 +59,9 @@ class UiSystem : public EngineSystem {
     /// Input first (on last frame's layout, what the player saw), then layout and drawing.
     void render() override;
     void scene_unloading(Scene& scene) override;
+    /// Makes room for every UI object the scene holds, shown or not (its dialogs included),
+    /// in the layout's lists and the draw lists, so a frame of play takes nothing from the heap.
+    void scene_built(Scene& scene) override;
 
     /// Brings every element's rectangle, colour and switches up to date (only what changed is
     /// laid out again).

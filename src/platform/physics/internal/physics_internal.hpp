@@ -181,6 +181,8 @@ struct World {
     std::vector<int> candidates;
     std::vector<const btDbvtNode*> stack;
     bool delivering = false;
+    /// The collider count the per-step lists above were last sized for (see size_step_lists).
+    size_t lists_sized_for = 0;
 };
 
 /// userIndex of a rigidbody's Bullet object.
@@ -194,6 +196,11 @@ ShapeParams read_params(const Collider& c);
 /// Builds the Bullet shape of a collider at the given world scale; fills rec.half.
 void build_shape(ColliderRec& rec, const Collider& c, const glm::vec3& scale);
 bool shapes_overlap(const ColliderRec& a, const ColliderRec& b);
+
+/// Gives the lists a step fills (pairs, events, exits, free slots, the tree walk) room for the
+/// world's colliders whenever the world has grown past what they were sized for: a level's
+/// colliders register as it loads, so the steps of play then take nothing from the heap.
+void size_step_lists(World& w);
 
 // The broad phase (physics_broadphase.cpp).
 btTransform object_transform(const GameObject& go);

@@ -163,6 +163,9 @@ struct RenderSystem::Impl {
         /// which draws as fast on a software rasteriser and keeps one copy of the mesh instead
         /// of one per plant, in two looks, in the game and again in the driver.
         std::unique_ptr<Mesh> merged;
+        /// A merged mesh put aside while the batch is instanced (one member, say), its storage
+        /// kept for when it merges again.
+        std::unique_ptr<Mesh> spare_merged;
         /// With a window, the merged vertices are let go once the GPU holds them (its copy is
         /// the one drawn), and merged again if that copy is ever lost; a batch whose members
         /// move keeps them instead, to rewrite a member in place.
@@ -323,6 +326,11 @@ struct RenderSystem::Impl {
     void update_static_batches();
     /// Brings one renderer's place in the batches up to date.
     void track(MeshRenderer& r);
+    /// The batch a static renderer goes to when shown with its mesh and material.
+    StaticKey static_key(const MeshRenderer& r) const;
+    /// After the scene's renderers are first looked at: every static renderer, shown or not,
+    /// is counted into the batch it would join, and each batch is given room for all of them.
+    void plan_batches();
     /// Rewrites the instance (and merged vertices) of a member that moved within its cell;
     /// false when the batch must be rebuilt instead.
     bool move_member(StaticBatch& b, int member, const MeshRenderer& r);
