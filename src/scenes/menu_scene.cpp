@@ -123,7 +123,12 @@ void build_main_menu(hm::Scene& scene, GameObject& canvas, GameObject& panel, Ma
          link},
         unlock_all_row(menu),
     };
-    menu.unlockallBtn = buttons(kTheme, panel, rows).back();
+    const auto made = buttons(kTheme, panel, rows);
+    menu.unlockallBtn = made.back();
+    // The four links need 1,400 units in a row: a narrower menu (a phone upright) puts the two
+    // middle ones on a row above.
+    hm::narrow_place(*made[5], ui::bottom_left(40, 150, 300, 90), 1400.0f);
+    hm::narrow_place(*made[6], ui::bottom_right(-40, 150, 300, 90), 1400.0f);
 
     GameObject& settings = dialog(kTheme, canvas, {"SettingsPanel", "SETTINGS", {1000, 560}});
     GameObject& sc = card_of(settings);

@@ -136,10 +136,21 @@ std::vector<std::string> faults(hm::UiSystem& ui, const std::optional<glm::vec4>
         glm::vec4 rect;
     };
     std::vector<Shown> shown;
+    std::vector<Label> buttons; ///< the buttons the player can reach, as boxes
     for (const hm::UiEntry& e : ui.list_active()) {
         hm::GameObject* obj = object_at(e.path);
         if (!obj) {
             continue;
+        }
+        if (e.kind == "Button" && e.rect.z > 0.0f && e.rect.w > 0.0f) {
+            const hm::GameObject* top =
+                ui.raycast({e.rect.x + e.rect.z * 0.5f, e.rect.y + e.rect.w * 0.5f});
+            for (const hm::GameObject* a = top; a; a = a->parent()) {
+                if (a == obj) {
+                    buttons.push_back({nullptr, e.path, e.rect, group_of(*obj)});
+                    break;
+                }
+            }
         }
         if (obj->get<hm::Text>()) {
             shown.push_back({e.path, obj, e.rect});
@@ -207,6 +218,20 @@ std::vector<std::string> faults(hm::UiSystem& ui, const std::optional<glm::vec4>
         seen.push_back({t, e.path, {x, y, px, py}, group_of(*obj)});
         if (safe && !inside(seen.back().box, *safe)) {
             out.push_back(fmt::format("outside the safe area: {} \"{}\"", e.path, t->text));
+        }
+    }
+    // Two buttons over each other: a finger meant for one may press the other (a button on a
+    // tappable card is the card's own part, not a neighbour).
+    auto nested = [](const std::string& a, const std::string& b) {
+        return b.rfind(a + "/", 0) == 0 || a.rfind(b + "/", 0) == 0;
+    };
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        for (size_t j = i + 1; j < buttons.size(); ++j) {
+            if (buttons[i].group == buttons[j].group && !nested(buttons[i].path, buttons[j].path) &&
+                overlap(buttons[i].box, buttons[j].box)) {
+                out.push_back(fmt::format("buttons over each other: {} and {}", buttons[i].path,
+                                          buttons[j].path));
+            }
         }
     }
     for (size_t i = 0; i < seen.size(); ++i) {
