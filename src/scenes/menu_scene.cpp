@@ -278,14 +278,31 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
     garage.cashDialog = &cash;
 }
 
+/// A mode or level selection fewer units across than this cannot show its five buttons in a
+/// row: they stand three over two.
+constexpr float kNarrowSelection = 1400.0f;
+/// The width of the row of five; its buttons take their grid places in anything narrower.
+constexpr float kRowWidth = 1700.0f;
+/// Button `i` of five, three over two, in a grid 1,040 units across.
+ui::Place grid_place(int i, float w, float h)
+{
+    const bool top = i < 3;
+    const float x = top ? -340.0f + 340.0f * static_cast<float>(i)
+                        : -170.0f + 340.0f * static_cast<float>(i - 3);
+    return ui::center(x, top ? h * 0.5f + 20.0f : -h * 0.5f - 20.0f, w, h);
+}
+
 void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& panel,
                              MissionSelection& ms)
 {
     (void)scene;
     ui::panel(panel, "Backdrop", ui::fill(), Color(0.06f, 0.12f, 0.06f, 0.75f)).add<CoverCanvas>();
-    label(kTheme, panel, "Title", "CHOOSE YOUR FIELD", Type::Title, ui::top(0, -40, 1200, 110),
-          hm::TextAnchor::MiddleCenter, palette::kGold)
-        .style = hm::FontStyle::Bold;
+    hm::Text& title =
+        label(kTheme, panel, "Title", "CHOOSE YOUR FIELD", Type::Title, ui::top(0, -40, 1200, 110),
+              hm::TextAnchor::MiddleCenter, palette::kGold);
+    title.style = hm::FontStyle::Bold;
+    // Under UNLOCK ALL and the coins where the top row has no room between them.
+    hm::narrow_place(title.go(), ui::top(0, -150, 1200, 110), kNarrowSelection);
     ms.TotalEarning = &coin_total(panel);
     const ButtonRow rows[] = {
         {"BtnBack",
@@ -299,6 +316,7 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
 
     // The mode buttons; child 1 of each is its lock overlay.
     GameObject& modes = ui::panel(panel, "Modes", ui::center(0, -20, 1700, 520));
+    hm::narrow_place(modes, ui::center(0, -20, 1040, 960), kNarrowSelection);
     auto& locks = modes.add<ModeLockUnlock>();
     for (int m = 0; m < 5; ++m) {
         GameObject& b = button(kTheme, modes,
@@ -310,6 +328,7 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
         if (auto* label = b.get_in_children<hm::Text>(true)) {
             label->color = Color::rgb8(30, 40, 25);
         }
+        hm::narrow_place(b, grid_place(m, 310, 440), kRowWidth);
         padlock(kTheme, b, "Lock",
                 fmt::format("Win level {}\nto open", m * campaign::kLevelsPerMode), 120);
         locks.Modes.push_back(&b);
@@ -326,12 +345,14 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
               art::mode_color(m))
             .style = hm::FontStyle::Bold;
         GameObject& list = ui::panel(mp, "List", ui::center(0, 0, 1700, 420));
+        hm::narrow_place(list, ui::center(0, 0, 1040, 840), kNarrowSelection);
         for (int k = 0; k < campaign::kLevelsPerMode; ++k) {
             const int level = m * campaign::kLevelsPerMode + k;
             GameObject& b = ui::panel(
                 list, "Level" + std::to_string(level + 1),
                 ui::center(-680.0f + 340.0f * static_cast<float>(k), 0, 300, 360), palette::kGreen);
             b.get<hm::Image>()->corner_radius = kTheme.button_radius;
+            hm::narrow_place(b, grid_place(k, 300, 360), kRowWidth);
             auto& button = b.add<hm::Button>();
             button.on_click.add_listener([&ms, level] { ms.LevelSelected(level); });
             GameObject& hl =
@@ -429,7 +450,7 @@ void build_menu(hm::Scene& scene)
     auto& garage = garage_panel.add<Garrage>();
     GameObject& mission_panel = ui::panel(canvas, "MissionSelection");
     mission_panel.add<SafeAera>();
-    mission_panel.add<hm::MinWidth>().width = 1920.0f; // the five modes in a row
+    mission_panel.add<hm::MinWidth>().width = 1280.0f;
     auto& ms = mission_panel.add<MissionSelection>();
 
     build_main_menu(scene, canvas, main_panel, menu);
