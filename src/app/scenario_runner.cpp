@@ -627,7 +627,7 @@ bool ScenarioRunner::run_expect(Game& game, const ScenarioCommand& c)
         std::string first;
         const std::regex re(w[2], std::regex::ECMAScript);
         for (const auto& line : engine.log().lines()) {
-            if (std::regex_search(line, re)) {
+            if (std::regex_search(line.begin(), line.end(), re)) {
                 if (count++ == 0) {
                     first = line;
                 }

@@ -107,8 +107,8 @@ TEST(Soak, RandomPlayAcrossEveryScene)
         for (const auto& line : game.engine().log().lines()) {
             if (line.rfind("Error in ", 0) == 0 || line.find("failed to build") != line.npos) {
                 if (errors++ == 0) {
-                    first_error = line + " (frame " + std::to_string(f) + ", last click " +
-                                  monkey.last_click + ")";
+                    first_error = std::string(line) + " (frame " + std::to_string(f) +
+                                  ", last click " + monkey.last_click + ")";
                 }
             }
         }

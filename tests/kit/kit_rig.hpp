@@ -18,7 +18,7 @@ namespace kit_test {
 /// Whether some log line contains `part`.
 inline bool logged(hm::test::TestWorld& world, std::string_view part)
 {
-    for (const std::string& line : world.log().lines()) {
+    for (std::string_view line : world.log().lines()) {
         if (line.find(part) != std::string::npos) {
             return true;
         }

@@ -154,7 +154,7 @@ TEST(KitMenu, TheThreeLinksOpenThePlaceholder)
     rig.menu->OpenMoreapps();
     rig.menu->rateUsApp();
     int refused = 0;
-    for (const std::string& line : world.log().lines()) {
+    for (std::string_view line : world.log().lines()) {
         refused += line.ends_with(": #") ? 1 : 0;
     }
     EXPECT_EQ(refused, 3) << "each hands \"#\" to the platform";

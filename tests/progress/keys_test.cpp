@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <deque>
+#include "platform/core/log.hpp"
 #include <string>
 #include <vector>
 
@@ -43,9 +43,13 @@ TEST(Keys, WritesReachTheStoreUnderTheExactName)
 }
 
 namespace {
-std::vector<std::string> tail(const std::deque<std::string>& lines, size_t n)
+std::vector<std::string> tail(const hm::LogLines& lines, size_t n)
 {
-    return {lines.end() - static_cast<std::ptrdiff_t>(n), lines.end()};
+    std::vector<std::string> out;
+    for (size_t i = lines.size() - n; i < lines.size(); ++i) {
+        out.emplace_back(lines[i]);
+    }
+    return out;
 }
 } // namespace
 

@@ -26,7 +26,7 @@ namespace {
 
 bool logged(TestWorld& world, std::string_view part)
 {
-    for (const std::string& line : world.log().lines()) {
+    for (std::string_view line : world.log().lines()) {
         if (line.find(part) != std::string::npos) {
             return true;
         }

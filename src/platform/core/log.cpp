@@ -4,6 +4,60 @@
 
 namespace hm {
 
+std::string_view LogLines::operator[](size_t i) const
+{
+    const Entry& e = entries_[(head_ + i) % kMaxLines];
+    return {chars_.get() + e.offset, e.size};
+}
+
+void LogLines::pop_front()
+{
+    head_ = (head_ + 1) % kMaxLines;
+    --count_;
+}
+
+void LogLines::push(std::string_view text)
+{
+    if (!chars_) {
+        // Not written until lines fill them, so the pages a short run never reaches cost no
+        // resident memory.
+        chars_ = std::make_unique_for_overwrite<char[]>(kChars);
+        entries_ = std::make_unique_for_overwrite<Entry[]>(kMaxLines);
+    }
+    const size_t n = std::min(text.size(), kChars);
+    size_t at = end_;
+    if (at + n > kChars) {
+        // A line stays in one piece: it starts again at the front, and the lines left at the
+        // back (the oldest ones, past end_) go first.
+        while (count_ > 0 && entries_[head_].offset >= end_) {
+            pop_front();
+        }
+        at = 0;
+    }
+    // The oldest lines lie just after the new one's place, in order: they go while they are in
+    // its way (an empty line counts as one character, so none is passed over).
+    auto in_the_way = [&](const Entry& e) {
+        return e.offset < at + n && at < e.offset + std::max<size_t>(e.size, 1);
+    };
+    while (count_ > 0 && (count_ == kMaxLines || in_the_way(entries_[head_]))) {
+        pop_front();
+    }
+    if (count_ == 0) {
+        head_ = 0;
+    }
+    std::copy_n(text.data(), n, chars_.get() + at);
+    entries_[(head_ + count_) % kMaxLines] = {at, n};
+    ++count_;
+    end_ = at + n;
+}
+
+void LogLines::clear()
+{
+    head_ = 0;
+    count_ = 0;
+    end_ = 0;
+}
+
 Log::~Log() = default;
 
 void Log::line(std::string_view text)
@@ -18,15 +72,7 @@ void Log::line(std::string_view text)
         file_line_ += '\n';
         file_.write(file_line_);
     }
-    if (lines_.size() == kKeptLines) {
-        // The oldest line's buffer holds the newest.
-        std::string reused = std::move(lines_.front());
-        lines_.pop_front();
-        reused.assign(text);
-        lines_.push_back(std::move(reused));
-        return;
-    }
-    lines_.emplace_back(text);
+    lines_.push(text);
 }
 
 void Log::open_file(const std::filesystem::path& file)
@@ -38,8 +84,7 @@ void Log::open_file(const std::filesystem::path& file)
 bool Log::contains(std::string_view text) const
 {
     std::lock_guard lock(mutex_);
-    return std::any_of(lines_.begin(), lines_.end(),
-                       [&](const std::string& l) { return l == text; });
+    return std::any_of(lines_.begin(), lines_.end(), [&](std::string_view l) { return l == text; });
 }
 
 void Log::clear()
