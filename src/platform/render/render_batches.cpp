@@ -227,6 +227,33 @@ void RenderSystem::Impl::plan_batches()
         n.indices += r->mesh->indices.size();
     }
     joined.reserve(statics);
+    moving.reserve(MeshRenderer::all().size());
+    moving_set.reserve(MeshRenderer::all().size());
+    // The moving renderers' instancing groups, each with room for all its renderers, in both
+    // looks; the frame's draw lists with room for every batch and group and then some.
+    std::vector<size_t> group_needs(dyn.size());
+    for (const MeshRenderer* r : moving) {
+        if (!r->material) {
+            continue;
+        }
+        for (const Mesh* look : {r->mesh.get(), r->lod_mesh.get()}) {
+            if (!look) {
+                continue;
+            }
+            auto [it, fresh] = dynamic_groups.try_emplace({look, r->material.get()}, dyn.size());
+            if (fresh) {
+                dyn.push_back({look, r->material.get(), {}, {}});
+                group_needs.push_back(0);
+            }
+            ++group_needs[it->second];
+        }
+    }
+    for (size_t i = 0; i < dyn.size(); ++i) {
+        dyn[i].matrices.reserve(group_needs[i]);
+    }
+    constexpr size_t kFrameDrawsRoom = 256; // transients, particles, renderers made in play
+    dynamic_instances.reserve(moving.size() + kFrameDrawsRoom);
+    draws.reserve(batches.size() + dyn.size() + kFrameDrawsRoom);
     for (size_t i = 0; i < batches.size(); ++i) {
         StaticBatch& b = batches[i];
         const Need& n = needs[i];
@@ -322,7 +349,7 @@ void RenderSystem::Impl::sort_into_moving(MeshRenderer& r)
         }
         return;
     }
-    if (!moving_set.insert(&r).second) {
+    if (!moving_set.insert(&r)) {
         return;
     }
     // Mostly new renderers, which go at the end.
@@ -478,35 +505,26 @@ void RenderSystem::Impl::collect(const Camera& cam, const std::array<Plane, 6>& 
         g.matrices.push_back(m);
         g.bounds.encapsulate(wb);
     }
+    // Transients and frame meshes are one mesh each, in world space: drawn once, no group.
+    auto draw_world_mesh = [&](const Mesh& mesh, const Material& material) {
+        if (mesh.indices.empty()) {
+            return;
+        }
+        if (outside(planes, mesh.bounds)) {
+            ++building.culled;
+            return;
+        }
+        draws.push_back(
+            {&mesh, &material, -1, dynamic_instances.size(), 1, sort_key(mesh.bounds, material)});
+        dynamic_instances.push_back(glm::mat4(1.0f));
+    };
     for (auto& t : transients) {
-        if (t->used && !t->mesh.indices.empty()) {
-            if (outside(planes, t->mesh.bounds)) {
-                ++building.culled;
-                continue;
-            }
-            auto key = std::make_pair<const Mesh*, const Material*>(&t->mesh, &t->material);
-            auto [it, fresh] = dynamic_groups.try_emplace(key, dyn.size());
-            if (fresh) {
-                dyn.push_back({key.first, key.second, {}, {}});
-            }
-            dyn[it->second].matrices.push_back(glm::mat4(1.0f));
-            dyn[it->second].bounds.encapsulate(t->mesh.bounds);
+        if (t->used) {
+            draw_world_mesh(t->mesh, t->material);
         }
     }
     for (const auto& [mesh, material] : frame_meshes) {
-        if (mesh->indices.empty()) {
-            continue;
-        }
-        if (outside(planes, mesh->bounds)) {
-            ++building.culled;
-            continue;
-        }
-        auto [it, fresh] = dynamic_groups.try_emplace({mesh, material}, dyn.size());
-        if (fresh) {
-            dyn.push_back({mesh, material, {}, {}});
-        }
-        dyn[it->second].matrices.push_back(glm::mat4(1.0f));
-        dyn[it->second].bounds.encapsulate(mesh->bounds);
+        draw_world_mesh(*mesh, *material);
     }
     for (DynGroup& g : dyn) {
         if (g.matrices.empty()) {

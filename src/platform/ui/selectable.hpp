@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -29,20 +30,25 @@ struct StateColors {
 /// A list of listeners called in the order added.
 template <class... Args> class UiEvent {
   public:
-    void add_listener(std::function<void(Args...)> f) { listeners_.push_back(std::move(f)); }
+    void add_listener(std::function<void(Args...)> f)
+    {
+        listeners_.push_back(std::make_shared<const std::function<void(Args...)>>(std::move(f)));
+    }
     size_t listener_count() const { return listeners_.size(); }
     /// Calls every listener; a listener added meanwhile runs from the next invoke.
     void invoke(Args... args)
     {
         const size_t n = listeners_.size();
         for (size_t i = 0; i < n && i < listeners_.size(); ++i) {
-            auto f = listeners_[i]; // a listener may clear the list while it runs
-            f(args...);
+            // Held while it runs (a listener may clear the list), by a shared pointer, whose copy
+            // takes nothing from the heap as a copy of the function could.
+            const auto f = listeners_[i];
+            (*f)(args...);
         }
     }
 
   private:
-    std::vector<std::function<void(Args...)>> listeners_;
+    std::vector<std::shared_ptr<const std::function<void(Args...)>>> listeners_;
 };
 
 enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };

@@ -110,6 +110,39 @@ struct StaticKeyHash {
     }
 };
 
+/// A set of renderers kept as a sorted array: its room is taken once, so a renderer that starts
+/// or stops moving in play takes nothing from the heap (a node-based set allocates each insert).
+class RendererSet {
+  public:
+    void reserve(size_t n) { items_.reserve(n); }
+    bool insert(const MeshRenderer* r)
+    {
+        auto it = std::lower_bound(items_.begin(), items_.end(), r);
+        if (it != items_.end() && *it == r) {
+            return false;
+        }
+        items_.insert(it, r);
+        return true;
+    }
+    size_t erase(const MeshRenderer* r)
+    {
+        auto it = std::lower_bound(items_.begin(), items_.end(), r);
+        if (it == items_.end() || *it != r) {
+            return 0;
+        }
+        items_.erase(it);
+        return 1;
+    }
+    bool contains(const MeshRenderer* r) const
+    {
+        return std::binary_search(items_.begin(), items_.end(), r);
+    }
+    void clear() { items_.clear(); }
+
+  private:
+    std::vector<const MeshRenderer*> items_;
+};
+
 struct PairHash {
     size_t operator()(const std::pair<const Mesh*, const Material*>& k) const
     {
@@ -131,6 +164,7 @@ struct RenderSystem::Impl {
     using StaticKey = render_detail::StaticKey;
     using StaticKeyHash = render_detail::StaticKeyHash;
     using PairHash = render_detail::PairHash;
+    using RendererSet = render_detail::RendererSet;
     using UiVertex = render_detail::UiVertex;
     using UiSegment = render_detail::UiSegment;
     using Plane = render_detail::Plane;
@@ -197,7 +231,7 @@ struct RenderSystem::Impl {
     /// covers these and never the static plants and props the batches already hold. Whether
     /// a renderer is static is read when it is reported (created, switched, mark_changed).
     std::vector<MeshRenderer*> moving;
-    std::unordered_set<const MeshRenderer*> moving_set;
+    RendererSet moving_set;
     /// Renderers given a batch since the batches were last rebuilt (validated then).
     std::vector<MeshRenderer*> joined;
     void sort_into_moving(MeshRenderer& r);
