@@ -12,6 +12,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/min_width.hpp"
+#include "platform/ui/narrow_place.hpp"
 #include "progress/stars.hpp"
 #include "scenes/kit_builders.hpp"
 #include "scenes/kit_parts.hpp"
@@ -38,6 +39,9 @@ class OnStartCall : public hm::Component {
 
 } // namespace
 
+/// A level list fewer units across than this cannot hold four levels a row.
+constexpr float kNarrowLevels = 1400.0f;
+
 void build_levels(hm::Scene& scene)
 {
     const KitData& tables = data();
@@ -47,14 +51,18 @@ void build_levels(hm::Scene& scene)
     hm::GameObject& canvas = screen_canvas(scene, "Canvas");
     hm::GameObject& root = hm::ui::panel(canvas, "LevelSelection", hm::ui::fill());
     root.add<SafeAera>();
-    root.add<hm::MinWidth>().width = 1920.0f; // four cards a row and the coin box
+    root.add<hm::MinWidth>().width = 1280.0f;
     auto& list = root.add<LevelSelection>();
 
     label(theme, root, "Title", "CHOOSE A LEVEL", Type::Title, hm::ui::top(0, -50, 1400, 120),
           hm::TextAnchor::MiddleCenter, theme.accent);
     list.UserCoinsText = &kit_coin_box(theme, root, hm::ui::top_right(-40, -40, 420, 90));
+    // A narrow screen (a phone upright): the coins under the title, the levels two a row.
+    hm::narrow_place(*list.UserCoinsText->go().parent(), hm::ui::top_right(-40, -180, 420, 90),
+                     kNarrowLevels);
 
     hm::GameObject& grid = hm::ui::panel(root, "Levels", hm::ui::center(0, -20, 1600, 640));
+    hm::narrow_place(grid, hm::ui::center(0, -60, 800, 1280), kNarrowLevels);
     const int per_row = 4;
     for (size_t i = 0; i < tables.levels.size(); ++i) {
         const int col = static_cast<int>(i) % per_row;
@@ -63,6 +71,10 @@ void build_levels(hm::Scene& scene)
         const float y = 160.0f - 320.0f * static_cast<float>(row);
         hm::GameObject& b = hm::ui::panel(grid, fmt::format("Level{}", i + 1),
                                           hm::ui::center(x, y, 360, 280), theme.info);
+        hm::narrow_place(b,
+                         hm::ui::center(-200.0f + 400.0f * static_cast<float>(i % 2),
+                                        480.0f - 320.0f * static_cast<float>(i / 2), 360, 280),
+                         1600.0f);
         auto& btn = b.add<hm::Button>();
         const int level = static_cast<int>(i);
         btn.on_click.add_listener([&list, level] {

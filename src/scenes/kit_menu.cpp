@@ -1,6 +1,8 @@
 // The kit menu (build index 1): coins, play, settings with the sound switch, the shop, quit,
 // the three outside links, the reward box and the claim screens of the timed rewards.
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "art/icon_pictures.hpp"
@@ -13,6 +15,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/texture.hpp"
 #include "platform/ui/min_width.hpp"
+#include "platform/ui/narrow_place.hpp"
 #include "rewards/IntegrationTimedRewards.hpp"
 #include "rewards/RewardBox.hpp"
 #include "scenes/kit_builders.hpp"
@@ -224,7 +227,7 @@ void build_menu(hm::Scene& scene)
     hm::GameObject& canvas = screen_canvas(scene, "Canvas");
     hm::GameObject& main_panel = ui::panel(canvas, "MainMenu", ui::fill());
     main_panel.add<SafeAera>();
-    main_panel.add<hm::MinWidth>().width = 1600.0f;
+    main_panel.add<hm::MinWidth>().width = 1280.0f;
     auto& menu = main_panel.add<MainMenu_Manager>();
 
     label(kTheme, main_panel, "Title", "HARROWMERE LEVEL KIT", Type::Title,
@@ -345,7 +348,17 @@ void build_menu(hm::Scene& scene)
         {"RateUs", "RATE US", ui::bottom_right(-40, 40, 300, 90),
          call(menu, &MainMenu_Manager::rateUsApp), link},
     };
-    buttons(kTheme, main_panel, menu_rows);
+    const auto ways = buttons(kTheme, main_panel, menu_rows);
+    // A menu narrower than the row of four (a phone upright) shows the ways two a row.
+    const std::pair<size_t, ui::Place> narrow[] = {
+        {0, ui::center(-185, row, 340, 110)},       {1, ui::center(185, row, 340, 110)},
+        {2, ui::center(-185, row - 140, 340, 110)}, {3, ui::center(185, row - 140, 340, 110)},
+        {6, ui::center(-185, row - 280, 340, 110)}, {4, ui::center(185, row - 280, 340, 110)},
+        {5, ui::center(0, row - 420, 340, 110)},
+    };
+    for (const auto& [i, place] : narrow) {
+        hm::narrow_place(*ways[i], place, 1400.0f);
+    }
 
     loading_panel_for(menu, kTheme, canvas, "LOADING LEVELS");
 

@@ -14,6 +14,7 @@
 #include "platform/render/mesh.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/ui/min_width.hpp"
+#include "platform/ui/narrow_place.hpp"
 #include "scenes/kit_builders.hpp"
 #include "scenes/kit_parts.hpp"
 #include "scenes/scene_parts.hpp"
@@ -85,7 +86,7 @@ void build_store(hm::Scene& scene)
     hm::GameObject& canvas = screen_canvas(scene, "Canvas");
     hm::GameObject& root = hm::ui::panel(canvas, "Store", hm::ui::fill());
     root.add<SafeAera>();
-    root.add<hm::MinWidth>().width = 1920.0f;
+    root.add<hm::MinWidth>().width = 1280.0f;
     auto& store = root.add<SelectionStoreHandler>();
     store.objectSelected = shown;
     store.currentSelected = 0;
@@ -99,11 +100,15 @@ void build_store(hm::Scene& scene)
           hm::TextAnchor::MiddleCenter, theme.accent);
     // Under the title, which runs nearly the width of the screen.
     store.UserCoinsText = &kit_coin_box(theme, root, hm::ui::top_right(-40, -170, 420, 90));
+    // A narrow screen (a phone upright): the coins under the tractor's name and figures.
+    hm::narrow_place(*store.UserCoinsText->go().parent(), hm::ui::top_right(-40, -310, 420, 90),
+                     1400.0f);
     auto& info = root.add<PlayerInfo>();
     info.store = &store;
     info.name =
         &label(theme, root, "PlayerName", "", Type::Heading, hm::ui::top(0, -160, 1200, 80));
     info.stats = &label(theme, root, "PlayerStats", "", Type::Body, hm::ui::top(0, -230, 1400, 60));
+    hm::narrow_place(info.stats->go(), hm::ui::top(0, -230, 1240, 60), 1400.0f);
 
     using Store = SelectionStoreHandler;
     auto with_click = [&store](auto... fns) {
