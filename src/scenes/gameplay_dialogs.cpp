@@ -83,8 +83,11 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     hm::narrow_place(bar, kNarrowBar, kNarrowHud);
     label(theme, bar, "Label", "FIELD", Type::Caption, ui::left(16, 0, 120, 50),
           hm::TextAnchor::MiddleLeft);
-    ui::panel(bar, "Track", ui::right(-14, 0, 560, 30), Color(0.2f, 0.2f, 0.2f, 1.0f));
-    p.pbar = &ui::fill_bar(bar, "Fill", ui::right(-14, 0, 560, 30), art::mode_color(p.mode), 0.0f);
+    // The track runs from the label to the bar's right end, however wide the bar stands.
+    const ui::Place track{
+        {0.0f, 0.5f}, {1.0f, 0.5f}, {0.5f, 0.5f}, {68.0f, 0.0f}, {-164.0f, 30.0f}};
+    ui::panel(bar, "Track", track, Color(0.2f, 0.2f, 0.2f, 1.0f));
+    p.pbar = &ui::fill_bar(bar, "Fill", track, art::mode_color(p.mode), 0.0f);
     bar.set_active(false);
 
     // Pause and camera; attach and detach, shown inside the implement area.
@@ -408,8 +411,9 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     minimap.destination_of = p.arrow;
     p.minimap = &minimap;
 
-    // Driving by mouse or touch: a pad (steer sideways, gas up, reverse down) and a brake.
-    GameObject& pad = ui::panel(hud, "DrivePad", ui::bottom_left(30, 170, 300, 300),
+    // Driving by mouse or touch: a pad (steer sideways, gas up, reverse down) and a brake. Just
+    // over the speedometer, so at the large HUD size it still stays under the minimap's legend.
+    GameObject& pad = ui::panel(hud, "DrivePad", ui::bottom_left(30, 152, 300, 300),
                                 Color(0.1f, 0.1f, 0.1f, 0.35f));
     ui::panel(pad, "Across", ui::center(0, 0, 280, 6), Color(1.0f, 1.0f, 1.0f, 0.35f))
         .get<hm::Image>()

@@ -14,6 +14,7 @@
 
 #include "frontend/EnableRespectivePanel.hpp"
 #include "frontend/Notice.hpp"
+#include "hud/hud_layout.hpp"
 #include "platform/render/font.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/modal.hpp"
@@ -404,17 +405,21 @@ TEST(ScreenLayout, TheMenusNoticeTheMoveControlsBannerAndTheHudPanelsCoverNothin
         for (const std::string& p : covered_by(ui, *banner, object_at("Canvas/HUD"))) {
             ADD_FAILURE() << shape.w << "x" << shape.h << ": the move-controls banner covers " << p;
         }
-        // Nor do the HUD's panels cover each other (a narrow HUD puts its top in two rows).
+        // Nor do the HUD's panels cover each other (a narrow HUD puts its top in two rows), at
+        // each of the HUD's sizes.
         banner->set_active(false);
         object_at("Canvas/HUD/ProgressBar")->set_active(true); // as once in the field
-        world.frame();
-        const hm::GameObject* hud = object_at("Canvas/HUD");
-        for (const hm::GameObject* panel : hud->children()) {
-            if (panel->active_in_hierarchy() && panel->get<hm::RectTransform>()) {
-                for (const std::string& p : covered_by(ui, *panel, hud)) {
-                    if (p != panel->name()) {
-                        ADD_FAILURE() << shape.w << "x" << shape.h << ": the HUD's "
-                                      << panel->name() << " covers " << p;
+        hm::GameObject* hud = object_at("Canvas/HUD");
+        for (int size = 0; size < 3; ++size) {
+            hud->get<hud::HudLayout>()->apply_scale(size);
+            world.frames(2);
+            for (const hm::GameObject* panel : hud->children()) {
+                if (panel->active_in_hierarchy() && panel->get<hm::RectTransform>()) {
+                    for (const std::string& p : covered_by(ui, *panel, hud)) {
+                        if (p != panel->name()) {
+                            ADD_FAILURE() << shape.w << "x" << shape.h << " HUD size " << size
+                                          << ": the HUD's " << panel->name() << " covers " << p;
+                        }
                     }
                 }
             }
