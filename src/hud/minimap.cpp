@@ -107,8 +107,10 @@ void MapMarks::paint_all()
         picture_->name = "minimap marks";
     }
     painted_scale_ = k;
-    filed_ = false; // pixels per map unit, and so the cells, may have changed
+    // Pixels per map unit, and so the cells, may have changed: the marks are filed now, with
+    // the whole picture, so the first worked patch's repaint finds its buffers ready.
     repaint({0, 0, w, h});
+    file_marks();
     picture_->mark_modified();
     dirty_.clear();
     dirty_.reserve(kMostRegions);

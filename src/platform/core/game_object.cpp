@@ -100,6 +100,11 @@ const std::vector<GameObject*>& GameObject::moved_watched()
     return moved_list();
 }
 
+void GameObject::reserve_moved_watched(size_t objects)
+{
+    moved_list().reserve(objects);
+}
+
 void GameObject::take_moved_watched()
 {
     for (GameObject* o : moved_list()) {

@@ -101,6 +101,9 @@ class GameObject : public Object {
     static const std::vector<GameObject*>& moved_watched();
     /// Empties moved_watched() (its owner has handled them).
     static void take_moved_watched();
+    /// Room in moved_watched() for this many objects (a loaded scene's), so objects moving in
+    /// play take nothing from the heap to be listed.
+    static void reserve_moved_watched(size_t objects);
 
     // --- components ---
     /// Adds a component. On a live, active object it is created and enabled at once.

@@ -326,6 +326,7 @@ void SceneManager::switch_to(const SceneDef& def, const PreparedScene& data)
         log_line("Scene '" + def.name + "' failed to build: " + e.what());
     }
     scene.building_ = false;
+    GameObject::reserve_moved_watched(scene.objects_.size() + persistent_->objects_.size());
     for (auto& s : engine_.systems_) {
         s->scene_built(scene);
     }
