@@ -46,11 +46,11 @@ UiDrawList& RenderSystem::ui()
     return impl_->ui;
 }
 
-void RenderSystem::reserve_ui(size_t items)
+void RenderSystem::reserve_ui(size_t items, size_t texts)
 {
     Impl& d = *impl_;
-    d.ui.reserve(items);
-    d.ui_built.reserve(items);
+    d.ui.reserve(items, texts);
+    d.ui_built.reserve(items, texts);
     d.ui_item_first.reserve(items);
     d.ui_item_count.reserve(items);
     d.ui_segments.reserve(items);

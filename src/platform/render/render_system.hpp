@@ -57,9 +57,9 @@ class RenderSystem : public EngineSystem {
     bool window_open() const;
     /// The UI layer fills this each frame; it is drawn over the scene, then cleared.
     UiDrawList& ui();
-    /// Room for a UI of this many items (its list, the copy it was built from and their
-    /// geometry), so a screen showing that many takes nothing from the heap.
-    void reserve_ui(size_t items);
+    /// Room for a UI of this many items, this many of them texts (its list, the copy it was
+    /// built from and their geometry), so a screen showing that many takes nothing from the heap.
+    void reserve_ui(size_t items, size_t texts);
     /// Writes the last drawn frame as a PNG; false headless or on a write error.
     bool screenshot(const std::filesystem::path& file);
     /// Draws a mesh once, this frame. Mesh and material are copied.

@@ -96,13 +96,14 @@ class UiDrawList {
     static constexpr size_t kTextRoom = 128;
 
     void clear() { size_ = 0; }
-    /// Makes slots for `items` items (texts with room for a label), so a list that grows to that
-    /// many takes nothing from the heap.
-    void reserve(size_t items)
+    /// Room for `items` items, `texts` of them texts with room for a label: a list that grows
+    /// to that many takes nothing from the heap (the text buffers pass from slot to slot as
+    /// texts and quads trade places).
+    void reserve(size_t items, size_t texts)
     {
-        items_.reserve(items);
-        spare_.reserve(items);
-        while (items_.size() < items) {
+        items_.reserve(std::max(items, texts));
+        spare_.reserve(std::max(items, texts));
+        while (items_.size() < texts) {
             items_.emplace_back(roomy_text());
         }
     }
@@ -126,7 +127,9 @@ class UiDrawList {
             ++size_;
             return t;
         }
-        items_.emplace_back(roomy_text());
+        UiText t;
+        t.text = take_spare();
+        items_.emplace_back(std::move(t));
         return std::get<UiText>(items_[size_++]);
     }
     /// A plain coloured rectangle.

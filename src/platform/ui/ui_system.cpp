@@ -119,11 +119,15 @@ void UiSystem::scene_unloading(Scene&)
 void UiSystem::scene_built(Scene& scene)
 {
     size_t objects = 0;
+    size_t graphics = 0;
+    size_t texts = 0;
     auto count = [&](const Scene& s) {
         for (const auto& o : s.objects()) {
             objects += o->get<RectTransform>() ? 1 : 0;
+            graphics += o->get<Graphic>() ? 1 : 0;
             if (Text* t = o->get<Text>()) {
                 t->make_room();
+                ++texts;
             }
         }
     };
@@ -132,15 +136,17 @@ void UiSystem::scene_built(Scene& scene)
     if (Scene* persistent = &engine().scenes().persistent(); persistent != &scene) {
         count(*persistent);
     }
-    // A graphic draws one item or a few (a shadow, a fill): two each, on average, is room.
-    const size_t drawn = 2 * objects;
+    // Most graphics draw one item; some two or three (a shadow, a fill): a quarter more is room.
+    const size_t drawn = graphics + graphics / 4 + 16;
     nodes_.reserve(objects);
     items_.reserve(objects);
     reorder_.reserve(objects);
     moved_.reserve(objects);
-    drawn_.reserve(drawn);
+    drawn_.reserve(drawn, texts);
+    text_scratch_.reserve(4, 4);
+    scratch_.reserve(4, 0);
     if (RenderSystem* rs = engine().system<RenderSystem>()) {
-        rs->reserve_ui(drawn);
+        rs->reserve_ui(drawn, texts);
     }
 }
 

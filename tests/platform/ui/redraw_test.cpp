@@ -2,9 +2,15 @@
 // what a layout from nothing gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
+#include "platform/render/ui_draw_list.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
@@ -128,6 +134,60 @@ TEST(ChangeDrivenUi, AStillScreenIsNeitherLaidOutNorDrawnInAFrame)
     s.u.world.frames(3);
     EXPECT_EQ(s.u.ui.laid_out_last_frame(), 0);
     EXPECT_EQ(s.u.ui.drawn_last_frame(), 0);
+}
+
+TEST(UiDrawList, TextsAndQuadsTradingSlotsReadBackAsGiven)
+{
+    // Buffers pass between slots as the kinds change places (reserved, put, set, cleared and
+    // filled again): what comes out must be what went in, whatever slot a string came from.
+    auto text = [](std::string s) {
+        UiText t;
+        t.text = std::move(s);
+        t.size = 20.0f;
+        return UiDrawList::Item{t};
+    };
+    auto quad = [](float x) {
+        UiQuad q;
+        q.rect = {x, 0.0f, 10.0f, 10.0f};
+        return UiDrawList::Item{q};
+    };
+    const std::string longer(UiDrawList::kTextRoom + 50, 'w'); // more than a slot's room
+    const std::vector<std::vector<UiDrawList::Item>> rounds = {
+        {text("first"), quad(1), text("second line"), quad(2)},
+        {quad(3), text("a"), text(longer), quad(4), text("b")},
+        {text("only")},
+        {quad(5), quad(6), quad(7), text("after quads"), text(longer + "!")},
+    };
+    UiDrawList list;
+    list.reserve(4, 2);
+    for (const auto& round : rounds) {
+        list.clear();
+        UiDrawList other;
+        for (const auto& item : round) {
+            other.clear();
+            std::visit(
+                [&](const auto& x) {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(x)>, UiQuad>) {
+                        other.quad(x);
+                    } else {
+                        other.text(x);
+                    }
+                },
+                item);
+            list.append(other);
+        }
+        ASSERT_EQ(list.size(), round.size());
+        EXPECT_TRUE(std::equal(round.begin(), round.end(), list.items().begin()));
+        // Each slot given the other kind in place.
+        std::vector<UiDrawList::Item> swapped = round;
+        for (size_t i = 0; i < swapped.size(); ++i) {
+            swapped[i] = std::holds_alternative<UiQuad>(swapped[i])
+                             ? text("set " + std::to_string(i))
+                             : quad(100.0f + i);
+            list.set(i, swapped[i]);
+        }
+        EXPECT_TRUE(std::equal(swapped.begin(), swapped.end(), list.items().begin()));
+    }
 }
 
 } // namespace
