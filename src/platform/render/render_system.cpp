@@ -209,6 +209,35 @@ void RenderSystem::render()
 
 void RenderSystem::end_frame() {}
 
+void RenderSystem::scene_built(Scene& scene)
+{
+    Impl& d = *impl_;
+    std::vector<size_t> more(d.dyn.size()); // each group's renderers in this scene
+    for (const auto& o : scene.objects()) {
+        for (const auto& c : o->components()) {
+            const auto* r = dynamic_cast<const MeshRenderer*>(c.get());
+            if (!r || r->is_static || !r->material) {
+                continue;
+            }
+            for (const Mesh* look : {r->mesh.get(), r->lod_mesh.get()}) {
+                if (!look) {
+                    continue;
+                }
+                auto [it, fresh] =
+                    d.dynamic_groups.try_emplace({look, r->material.get()}, d.dyn.size());
+                if (fresh) {
+                    d.dyn.push_back({look, r->material.get(), {}, {}});
+                    more.push_back(0);
+                }
+                ++more[it->second];
+            }
+        }
+    }
+    for (size_t i = 0; i < d.dyn.size(); ++i) {
+        d.dyn[i].matrices.reserve(d.dyn[i].matrices.capacity() + more[i]);
+    }
+}
+
 void RenderSystem::scene_unloading(Scene&)
 {
     Atmosphere::reset();

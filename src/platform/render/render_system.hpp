@@ -88,6 +88,9 @@ class RenderSystem : public EngineSystem {
     void render() override;
     void end_frame() override;
     void scene_unloading(Scene& scene) override;
+    /// Gives every moving renderer the scene holds, shown or not (an implement hidden until its
+    /// level needs it), its instancing group, so showing it in play takes nothing from the heap.
+    void scene_built(Scene& scene) override;
 
     struct Impl;
 
