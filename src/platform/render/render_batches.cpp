@@ -153,6 +153,16 @@ void RenderSystem::Impl::rebuild_batch(StaticBatch& b)
     ++building.batch_rebuilds;
 }
 
+void RenderSystem::Impl::mark_dirty(int batch)
+{
+    StaticBatch& b = batches[static_cast<size_t>(batch)];
+    b.dirty = true;
+    if (!b.listed) {
+        b.listed = true;
+        dirty_list.push_back(batch);
+    }
+}
+
 bool RenderSystem::Impl::move_member(StaticBatch& b, int member, const MeshRenderer& r)
 {
     if (b.dirty || member < 0 || static_cast<size_t>(member) >= b.members.size() ||
@@ -227,6 +237,7 @@ void RenderSystem::Impl::plan_batches()
         n.indices += r->mesh->indices.size();
     }
     joined.reserve(statics);
+    dirty_list.reserve(batches.size());
     moving.reserve(MeshRenderer::all().size());
     moving_set.reserve(MeshRenderer::all().size());
     // The moving renderers' instancing groups, each with room for all its renderers, in both
@@ -281,7 +292,7 @@ void RenderSystem::Impl::track(MeshRenderer& rr)
         auto it = tracked.find(r);
         if (it != tracked.end()) {
             if (it->second.batch >= 0) {
-                batches[static_cast<size_t>(it->second.batch)].dirty = true;
+                mark_dirty(it->second.batch);
             }
             tracked.erase(it);
         }
@@ -324,7 +335,7 @@ void RenderSystem::Impl::track(MeshRenderer& rr)
         }
     }
     if (t.batch >= 0) {
-        batches[static_cast<size_t>(t.batch)].dirty = true;
+        mark_dirty(t.batch);
     }
     t = Tracked{vis, tv, mesh, mv, mat, color, emission, -1, -1};
     if (vis) {
@@ -336,7 +347,7 @@ void RenderSystem::Impl::track(MeshRenderer& rr)
             batches.back().mixed = key.style != 0;
         }
         t.batch = it->second;
-        batches[static_cast<size_t>(t.batch)].dirty = true;
+        mark_dirty(t.batch);
         joined.push_back(r);
     }
 }
@@ -366,7 +377,7 @@ void RenderSystem::Impl::update_static_batches()
     for (const MeshRenderer* r : MeshRenderer::destroyed()) {
         if (auto it = tracked.find(r); it != tracked.end()) {
             if (it->second.batch >= 0) {
-                batches[static_cast<size_t>(it->second.batch)].dirty = true;
+                mark_dirty(it->second.batch);
             }
             tracked.erase(it);
         }
@@ -401,25 +412,22 @@ void RenderSystem::Impl::update_static_batches()
     MeshRenderer::take_changes();
     GameObject::take_moved_watched();
 
-    bool any_dirty = false;
-    for (const StaticBatch& b : batches) {
-        any_dirty = any_dirty || b.dirty;
-    }
-    if (!any_dirty) {
+    // Only the batches marked since the last rebuild are looked at, never every batch of the
+    // field.
+    if (dirty_list.empty()) {
         return;
     }
+    std::sort(dirty_list.begin(), dirty_list.end()); // the same order as the batches
     // A dirty batch keeps the members still tracked in it and takes those that joined, so
     // only its own members are looked at, never every tracked renderer of the scene.
     auto tracked_in = [&](const MeshRenderer* r, int batch) {
         auto it = tracked.find(r);
         return it != tracked.end() && it->second.batch == batch;
     };
-    for (size_t i = 0; i < batches.size(); ++i) {
-        StaticBatch& b = batches[i];
+    for (int i : dirty_list) {
+        StaticBatch& b = batches[static_cast<size_t>(i)];
         if (b.dirty) {
-            std::erase_if(b.members, [&](const MeshRenderer* r) {
-                return !tracked_in(r, static_cast<int>(i));
-            });
+            std::erase_if(b.members, [&](const MeshRenderer* r) { return !tracked_in(r, i); });
         }
     }
     for (MeshRenderer* r : joined) {
@@ -429,7 +437,9 @@ void RenderSystem::Impl::update_static_batches()
         }
     }
     joined.clear();
-    for (StaticBatch& b : batches) {
+    for (int i : dirty_list) {
+        StaticBatch& b = batches[static_cast<size_t>(i)];
+        b.listed = false;
         if (b.dirty) {
             // Address order keeps the instance order stable from one rebuild to the next; a
             // renderer that left and came back in one frame is listed once.
@@ -438,6 +448,7 @@ void RenderSystem::Impl::update_static_batches()
             rebuild_batch(b);
         }
     }
+    dirty_list.clear();
 }
 
 void RenderSystem::Impl::collect(const Camera& cam, const std::array<Plane, 6>& planes)

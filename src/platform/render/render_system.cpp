@@ -255,6 +255,7 @@ void RenderSystem::scene_unloading(Scene&)
     }
     d.batches.clear();
     d.batch_index.clear();
+    d.dirty_list.clear();
     d.tracked.clear();
     d.reseed = true;
     d.moving.clear();

@@ -188,6 +188,7 @@ struct RenderSystem::Impl {
         std::vector<size_t> first_vertex;
         Bounds bounds;
         bool dirty = true;
+        bool listed = false;       ///< in dirty_list
         uint64_t data_version = 0; // bumped on every rebuild
         GLuint buffer = 0;
         uint64_t uploaded_version = 0;
@@ -223,6 +224,9 @@ struct RenderSystem::Impl {
     };
     std::vector<StaticBatch> batches;
     std::unordered_map<StaticKey, int, StaticKeyHash> batch_index;
+    /// Batches marked dirty since the last rebuild, each once (see mark_dirty).
+    std::vector<int> dirty_list;
+    void mark_dirty(int batch);
     std::unordered_map<const MeshRenderer*, Tracked> tracked;
     /// Every renderer is looked at once: at the start and after a scene unload. After that
     /// only the ones the setters and transforms report.
