@@ -74,6 +74,17 @@ std::optional<glm::vec4> HoverAbove::screen_box() const
 void HoverAbove::on_start()
 {
     scale_ = go().local_scale();
+    // Everything a frame needs is made here, so following the tractor, or a marker going
+    // from target to target, takes nothing from the heap in play.
+    tops_.reserve(tractors.size() + targets_to_come);
+    if (hud) {
+        panels_.reserve(hud->children().size());
+        for (hm::GameObject* p : hud->children()) {
+            if (!p->get<hm::CanvasGroup>()) {
+                p->add<hm::CanvasGroup>();
+            }
+        }
+    }
 }
 
 float HoverAbove::top_of(const hm::GameObject& tractor)
@@ -84,11 +95,11 @@ float HoverAbove::top_of(const hm::GameObject& tractor)
         }
     }
     float top = 0.0f;
-    for (const auto* r : tractor.get_all_in_children<hm::MeshRenderer>()) {
-        if (r->mesh) {
-            top = std::max(top, r->world_bounds().max.y - tractor.position().y);
+    tractor.for_each_in_children<hm::MeshRenderer>([&](const hm::MeshRenderer& r) {
+        if (r.mesh) {
+            top = std::max(top, r.world_bounds().max.y - tractor.position().y);
         }
-    }
+    });
     tops_.emplace_back(&tractor, top);
     return top;
 }

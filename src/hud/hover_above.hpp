@@ -35,6 +35,9 @@ class HoverAbove : public hm::Component {
     float margin = 16.0f;
     /// The alpha of a panel left over it.
     float see_through = 0.3f;
+    /// How many objects other than `tractors` it will hover over in turn (a marker moving
+    /// from bale to bale), so their heights are kept without growing a list in play.
+    size_t targets_to_come = 0;
 
     /// The window-pixel box (x, y, w, h from the top left) the main camera shows the object's
     /// mesh in, or nullopt when there is no camera or mesh or part of it is behind the camera.

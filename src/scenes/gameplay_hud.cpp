@@ -172,7 +172,9 @@ void wire_level_hud(Parts& p)
                                    art::painted(), p.bales.front()->position(), 0, nullptr, false);
         pointer.set_local_scale(vec3(1.4f));
         // Never left behind a panel, like the guide arrow: the player drives to it.
-        pointer.add<hud::HoverAbove>().hud = p.hud;
+        auto& hover = pointer.add<hud::HoverAbove>();
+        hover.hud = p.hud;
+        hover.targets_to_come = p.bales.size();
         auto& nearest = pointer.scene().create("NearestBale").add<hud::NearestMark>();
         nearest.tractors.assign(p.tractors.begin(), p.tractors.end());
         nearest.targets = p.bales;

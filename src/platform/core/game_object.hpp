@@ -112,6 +112,11 @@ class GameObject : public Object {
     template <class T> T* get_in_children(bool include_inactive = false) const;
     template <class T> T* get_in_parent() const;
     template <class T> std::vector<T*> get_all_in_children(bool include_inactive = false) const;
+    /// Calls `visit(T&)` for each component of type T here and below, in the order
+    /// get_all_in_children lists them, without building a list (a frame can walk a subtree
+    /// taking nothing from the heap).
+    template <class T, class Visit>
+    void for_each_in_children(Visit&& visit, bool include_inactive = false) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     /// Counts additions and removals of components: what keeps pointers to an object's
     /// components (the UI's layout cache) compares it to know when to look them up again.
@@ -231,21 +236,26 @@ template <class T> T* GameObject::get_in_parent() const
     return nullptr;
 }
 
-template <class T> std::vector<T*> GameObject::get_all_in_children(bool include_inactive) const
+template <class T, class Visit>
+void GameObject::for_each_in_children(Visit&& visit, bool include_inactive) const
 {
-    std::vector<T*> out;
     if (!include_inactive && !active_in_hierarchy_) {
-        return out;
+        return;
     }
     for (const auto& c : components_) {
         if (auto* t = dynamic_cast<T*>(c.get())) {
-            out.push_back(t);
+            visit(*t);
         }
     }
     for (GameObject* child : children_) {
-        auto more = child->get_all_in_children<T>(include_inactive);
-        out.insert(out.end(), more.begin(), more.end());
+        child->for_each_in_children<T>(visit, include_inactive);
     }
+}
+
+template <class T> std::vector<T*> GameObject::get_all_in_children(bool include_inactive) const
+{
+    std::vector<T*> out;
+    for_each_in_children<T>([&out](T& t) { out.push_back(&t); }, include_inactive);
     return out;
 }
 
