@@ -153,6 +153,17 @@ void RenderSystem::Impl::rebuild_batch(StaticBatch& b)
     ++building.batch_rebuilds;
 }
 
+int RenderSystem::Impl::batch_for(const StaticKey& key)
+{
+    auto [it, fresh] = batch_index.try_emplace(key, static_cast<int>(batches.size()));
+    if (fresh) {
+        batches.emplace_back();
+        batches.back().key = key;
+        batches.back().mixed = key.style != 0;
+    }
+    return it->second;
+}
+
 void RenderSystem::Impl::mark_dirty(int batch)
 {
     StaticBatch& b = batches[static_cast<size_t>(batch)];
@@ -222,16 +233,12 @@ void RenderSystem::Impl::plan_batches()
             continue;
         }
         ++statics;
-        const StaticKey key = static_key(*r);
-        auto [it, fresh] = batch_index.try_emplace(key, static_cast<int>(batches.size()));
-        if (fresh) {
-            batches.emplace_back();
-            batches.back().key = key;
-            batches.back().mixed = key.style != 0;
+        const int batch = batch_for(static_key(*r));
+        if (static_cast<size_t>(batch) == needs.size()) {
             batches.back().dirty = false; // empty until a member is shown
             needs.emplace_back();
         }
-        Need& n = needs[static_cast<size_t>(it->second)];
+        Need& n = needs[static_cast<size_t>(batch)];
         ++n.members;
         n.vertices += r->mesh->vertices.size();
         n.indices += r->mesh->indices.size();
@@ -339,14 +346,7 @@ void RenderSystem::Impl::track(MeshRenderer& rr)
     }
     t = Tracked{vis, tv, mesh, mv, mat, color, emission, -1, -1};
     if (vis) {
-        const StaticKey key = static_key(*r);
-        auto [it, fresh] = batch_index.try_emplace(key, static_cast<int>(batches.size()));
-        if (fresh) {
-            batches.emplace_back();
-            batches.back().key = key;
-            batches.back().mixed = key.style != 0;
-        }
-        t.batch = it->second;
+        t.batch = batch_for(static_key(*r));
         mark_dirty(t.batch);
         joined.push_back(r);
     }

@@ -224,6 +224,8 @@ struct RenderSystem::Impl {
     };
     std::vector<StaticBatch> batches;
     std::unordered_map<StaticKey, int, StaticKeyHash> batch_index;
+    /// The batch of renderers with this key, opened (empty) if there is none yet.
+    int batch_for(const StaticKey& key);
     /// Batches marked dirty since the last rebuild, each once (see mark_dirty).
     std::vector<int> dirty_list;
     void mark_dirty(int batch);
