@@ -677,7 +677,7 @@ void RenderSystem::Impl::draw_camera(const Camera& cam, bool first)
     ++camera_stamp;
 
     collect(cam, frustum_planes(view_proj));
-    if (!gl) {
+    if (!drawing()) {
         return;
     }
     ForeignAllocations foreign; // the driver compiles shaders and keeps caches on first use

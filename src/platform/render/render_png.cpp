@@ -40,7 +40,7 @@ bool write_png(std::FILE* fp, int w, int h, const uint8_t* bottom_up_rgba)
 bool RenderSystem::screenshot(const std::filesystem::path& file)
 {
     Impl& d = *impl_;
-    if (!d.gl || !d.frame_drawn || d.drawable_w <= 0 || d.drawable_h <= 0) {
+    if (!d.drawing() || !d.frame_drawn || d.drawable_w <= 0 || d.drawable_h <= 0) {
         return false;
     }
     SDL_GL_MakeCurrent(d.window, d.context);

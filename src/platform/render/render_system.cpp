@@ -2,6 +2,10 @@
 
 #include "platform/render/internal/render_impl.hpp"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/html5_webgl.h>
+#endif
+
 namespace hm {
 
 using namespace render_detail;
@@ -102,6 +106,35 @@ bool RenderSystem::reopen_window()
     return true;
 }
 
+void RenderSystem::context_lost()
+{
+    Impl& d = *impl_;
+    if (!d.gl || d.context_lost) {
+        return;
+    }
+    SDL_GL_MakeCurrent(d.window, d.context);
+    d.forget_gpu_objects();
+    d.context_lost = true;
+    log_line("Render: the GL context was lost; the game plays on undrawn until it comes back");
+}
+
+void RenderSystem::context_restored()
+{
+    Impl& d = *impl_;
+    if (!d.gl || !d.context_lost) {
+        return;
+    }
+    SDL_GL_MakeCurrent(d.window, d.context);
+    d.context_lost = false;
+    d.make_context_objects();
+    log_line("Render: the GL context is back; everything is uploaded to it again");
+}
+
+bool RenderSystem::context_is_lost() const
+{
+    return impl_->context_lost;
+}
+
 bool RenderSystem::toggle_fullscreen()
 {
     if (!impl_->window) {
@@ -163,6 +196,19 @@ void RenderSystem::begin_frame()
         impl_->frame_pending = false;
         impl_->frame_drawn = false;
     }
+#if defined(__EMSCRIPTEN__)
+    // The page passes on the browser's word that the context is gone (hm_web_gl_lost), which
+    // can come a frame late; and the context comes back between two frames. Asked here, before
+    // this frame's first GL call.
+    if (const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE current = emscripten_webgl_get_current_context()) {
+        const bool lost = emscripten_is_webgl_context_lost(current);
+        if (lost && !impl_->context_lost) {
+            context_lost();
+        } else if (!lost && impl_->context_lost) {
+            context_restored();
+        }
+    }
+#endif
     impl_->input.pump(*engine, {impl_->drawable_w, impl_->drawable_h});
 }
 
@@ -186,14 +232,14 @@ void RenderSystem::render()
         d.draw_camera(*cam, first);
         first = false;
     }
-    if (cams.empty() && d.gl) {
+    if (cams.empty() && d.drawing()) {
         glViewport(0, 0, d.drawable_w, d.drawable_h);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     d.build_ui();
     d.draw_ui();
-    if (d.gl) {
+    if (d.drawing()) {
         d.collect_garbage();
         d.frame_pending = true;
         d.frame_drawn = true;

@@ -78,11 +78,18 @@ class RenderSystem : public EngineSystem {
     std::string gl_renderer() const;
     /// Drawable size in pixels (the window's size times its pixel density).
     glm::ivec2 drawable_size() const;
-    /// Closes the window and its GL context and opens them anew (a lost context, a window made
-    /// again): what the GPU held is gone with the old context, so every mesh, texture, batch
-    /// and program is uploaded again as the next frame draws it. False when no window opens
-    /// (the game then runs headless).
+    /// Closes the window and its GL context and opens them anew: what the GPU held is gone with the
+    /// old context, so every mesh, texture, batch and program is uploaded again as the next frame
+    /// draws it. False when no window opens (the game then runs headless).
     bool reopen_window();
+    /// The GL context was taken away with all it held (a browser does it when the tab goes to
+    /// the background, the GPU is reset or memory runs short): the window stays, frames draw
+    /// nothing, and the game plays on. Said twice is the same as once.
+    void context_lost();
+    /// The context was given back, empty: every mesh, texture, font, batch, program and the UI
+    /// is uploaded again as the next frame draws it.
+    void context_restored();
+    bool context_is_lost() const;
 
     void begin_frame() override;
     void render() override;

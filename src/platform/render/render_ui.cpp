@@ -309,7 +309,7 @@ void RenderSystem::Impl::build_ui()
 
 void RenderSystem::Impl::draw_ui()
 {
-    if (!gl || ui_segments.empty()) {
+    if (!drawing() || ui_segments.empty()) {
         return;
     }
     ForeignAllocations foreign;

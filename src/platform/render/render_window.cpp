@@ -68,6 +68,45 @@ bool RenderSystem::Impl::open()
     if (const GLubyte* r = glGetString(GL_RENDERER)) {
         renderer_name = reinterpret_cast<const char*>(r);
     }
+    make_context_objects();
+    SDL_GL_GetDrawableSize(window, &drawable_w, &drawable_h);
+    input.open_controllers();
+    input.events.resized = [this](Engine& engine) { refresh_size(engine); };
+    input.events.toggle_fullscreen = [this] {
+        SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        fullscreen = !fullscreen;
+    };
+    input.events.focus_changed = [this](bool focused) {
+        if (owner && owner->on_focus_changed) {
+            owner->on_focus_changed(focused);
+        }
+    };
+    log_line("Render: window " + std::to_string(drawable_w) + "x" + std::to_string(drawable_h) +
+             " on " + renderer_name);
+    return true;
+}
+
+void RenderSystem::Impl::close()
+{
+    if (!window) {
+        return;
+    }
+    ForeignAllocations foreign;
+    SDL_GL_MakeCurrent(window, context);
+    forget_gpu_objects();
+    input.close();
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    context = nullptr;
+    gl = false;
+    context_lost = false;
+    renderer_name.clear();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+}
+
+void RenderSystem::Impl::make_context_objects()
+{
     glGenVertexArrays(1, &ui_vao);
     glGenBuffers(1, &ui_vbo);
     ui_uploaded = false;
@@ -96,33 +135,14 @@ bool RenderSystem::Impl::open()
     // Front faces wind clockwise on screen with the +Z-forward view (see mesh.hpp).
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    SDL_GL_GetDrawableSize(window, &drawable_w, &drawable_h);
-    input.open_controllers();
-    input.events.resized = [this](Engine& engine) { refresh_size(engine); };
-    input.events.toggle_fullscreen = [this] {
-        SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        fullscreen = !fullscreen;
-    };
-    input.events.focus_changed = [this](bool focused) {
-        if (owner && owner->on_focus_changed) {
-            owner->on_focus_changed(focused);
-        }
-    };
-    log_line("Render: window " + std::to_string(drawable_w) + "x" + std::to_string(drawable_h) +
-             " on " + renderer_name);
-    return true;
 }
 
-void RenderSystem::Impl::close()
+void RenderSystem::Impl::forget_gpu_objects()
 {
-    if (!window) {
-        return;
-    }
-    ForeignAllocations foreign;
-    SDL_GL_MakeCurrent(window, context);
     // Every id below names an object of this context alone and dies with it: each is deleted
-    // and forgotten, so a window opened again makes its own instead of drawing with ids the new
-    // context never gave out (or gave out for something else).
+    // and forgotten, so the next context (a window opened again, or one the browser gives back
+    // empty) gets its own instead of being drawn with ids it never gave out (or gave out for
+    // something else). Deleting on a lost context does nothing, and is what forgets them there.
     for (auto& [m, g] : gpu_meshes) {
         glDeleteVertexArrays(1, &g.vao);
         glDeleteBuffers(1, &g.vbo);
@@ -160,17 +180,9 @@ void RenderSystem::Impl::close()
     ui_uploaded = false;
     stream_buffer = 0;
     stream_capacity = 0;
-    input.close();
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    window = nullptr;
-    context = nullptr;
-    gl = false;
-    // The old back buffer went with the window: nothing waits to be shown or read back.
+    // The old back buffer went with the context: nothing waits to be shown or read back.
     frame_pending = false;
     frame_drawn = false;
-    renderer_name.clear();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
 }
 
 RenderSystem::Impl::GpuMesh& RenderSystem::Impl::upload(const Mesh& mesh)

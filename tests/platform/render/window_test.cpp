@@ -247,7 +247,13 @@ TEST_F(WindowTest, ABakedBatchWhoseVerticesOnlyTheGpuHoldsIsMergedAgainWhenAMemb
     }
 }
 
-TEST_F(WindowTest, AWindowOpenedAgainDrawsTheSameFrame)
+// The two ways the game comes to a context that holds nothing of its own: a window opened
+// again, and a context the browser took away and gave back empty while the window stayed.
+enum class NewContext { WindowOpenedAgain, LostAndGivenBack };
+
+class NewContextTest : public WindowTest, public ::testing::WithParamInterface<NewContext> {};
+
+TEST_P(NewContextTest, DrawsTheSameFrame)
 {
     // Something of every kind the GPU holds: mesh programs lit and textured, a baked batch
     // whose vertices only the GPU keeps, an instanced batch (crops with a far look), a moving
@@ -320,7 +326,22 @@ TEST_F(WindowTest, AWindowOpenedAgainDrawsTheSameFrame)
     const hm::test::TempDir dir("render-reopen");
     ASSERT_TRUE(rs_->screenshot(dir.path() / "before.png"));
 
-    ASSERT_TRUE(rs_->reopen_window());
+    if (GetParam() == NewContext::WindowOpenedAgain) {
+        ASSERT_TRUE(rs_->reopen_window());
+    } else {
+        rs_->context_lost();
+        rs_->context_lost(); // the page and the frame may both say so
+        ASSERT_TRUE(rs_->context_is_lost());
+        // The game plays on with nothing drawn, its UI the same as before (so only a context
+        // given back can tell the UI's upload is gone), and no frame to read back.
+        for (int i = 0; i < 3; ++i) {
+            draw_ui();
+            world_.frame();
+        }
+        EXPECT_FALSE(rs_->screenshot(dir.path() / "lost.png"));
+        rs_->context_restored();
+        ASSERT_FALSE(rs_->context_is_lost());
+    }
     ASSERT_TRUE(rs_->window_open());
     draw_ui();
     world_.frame();
@@ -352,6 +373,15 @@ TEST_F(WindowTest, AWindowOpenedAgainDrawsTheSameFrame)
     const Color c = before.at(static_cast<int>(box.x), static_cast<int>(box.y));
     EXPECT_GT(c.r, c.b + 0.3f) << "the baked box";
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowTest, NewContextTest,
+                         ::testing::Values(NewContext::WindowOpenedAgain,
+                                           NewContext::LostAndGivenBack),
+                         [](const ::testing::TestParamInfo<NewContext>& info) {
+                             return info.param == NewContext::WindowOpenedAgain
+                                        ? "WindowOpenedAgain"
+                                        : "LostAndGivenBack";
+                         });
 
 TEST_F(WindowTest, WindowEventsReachInputAndPlatform)
 {

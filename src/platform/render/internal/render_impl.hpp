@@ -293,6 +293,11 @@ struct RenderSystem::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool gl = false;
+    /// The context was taken away (the browser's): the window stays and the game plays on, but
+    /// nothing is drawn until it is given back.
+    bool context_lost = false;
+    /// Whether this frame may call GL at all.
+    bool drawing() const { return gl && !context_lost; }
     bool frame_pending = false; // a drawn frame waits to be shown
     bool frame_drawn = false;   // the back buffer holds a finished frame
     int drawable_w = 0, drawable_h = 0;
@@ -355,6 +360,12 @@ struct RenderSystem::Impl {
     // ---------------------------------------------------------------------------------
     bool open();
     void close();
+    /// The objects every frame of a context uses (the UI's vertex array, the stream buffer) and
+    /// the state set once; made when a context starts out empty.
+    void make_context_objects();
+    /// Deletes and forgets everything the GPU holds, so each piece is uploaded again into the
+    /// next context as a frame draws it.
+    void forget_gpu_objects();
     GLuint compile(const char* vs, const char* fs, const char* defines);
     UiProgram& ui_program_for(unsigned features);
     Program& program(int variant);
