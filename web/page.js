@@ -233,6 +233,15 @@
   });
   window.addEventListener('pagehide', pageHidden);
 
+  // The browser may take the GL context away (a tab in the background, a GPU reset, memory
+  // running short). Without preventDefault it never gives it back and the canvas stays empty;
+  // with it, the game plays on undrawn, and the first frame that finds the context given back
+  // uploads everything to it again (so the page need not pass on webglcontextrestored).
+  canvas.addEventListener('webglcontextlost', (e) => {
+    e.preventDefault();
+    if (hook.state === 'running' && Module._hm_web_gl_lost) Module._hm_web_gl_lost();
+  });
+
   function restartUrl(resume) {
     const next = new URLSearchParams(location.search);
     next.delete('fresh'); // the saves written so far are the point of a restart

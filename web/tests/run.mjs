@@ -228,6 +228,85 @@ test('the back button and Escape are the game\'s back key, and the page stays', 
   check(await page.evaluate(() => window.backTestMark === true), 'the page was loaded again');
 });
 
+/// The picture on the page now, as PNG bytes (also written to the screenshot folder).
+async function picture(page, name) {
+  const file = path.join(screenshotDir, name);
+  await screenshot(page, file);
+  return fs.readFileSync(file);
+}
+
+/// How far apart two pictures are, 0 (the same) to 1 (black against white): the mean
+/// difference of their colours, each shrunk to 64x36 first, so a leaf that sways or a digit of
+/// the clock counts for little and a missing field or panel for much.
+async function pictureDifference(page, a, b) {
+  return page.evaluate(async ([a, b]) => {
+    const small = async (base64) => {
+      const blob = await (await fetch('data:image/png;base64,' + base64)).blob();
+      const canvas = new OffscreenCanvas(64, 36);
+      const c = canvas.getContext('2d');
+      c.imageSmoothingQuality = 'high';
+      c.drawImage(await createImageBitmap(blob), 0, 0, 64, 36);
+      return c.getImageData(0, 0, 64, 36).data;
+    };
+    const [pa, pb] = [await small(a), await small(b)];
+    let sum = 0;
+    for (let i = 0; i < pa.length; i++) {
+      if (i % 4 !== 3) sum += Math.abs(pa[i] - pb[i]);
+    }
+    return sum / (255 * 3 * 64 * 36);
+  }, [a.toString('base64'), b.toString('base64')]);
+}
+
+test('a GL context the browser takes away and gives back: the picture returns, the level and saves go on', async (ctx) => {
+  const { page, output } = await openPage(ctx.context);
+  await page.goto(`${ctx.base}/?scenario=web_context_lost&fresh`);
+  await waitForLine(page, 'ready for the context loss', 120, output);
+  const before = await picture(page, 'web_context_before.png');
+  // The browser's own way to take a page's context away, as a phone does for a tab in the
+  // background; the test listens beside the page.
+  await page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    window.contextEvents = [];
+    for (const type of ['webglcontextlost', 'webglcontextrestored']) {
+      canvas.addEventListener(type, () => window.contextEvents.push(type));
+    }
+    window.loseContext = canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
+    window.loseContext.loseContext();
+  });
+  await page.waitForFunction(() => window.contextEvents.includes('webglcontextlost'), null,
+    { timeout: 10000 });
+  // The game plays on without a context: frames go by.
+  const lostAt = await page.evaluate(() => window.harrowmere.frames);
+  await page.waitForFunction((n) => window.harrowmere.frames >= n + 10, lostAt, { timeout: 10000 });
+  const lost = await picture(page, 'web_context_lost.png');
+  await page.evaluate(() => window.loseContext.restoreContext());
+  // A page that did not ask the browser to keep the context never gets it back (nor hears so):
+  // the picture below shows that.
+  await page.waitForFunction(() => window.contextEvents.includes('webglcontextrestored'), null,
+    { timeout: 5000 }).catch(() => {});
+  const restoredAt = await page.evaluate(() => window.harrowmere.frames);
+  await page.waitForFunction((n) => window.harrowmere.frames >= n + 10, restoredAt,
+    { timeout: 20000 }).catch(() => {});
+  const after = await picture(page, 'web_context_after.png');
+  const gone = await pictureDifference(page, before, lost);
+  const back = await pictureDifference(page, before, after);
+  // The lost picture is the measure's other end: the game's picture gone from the page.
+  check(gone > 0.08, `the picture did not change while the context was lost (${gone.toFixed(3)})`);
+  check(back < 0.02, `the picture did not come back after the context did: ${back.toFixed(3)} ` +
+    `from before, against ${gone.toFixed(3)} while lost\n${tail(output)}`);
+  check(!output.some((l) => l.includes('the context test checks')),
+    'the scenario went on before the context was back: its wait is too short for this machine');
+  const state = await page.evaluate(() => window.harrowmere.state);
+  check(state === 'running', `the game stopped: ${state}\n${tail(output)}`);
+  check(output.some((l) => /Render: the GL context was lost/.test(l)) &&
+    output.some((l) => /Render: the GL context is back/.test(l)),
+  'the log does not say the context went and came back\n' + tail(output));
+  // The level, the saves and the controls came through it.
+  await waitForLine(page, 'ready for the back key', 60, output);
+  await page.keyboard.press('Escape');
+  await finishScenario(page, output, 'web_context_lost', 60);
+});
+
 // The page's IndexedDB copy of the save folder, as the page's storage layer keeps it: one
 // database named by the folder, one record per file keyed by its path.
 async function storedFiles(page) {

@@ -8,6 +8,7 @@
 
 #include "platform/core/engine.hpp"
 #include "platform/prefs/pref_store.hpp"
+#include "platform/render/render_system.hpp"
 
 // The page's side, in web/harrowmere_library.js.
 extern "C" {
@@ -128,6 +129,18 @@ EMSCRIPTEN_KEEPALIVE void hm_web_page_hidden()
         hm::web::attached->prefs().flush();
     }
     hm::web::sync_saves();
+}
+
+/// The browser took the page's GL context away (a tab in the background, a GPU reset, memory
+/// running short). The game plays on undrawn; once the browser gives the context back, a frame
+/// finds it there and uploads everything again.
+EMSCRIPTEN_KEEPALIVE void hm_web_gl_lost()
+{
+    if (hm::web::attached) {
+        if (auto* render = hm::web::attached->system<hm::RenderSystem>()) {
+            render->context_lost();
+        }
+    }
 }
 
 } // extern "C"
