@@ -1,6 +1,10 @@
 #pragma once
 // A scrolling view: a content rectangle larger than its viewport, moved by scroll bars (or
 // by its own normalised position), and a mask that clips children to their rectangle.
+// Content that fits its viewport on an axis stays where its own place puts it on that axis,
+// and that axis's scroll bar is hidden: a bar with nothing to scroll only looks broken.
+
+#include <optional>
 
 #include <glm/vec2.hpp>
 
@@ -32,6 +36,9 @@ class ScrollRect : public Component {
 
   private:
     glm::vec2 position_{0.0f, 1.0f};
+    /// The content's own anchored position, taken at its first placing: scrolling offsets
+    /// from it, and a content that fits goes back to it.
+    std::optional<glm::vec2> home_;
 };
 
 /// Clips every graphic below it to its own rectangle; hits outside it miss those children.

@@ -63,5 +63,59 @@ TEST(ScrollView, ScrollBarMovesContentAndMaskClipsHits)
     EXPECT_TRUE(clipped);
 }
 
+TEST(ScrollView, TheBarShowsOnlyWhileTheContentOverflowsAndFittingContentKeepsItsPlace)
+{
+    // A vertical list in a 600-unit view: its bar is there to scroll, never as decoration.
+    struct Case {
+        const char* what;
+        float height; ///< the content's height
+        bool bar;     ///< whether the bar shows
+    };
+    const Case cases[] = {
+        {"shorter than the view", 400, false},
+        {"exactly the view", 600, false},
+        {"taller than the view", 900, true},
+    };
+    for (const Case& c : cases) {
+        UiWorld w;
+        GameObject& canvas = ui::canvas(w.scene(), "Canvas");
+        ScrollRect& view =
+            ui::scroll_view(canvas, "List", ui::center(0, 0, 400, 600), {400, c.height}, false);
+        // Centred in the view, as a short list is laid out.
+        ui::place(view.content->go(), ui::center(0, 0, 400, c.height));
+        view.vertical_scrollbar->set_value(0.0f); // scrolled to the end
+        w.world.frame();
+        w.ui.layout();
+        const glm::vec4 r = view.content->screen_rect();
+        EXPECT_EQ(view.vertical_scrollbar->go().active_self(), c.bar) << c.what;
+        if (!c.bar) {
+            EXPECT_NEAR(r.y + r.w * 0.5f, 540.0f, 0.01f) << c.what << ": left in the middle";
+        } else {
+            EXPECT_NEAR(r.y + r.w, 540.0f + 300.0f, 0.01f) << c.what << ": its end in view";
+        }
+    }
+
+    // A list that grows past its view gets its bar back, and one that shrinks again goes home.
+    UiWorld w;
+    GameObject& canvas = ui::canvas(w.scene(), "Canvas");
+    ScrollRect& view =
+        ui::scroll_view(canvas, "List", ui::center(0, 0, 400, 600), {400, 400}, false);
+    ui::place(view.content->go(), ui::center(0, 0, 400, 400));
+    w.world.frame();
+    EXPECT_FALSE(view.vertical_scrollbar->go().active_self());
+    view.content->size_delta.y = 1200.0f;
+    view.vertical_scrollbar->set_value(1.0f);
+    w.world.frame();
+    w.ui.layout();
+    EXPECT_TRUE(view.vertical_scrollbar->go().active_self());
+    EXPECT_NEAR(view.vertical_scrollbar->size, 0.5f, 1e-5f);
+    EXPECT_NEAR(view.content->screen_rect().y, 540.0f - 300.0f, 0.01f) << "its top in view";
+    view.content->size_delta.y = 400.0f;
+    w.world.frame();
+    w.ui.layout();
+    EXPECT_FALSE(view.vertical_scrollbar->go().active_self());
+    EXPECT_NEAR(view.content->screen_rect().y, 540.0f - 200.0f, 0.01f) << "back in the middle";
+}
+
 } // namespace
 } // namespace hm::test
