@@ -196,10 +196,12 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
 
     // The objective, typed letter by letter.
     GameObject& objective =
-        dialog(theme, canvas, {"Objective", "YOUR JOB", {1100, 560}, hm::ModalLayer::Hud});
+        dialog(theme, canvas,
+               {"Objective", "YOUR JOB", {1100, 560}, hm::ModalLayer::Hud, {}, {{1000, 600}}});
     GameObject& card = card_of(objective);
     ctl.objText = &label(theme, card, "ObjText", "", Type::Body, ui::center(0, 20, 980, 280),
                          hm::TextAnchor::UpperLeft);
+    narrow_in(card, ctl.objText->go(), ui::center(0, 20, 900, 320));
     ctl.btn_okay = &button(
         theme, card, {"BtnOk", "OK", ui::bottom(0, 40, 300, 110), call(ctl, &UIScript::BtnOk)});
     // A tap anywhere on the card (or Enter) shows the whole objective at once.
@@ -271,15 +273,29 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     pause.set_active(false);
 
     // Success: coins, the record of the run with a picture of the field, and the ways on.
-    GameObject& success = dialog(
-        theme, canvas, {"DiaSuccess", result_title(p.slot), {1500, 900}, hm::ModalLayer::Result});
+    // Two columns, the run's figures and the picture of the field; on a phone upright one
+    // column, the picture under the figures.
+    GameObject& success = dialog(theme, canvas,
+                                 {"DiaSuccess",
+                                  result_title(p.slot),
+                                  {1500, 900},
+                                  hm::ModalLayer::Result,
+                                  {},
+                                  {{1000, 1380}}});
     GameObject& sc = card_of(success);
-    label(theme, sc, "CoinsLabel", "COINS EARNED", Type::Body, ui::top(-250, -120, 600, 60));
-    ctl.scoreText = &label(theme, sc, "ScoreText", "0", Type::Title, ui::top(-250, -190, 600, 100),
+    // The figures' column: centred on x = -250 of the wide card, on the narrow card's middle.
+    auto column = [&sc](GameObject& obj, float y, float w, float h) {
+        ui::place(obj, ui::top(-250, y, w, h));
+        narrow_in(sc, obj, ui::top(0, y, w, h));
+    };
+    column(label(theme, sc, "CoinsLabel", "COINS EARNED", Type::Body, {}).go(), -120, 600, 60);
+    ctl.scoreText = &label(theme, sc, "ScoreText", "0", Type::Title, {},
                            hm::TextAnchor::MiddleCenter, palette::kGold);
+    column(ctl.scoreText->go(), -190, 600, 100);
     ctl.scoreText->style = hm::FontStyle::Bold;
     // The stars this run earned against the level's par, and the rule in one line.
-    GameObject& earned = ui::panel(sc, "EarnedStars", ui::top(-250, -290, 360, 100));
+    GameObject& earned = ui::panel(sc, "EarnedStars", {});
+    column(earned, -290, 360, 100);
     auto& earned_row = earned.add<StarRow>();
     for (int s = 0; s < 3; ++s) {
         earned_row.icons.push_back(
@@ -292,10 +308,10 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
         static_cast<float>(p.data->levels[static_cast<size_t>(p.level)].par_seconds);
     result_stars.success_dialog = &success;
     result_stars.row = &earned_row;
-    result_stars.caption =
-        &label(theme, sc, "StarsText", "", Type::Caption, ui::top(-250, -395, 860, 44));
-    hm::Text& summary =
-        label(theme, sc, "Summary", "", Type::Caption, ui::top(-250, -448, 860, 60));
+    result_stars.caption = &label(theme, sc, "StarsText", "", Type::Caption, {});
+    column(result_stars.caption->go(), -395, 860, 44);
+    hm::Text& summary = label(theme, sc, "Summary", "", Type::Caption, {});
+    column(summary.go(), -448, 860, 60);
     // The rating: five stars that fill under the pointer and keep the chosen count.
     auto& rating = sc.add<hud::StarRating>();
     for (int s = 1; s <= 5; ++s) {
@@ -306,20 +322,23 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
                     ui::top(-490.0f + 120.0f * static_cast<float>(s - 1), -520, 100, 90),
                     [&rating, s] { rating.choose(s); },
                     {.role = Role::Secondary}});
+        narrow_in(sc, star, ui::top(-240.0f + 120.0f * static_cast<float>(s - 1), -520, 100, 90));
         rating.stars.push_back(star.get<hm::Button>());
         hm::Text& icon = ui::icon(star, "Icon", hm::Icon::StarOutline, 64, ui::fill(),
                                   Color(0.8f, 0.8f, 0.8f, 1.0f));
         icon.raycast_target = false;
         rating.icons.push_back(&icon);
     }
-    rating.caption =
-        &label(theme, sc, "RatingText", "", Type::Caption, ui::top(-250, -612, 700, 44));
+    rating.caption = &label(theme, sc, "RatingText", "", Type::Caption, {});
+    column(rating.caption->go(), -612, 700, 44);
     rating.on_rate = [&ctl](int n) { ctl.Stars(n); };
     p.picture = &ui::panel(sc, "FieldPicture", ui::top_right(-50, -130, 440, 440),
                            Color(0.12f, 0.18f, 0.12f, 1.0f));
+    narrow_in(sc, *p.picture, ui::top(0, -680, 440, 440));
     // The picture's key on one line under it: a worked cell and a missed one, drawn as the
     // picture draws them.
     GameObject& key = ui::panel(sc, "PictureKey", ui::top_right(-50, -585, 440, 44));
+    narrow_in(sc, key, ui::top(0, -1135, 440, 44));
     const std::tuple<const char*, const char*, std::shared_ptr<hm::Texture>, Color, float>
         key_entries[] = {
             {"Worked", "worked", art::filled_square(), art::mode_color(p.mode), 40.0f},
@@ -350,7 +369,12 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
          call(ctl, &UIScript::Btn_MainMenu),
          {.role = Role::Secondary, .type = Type::Caption}},
     };
-    buttons(theme, sc, success_rows);
+    const auto ways = buttons(theme, sc, success_rows);
+    // The narrow card's title takes its whole top: MENU joins the other ways at the bottom.
+    for (int i = 0; i < 4; ++i) {
+        narrow_in(sc, *ways[static_cast<size_t>(i)],
+                  ui::bottom(-345.0f + 230.0f * static_cast<float>(i), 50, 210, 110));
+    }
     ctl.dia_success = &success;
     success.set_active(false);
 
@@ -359,10 +383,14 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
                                  "YOU DROVE INTO THE WATER",
                                  {1100, 560},
                                  hm::ModalLayer::Result,
-                                 Color(0.25f, 0.08f, 0.06f, 1.0f)});
+                                 Color(0.25f, 0.08f, 0.06f, 1.0f),
+                                 {{1000, 600}}});
     GameObject& fc = card_of(failed);
-    label(theme, fc, "Hint", "Tractors do not swim. Try again!", Type::Body,
-          ui::center(0, 40, 900, 100));
+    // The narrow card's title takes two lines.
+    narrow_in(fc, *fc.child(0), ui::top(0, -30, 900, 150));
+    hm::Text& hint = label(theme, fc, "Hint", "Tractors do not swim. Try again!", Type::Body,
+                           ui::center(0, 40, 900, 100));
+    narrow_in(fc, hint.go(), ui::center(0, 0, 900, 100));
     const ButtonRow failed_rows[] = {
         {"BtnRestart",
          "TRY AGAIN",

@@ -27,6 +27,7 @@
 #include "platform/render/material.hpp"
 #include "platform/render/mesh.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/ui/narrow_place.hpp"
 #include "progress/keys.hpp"
 #include "scenes/kit_builders.hpp"
 #include "scenes/kit_parts.hpp"
@@ -110,7 +111,8 @@ const art::Theme& kTheme = art::kKitTheme;
 hm::GameObject& hud_dialog(hm::GameObject& canvas, const char* name, const char* title,
                            hm::ModalLayer layer)
 {
-    hm::GameObject& root = dialog(kTheme, canvas, {name, title, {1100, 640}, layer});
+    hm::GameObject& root =
+        dialog(kTheme, canvas, {name, title, {1100, 640}, layer, {}, {{1000, 700}}});
     root.set_active(false);
     return root;
 }
@@ -199,6 +201,9 @@ void build_game(hm::Scene& scene)
         hm::ui::panel(hud, "TimeBar", hm::ui::top(0, -30, 520, 90), hm::Color(0, 0, 0, 0.5f));
     gsh.timerText =
         &label(kTheme, time_bar, "TimerText", "Time Left: 00:00", Type::Body, hm::ui::fill());
+    // A narrow HUD (a phone upright) has no room for it between the pause and restart
+    // buttons and the right edge's middle: it takes the top right corner.
+    hm::narrow_place(time_bar, hm::ui::top_right(-30, -45, 460, 90), 1400.0f);
     time_bar.set_active(false);
     gsh.timeBar = &time_bar;
     const ButtonRow hud_rows[] = {
@@ -223,6 +228,7 @@ void build_game(hm::Scene& scene)
     hm::GameObject& objective_card = card_of(objective);
     gsh.objText = &label(kTheme, objective_card, "ObjectiveText", "", Type::Body,
                          hm::ui::center(0, 20, 980, 260));
+    narrow_in(objective_card, gsh.objText->go(), hm::ui::center(0, 20, 900, 300));
     button(kTheme, objective_card,
            {"Ok", "START", hm::ui::bottom(0, 40, 360, 110), [&gsh, &objective] {
                 gsh.playButtonSound();
@@ -288,6 +294,8 @@ void build_game(hm::Scene& scene)
     }
     hm::Text& stars_text = label(kTheme, card_of(complete), "StarsText", "", Type::Caption,
                                  hm::ui::center(0, -112, 1000, 44));
+    // On the narrow card the rule takes two lines, the ways on move down to make room.
+    narrow_in(card_of(complete), stars_text.go(), hm::ui::center(0, -130, 900, 80));
     auto& result_stars = complete.add<KitResultStars>();
     result_stars.handler = &gsh;
     result_stars.complete_dialog = &complete;
@@ -306,7 +314,9 @@ void build_game(hm::Scene& scene)
          call(gsh, &GameplayScript_Handler::home),
          {.role = Role::Secondary}},
     };
-    buttons(kTheme, card_of(complete), complete_rows);
+    const auto ways = buttons(kTheme, card_of(complete), complete_rows);
+    narrow_in(card_of(complete), *ways[0], hm::ui::center(-230, -250, 400, 110));
+    narrow_in(card_of(complete), *ways[1], hm::ui::center(230, -250, 400, 110));
     gsh.completeScreen = &complete;
     result_stars.offer = &offer;
 

@@ -8,6 +8,7 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/min_width.hpp"
+#include "platform/ui/narrow_place.hpp"
 
 namespace scenes {
 
@@ -137,15 +138,24 @@ hm::GameObject& dialog(const art::Theme& theme, hm::GameObject& parent, const Di
 {
     hm::GameObject& d = ui::panel(parent, spec.name, ui::fill(), theme.backdrop);
     d.add<hm::Modal>(spec.layer);
-    // On a window narrower than the card (a phone upright), the card shrinks to fit.
-    d.add<hm::MinWidth>().width = spec.size.x + 2.0f * kDialogMargin;
     const hm::Color card = spec.card.value_or(theme.card).with_alpha(1.0f);
     hm::GameObject& c = ui::panel(d, "Card", ui::center(0, 0, spec.size.x, spec.size.y), card);
+    // Where the card does not fit across (a phone upright) it takes its narrow size and its
+    // content reflows, so the text keeps its size; only a window narrower still (or a card
+    // with no narrow size) shrinks the whole dialog to fit.
+    const glm::vec2 fits = spec.narrow.value_or(spec.size);
+    if (spec.narrow) {
+        hm::narrow_place(c, ui::center(0, 0, fits.x, fits.y), spec.size.x + 2.0f * kDialogMargin);
+    }
+    d.add<hm::MinWidth>().width = fits.x + 2.0f * kDialogMargin;
     auto* face = c.get<hm::Image>();
     face->corner_radius = theme.card_radius;
     face->shadow = theme.card_shadow;
-    label(theme, c, "Title", spec.title, Type::Heading, ui::top(0, -30, spec.size.x - 60, 90),
-          hm::TextAnchor::MiddleCenter, theme.title)
+    // Across the card's top, however wide the card stands.
+    const ui::Place title{
+        {0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, -30.0f}, {-60.0f, 90.0f}};
+    label(theme, c, "Title", spec.title, Type::Heading, title, hm::TextAnchor::MiddleCenter,
+          theme.title)
         .style = hm::FontStyle::Bold;
     return d;
 }
@@ -153,6 +163,12 @@ hm::GameObject& dialog(const art::Theme& theme, hm::GameObject& parent, const Di
 hm::GameObject& card_of(hm::GameObject& dialog)
 {
     return *dialog.child(0);
+}
+
+void narrow_in(hm::GameObject& card, hm::GameObject& obj, const hm::ui::Place& place)
+{
+    // The card is narrower than it was built exactly when it has its narrow size.
+    hm::narrow_place(obj, place, card.get<hm::RectTransform>()->size_delta.x);
 }
 
 void close_on_back(hm::GameObject& dialog, std::function<void()> first)
@@ -263,13 +279,14 @@ LoadingPanel loading_panel(const art::Theme& theme, hm::GameObject& canvas, std:
 
 ConfirmDialog& confirm_dialog(const art::Theme& theme, hm::GameObject& canvas)
 {
-    hm::GameObject& d =
-        dialog(theme, canvas, {"ConfirmDialog", "", {1100, 500}, hm::ModalLayer::Quit});
+    hm::GameObject& d = dialog(
+        theme, canvas, {"ConfirmDialog", "", {1100, 500}, hm::ModalLayer::Quit, {}, {{1000, 540}}});
     auto& confirm = d.add<ConfirmDialog>();
     d.get<hm::Modal>()->on_back = [&confirm] { confirm.No(); };
     hm::GameObject& card = card_of(d);
     confirm.title = card.child(0)->get<hm::Text>();
     confirm.message = &label(theme, card, "Text", "", Type::Body, ui::center(0, 20, 1000, 120));
+    narrow_in(card, confirm.message->go(), ui::center(0, 20, 920, 160));
     const ButtonRow rows[] = {
         {"BtnYes",
          "YES",

@@ -92,7 +92,7 @@ std::vector<hm::GameObject*> buttons(const art::Theme& theme, hm::GameObject& pa
                                      std::span<const ButtonRow> rows);
 
 /// One dialog: the dimmed backdrop in its modal layer, a solid rounded card of `size` that
-/// casts a soft shadow, and the title in the heading size.
+/// casts a soft shadow, and the title in the heading size across the card's top.
 struct DialogSpec {
     std::string name;
     std::string title;
@@ -100,12 +100,21 @@ struct DialogSpec {
     hm::ModalLayer layer = hm::ModalLayer::Pause;
     /// The theme's card unless told (always drawn opaque).
     std::optional<hm::Color> card;
+    /// The card's size where `size` does not fit across (a phone upright): at most 1,000 units
+    /// across (a phone's canvas is at least 1,080, less a margin on each side) and as tall as
+    /// its reflowed content; the card's children take their narrow places through
+    /// narrow_in(). Without it the card keeps its layout and the whole dialog shrinks to fit,
+    /// so only a card that fits a phone may leave it out.
+    std::optional<glm::vec2> narrow;
 };
 
 /// Returns the backdrop; card_of() is its card, whose child 0 is the title.
 hm::GameObject& dialog(const art::Theme& theme, hm::GameObject& parent, const DialogSpec& spec);
 /// The card of a dialog made by dialog().
 hm::GameObject& card_of(hm::GameObject& dialog);
+/// Gives `obj`, a child of a dialog's card, the place it takes when the card has its narrow
+/// size; called while the dialog is built (the card still has its wide size then).
+void narrow_in(hm::GameObject& card, hm::GameObject& obj, const hm::ui::Place& place);
 /// The back key closes the dialog, after `first` (a click sound) when given.
 void close_on_back(hm::GameObject& dialog, std::function<void()> first = {});
 
