@@ -18,4 +18,9 @@ namespace art {
 /// states apart by its colour.
 std::shared_ptr<hm::Texture> icon_badge(hm::Icon icon, int size, hm::Color badge, hm::Color ink);
 
+/// A gold coin of `size` x `size` pixels: a rim, a lit face with an engraved ring and a shine.
+std::shared_ptr<hm::Texture> reward_coin(int size);
+/// A cut gem of `size` x `size` pixels: a crown and a pavilion of facets in light and dark blue.
+std::shared_ptr<hm::Texture> reward_gem(int size);
+
 } // namespace art

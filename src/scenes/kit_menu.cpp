@@ -1,6 +1,8 @@
 // The kit menu (build index 1): coins, play, settings with the sound switch, the shop, quit,
 // the three outside links, the reward box and the claim screens of the timed rewards.
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include <fmt/format.h>
@@ -41,17 +43,37 @@ std::function<void()> clicked(std::function<void()> then)
     };
 }
 
-std::shared_ptr<hm::Texture> disc(hm::Color inner, hm::Color outer)
+/// A reward slot's face: the number's band along the top and the amount's along the bottom,
+/// darker than the middle, where a soft glow stands behind the reward.
+std::shared_ptr<hm::Texture> slot_face()
 {
-    return hm::Texture::make(32, 32, [=](int x, int y) {
-        const float dx = (static_cast<float>(x) - 15.5f) / 16.0f;
-        const float dy = (static_cast<float>(y) - 15.5f) / 16.0f;
-        const float r = dx * dx + dy * dy;
-        if (r > 1.0f) {
-            return hm::Color::clear();
+    const hm::Color band = hm::Color::rgb8(14, 22, 40);
+    const hm::Color field = hm::Color::rgb8(34, 52, 86);
+    const hm::Color glow = hm::Color::rgb8(70, 100, 150);
+    return hm::Texture::make(40, 48, [=](int x, int y) {
+        const float v = (static_cast<float>(y) + 0.5f) / 48.0f;
+        if (v < 0.2f || v > 0.78f) {
+            return band;
         }
-        return r < 0.55f ? inner : outer;
+        const float dx = (static_cast<float>(x) + 0.5f) / 40.0f - 0.5f;
+        const float dy = (v - 0.48f) * 1.2f;
+        const float t = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy) * 2.4f, 0.0f, 1.0f);
+        return hm::Color(field.r + (glow.r - field.r) * t, field.g + (glow.g - field.g) * t,
+                         field.b + (glow.b - field.b) * t, 1.0f);
     });
+}
+
+/// A framed tile of the reward box: the theme's gold rim round `face`, rounded corners and a
+/// soft shadow; the rim is the tile's last child, drawn over its content's edge.
+void frame_tile(hm::GameObject& tile)
+{
+    auto* face = tile.get<hm::Image>();
+    face->corner_radius = kTheme.button_radius;
+    face->shadow = kTheme.button_shadow;
+    hm::Image& rim = ui::image(tile, "Frame", ui::fill(), kTheme.accent.with_alpha(0.9f));
+    rim.corner_radius = kTheme.button_radius;
+    rim.outline = 5.0f;
+    rim.raycast_target = false;
 }
 
 struct RewardBoxParts {
@@ -61,7 +83,9 @@ struct RewardBoxParts {
 RewardBox& reward_box(hm::Scene& scene, hm::GameObject& canvas, hm::GameObject& main_panel)
 {
     const KitData& tables = data();
-    hm::GameObject* root = &dialog(kTheme, canvas, {"RewardBox", "REWARD BOX", {1500, 860}});
+    hm::GameObject* root = &dialog(
+        kTheme, canvas,
+        {"RewardBox", "REWARD BOX", {1500, 860}, hm::ModalLayer::Pause, {}, {{1000, 1080}}});
     hm::GameObject& card = card_of(*root);
     auto& box = root->add<RewardBox>();
     box.rewardBoxUICanvas = root;
@@ -72,39 +96,60 @@ RewardBox& reward_box(hm::Scene& scene, hm::GameObject& canvas, hm::GameObject& 
         box.CloseUI();
     };
     box.waitTimeToActivateRewards = tables.box_wait_minutes;
-    const auto coin = disc(kTheme.accent, hm::Color::rgb8(200, 140, 20));
-    const auto gem = disc(hm::Color::rgb8(120, 220, 255), hm::Color::rgb8(40, 120, 200));
+    const auto coin = art::reward_coin(96);
+    const auto gem = art::reward_gem(96);
     for (size_t i = 0; i < box.userRewards.size() && i < tables.box_rewards.size(); ++i) {
         const BoxReward& r = tables.box_rewards[i];
         box.userRewards[i] = {r.gems ? UserRewardType::Gems : UserRewardType::Coins,
                               r.gems ? gem : coin, r.amount};
     }
 
-    hm::GameObject& slots = hm::ui::panel(
-        card, "Rewards", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {1380, 260}});
-    hm::GameObject& checks = hm::ui::panel(
-        card, "CheckMarks", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {1380, 260}});
+    // The six slots in a row; on a phone upright, three over three.
+    const Place row{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {1380, 260}};
+    const Place grid = ui::center(0, 110, 720, 520);
+    hm::GameObject& slots = hm::ui::panel(card, "Rewards", row);
+    hm::GameObject& checks = hm::ui::panel(card, "CheckMarks", row);
+    narrow_in(card, slots, grid);
+    narrow_in(card, checks, grid);
+    const auto face = slot_face();
     for (int i = 0; i < RewardBox::TOTAL_REWARDS; ++i) {
-        const float x = -575.0f + 230.0f * static_cast<float>(i);
+        const Place wide = ui::center(-575.0f + 230.0f * static_cast<float>(i), 0, 200, 240);
+        const Place narrow = ui::center(-230.0f + 230.0f * static_cast<float>(i % 3),
+                                        i < 3 ? 130.0f : -130.0f, 200, 240);
+        // Children 0..2 are the number, the reward's picture and its amount, which the box
+        // fills in.
         hm::GameObject& slot =
-            hm::ui::panel(slots, fmt::format("Slot{}", i), hm::ui::center(x, 0, 200, 240),
-                          hm::Color(1, 1, 1, 0.12f));
+            hm::ui::panel(slots, fmt::format("Slot{}", i), wide, hm::Color::white());
+        slot.get<hm::Image>()->sprite = face;
+        hm::narrow_place(slot, narrow, 1380.0f);
         label(kTheme, slot, "Label", fmt::format("#{}", i + 1), Type::Caption,
-              ui::top(0, -10, 180, 40));
-        ui::image(slot, "Icon", ui::center(0, 10, 110, 110));
-        label(kTheme, slot, "Amount", "", Type::Body, ui::bottom(0, 15, 180, 50),
-              hm::TextAnchor::MiddleCenter, kTheme.accent);
+              ui::top(0, -6, 180, 42), hm::TextAnchor::MiddleCenter, kTheme.title)
+            .style = hm::FontStyle::Bold;
+        ui::image(slot, "Icon", ui::center(0, 8, 116, 116)).preserve_aspect = true;
+        label(kTheme, slot, "Amount", "", Type::Body, ui::bottom(0, 6, 180, 50),
+              hm::TextAnchor::MiddleCenter, kTheme.accent)
+            .style = hm::FontStyle::Bold;
+        frame_tile(slot);
+        // A claimed slot: the same tile in green, ticked.
         hm::GameObject& mark =
-            hm::ui::panel(checks, fmt::format("Check{}", i), hm::ui::center(x, 0, 200, 240),
-                          hm::Color(0.2f, 0.6f, 0.25f, 0.9f));
-        label(kTheme, mark, "Tick", "CLAIMED", Type::Caption, ui::fill());
+            hm::ui::panel(checks, fmt::format("Check{}", i), wide, hm::Color::rgb8(36, 104, 52));
+        hm::narrow_place(mark, narrow, 1380.0f);
+        ui::icon(mark, "Icon", hm::Icon::Check, 110, ui::center(0, 24, 140, 140),
+                 hm::Color::white());
+        label(kTheme, mark, "Tick", "CLAIMED", Type::Caption, ui::bottom(0, 14, 190, 44)).style =
+            hm::FontStyle::Bold;
+        frame_tile(mark);
         mark.set_active(false);
     }
-    ui::image(card, "BarBack", ui::center(0, -140, 1200, 34), kTheme.secondary);
+    hm::GameObject& bar_back =
+        ui::image(card, "BarBack", ui::center(0, -140, 1200, 34), kTheme.secondary).go();
     box.progressBarFill =
         &ui::fill_bar(card, "ProgressBar", ui::center(0, -140, 1200, 34), kTheme.accent, 0.0f);
+    narrow_in(card, bar_back, ui::center(0, -210, 860, 34));
+    narrow_in(card, box.progressBarFill->go(), ui::center(0, -210, 860, 34));
     box.watchedAdsText =
         &label(kTheme, card, "Watched", "0/6", Type::Body, ui::center(0, -200, 400, 60));
+    narrow_in(card, box.watchedAdsText->go(), ui::center(0, -265, 400, 60));
     const ButtonRow rows[] = {
         {"WatchAd",
          "WATCH AD",
@@ -136,6 +181,7 @@ RewardBox& reward_box(hm::Scene& scene, hm::GameObject& canvas, hm::GameObject& 
     rim.raycast_target = false;
     hm::GameObject& none =
         ui::panel(card, "NoMoreRewards", ui::center(0, -260, 1100, 70), hm::Color(0, 0, 0, 0.5f));
+    narrow_in(card, none, ui::center(0, -330, 940, 70));
     label(kTheme, none, "Text", "All rewards collected - come back later!", Type::Body, ui::fill());
     none.set_active(false);
     box.noMoreRewardsPanel = &none;
@@ -156,25 +202,39 @@ RewardBox& reward_box(hm::Scene& scene, hm::GameObject& canvas, hm::GameObject& 
 void claim_screens(hm::GameObject& canvas, hm::GameObject*& daily_out, hm::GameObject*& timed_out)
 {
     const KitData& tables = data();
-    hm::GameObject& daily_root =
-        dialog(kTheme, canvas, {"DailyRewards", "DAILY REWARD", {1200, 760}});
+    hm::GameObject& daily_root = dialog(
+        kTheme, canvas,
+        {"DailyRewards", "DAILY REWARD", {1200, 760}, hm::ModalLayer::Pause, {}, {{1000, 860}}});
     close_on_back(daily_root, &SoundManager::playClickIfPresent);
     hm::GameObject& daily = card_of(daily_root);
     auto& daily_screen = daily_root.add<RewardClaimScreen>();
+    // The week in a row; on a phone upright, four over three.
+    const auto face = slot_face();
     for (size_t i = 0; i < tables.daily.size(); ++i) {
         const float x = -480.0f + 160.0f * static_cast<float>(i);
         hm::GameObject& day = ui::panel(daily, fmt::format("Day{}", i + 1),
-                                        ui::center(x, 100, 140, 180), hm::Color(1, 1, 1, 0.12f));
+                                        ui::center(x, 100, 140, 180), hm::Color::white());
+        day.get<hm::Image>()->sprite = face;
+        const bool first_row = i < 4;
+        const float k = static_cast<float>(first_row ? i : i - 4);
+        narrow_in(daily, day,
+                  ui::center(first_row ? -345.0f + 230.0f * k : -230.0f + 230.0f * k,
+                             first_row ? 170.0f : -10.0f, 200, 160));
         label(kTheme, day, "Day", fmt::format("DAY {}", i + 1), Type::Caption,
-              ui::top(0, -10, 130, 40));
+              ui::top(0, -2, 130, 36), hm::TextAnchor::MiddleCenter, kTheme.title)
+            .style = hm::FontStyle::Bold;
         label(kTheme, day, "Amount", std::to_string(tables.daily[i].amount), Type::Body,
-              ui::center(0, -10, 130, 60), hm::TextAnchor::MiddleCenter, kTheme.accent);
+              ui::center(0, -10, 130, 60), hm::TextAnchor::MiddleCenter, kTheme.accent)
+            .style = hm::FontStyle::Bold;
+        frame_tile(day);
     }
     daily_screen.dailyStateText =
         &label(kTheme, daily, "State", "", Type::Body, ui::center(0, -60, 1100, 60));
+    narrow_in(daily, daily_screen.dailyStateText->go(), ui::center(0, -150, 920, 60));
     daily_screen.messageText =
         &label(kTheme, daily, "Message", "", Type::Caption, ui::center(0, -130, 1100, 60),
                hm::TextAnchor::MiddleCenter, kTheme.accent);
+    narrow_in(daily, daily_screen.messageText->go(), ui::center(0, -220, 920, 60));
     const ButtonRow daily_rows[] = {
         {"Claim", "CLAIM", ui::bottom(-200, 40, 360, 110),
          clicked(call(daily_screen, &RewardClaimScreen::ClaimDaily))},
@@ -187,26 +247,30 @@ void claim_screens(hm::GameObject& canvas, hm::GameObject*& daily_out, hm::GameO
     daily_screen.dailyButton = buttons(kTheme, daily, daily_rows)[0]->get<hm::Button>();
     daily_root.set_active(false);
 
-    hm::GameObject& timed_root =
-        dialog(kTheme, canvas, {"TimedRewards", "TIMED REWARDS", {1200, 760}});
+    hm::GameObject& timed_root = dialog(
+        kTheme, canvas,
+        {"TimedRewards", "TIMED REWARDS", {1200, 760}, hm::ModalLayer::Pause, {}, {{1000, 760}}});
     close_on_back(timed_root, &SoundManager::playClickIfPresent);
     hm::GameObject& timed = card_of(timed_root);
     auto& timed_screen = timed_root.add<RewardClaimScreen>();
     for (size_t i = 0; i < tables.timed.size(); ++i) {
         const float y = 160.0f - 130.0f * static_cast<float>(i);
-        timed_screen.timedStateTexts.push_back(&label(kTheme, timed, fmt::format("State{}", i), "",
-                                                      Type::Body, ui::center(-180, y, 700, 80),
-                                                      hm::TextAnchor::MiddleLeft));
+        hm::Text& state = label(kTheme, timed, fmt::format("State{}", i), "", Type::Body,
+                                ui::center(-180, y, 700, 80), hm::TextAnchor::MiddleLeft);
+        narrow_in(timed, state.go(), ui::center(-140, y, 620, 80));
+        timed_screen.timedStateTexts.push_back(&state);
         const int index = static_cast<int>(i);
         hm::GameObject& b =
             button(kTheme, timed,
                    {fmt::format("Claim{}", i), "CLAIM", ui::center(360, y, 280, 100),
                     clicked([&timed_screen, index] { timed_screen.ClaimTimed(index); })});
+        narrow_in(timed, b, ui::center(320, y, 260, 100));
         timed_screen.timedButtons.push_back(b.get<hm::Button>());
     }
     timed_screen.messageText =
         &label(kTheme, timed, "Message", "", Type::Caption, ui::center(0, -220, 1100, 60),
                hm::TextAnchor::MiddleCenter, kTheme.accent);
+    narrow_in(timed, timed_screen.messageText->go(), ui::center(0, -220, 920, 60));
     button(kTheme, timed,
            {"Close",
             "CLOSE",
@@ -279,7 +343,8 @@ void build_menu(hm::Scene& scene)
     menu.settingsDialoug = &settings_root;
 
     // The shop: the ways to more coins and gems.
-    hm::GameObject& shop_root = dialog(kTheme, canvas, {"Shop", "SHOP", {1100, 700}});
+    hm::GameObject& shop_root = dialog(
+        kTheme, canvas, {"Shop", "SHOP", {1100, 700}, hm::ModalLayer::Pause, {}, {{1000, 700}}});
     close_on_back(shop_root, &SoundManager::playClickIfPresent);
     hm::GameObject& shop = card_of(shop_root);
     shop_root.set_active(false);
