@@ -140,6 +140,9 @@ void build_store(hm::Scene& scene)
          {.role = Role::Accent, .type = Type::Heading}},
     };
     const auto made = buttons(theme, root, rows);
+    // On a narrow store the tractor fills the width: the arrows flank the price under it.
+    hm::narrow_place(*made[0], hm::ui::bottom(-300, 180, 140, 140), 1400.0f);
+    hm::narrow_place(*made[1], hm::ui::bottom(300, 180, 140, 140), 1400.0f);
     store.leftButton = made[0];
     store.rightButton = made[1];
     store.selectPlayer = made[2];

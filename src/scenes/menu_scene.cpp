@@ -26,6 +26,7 @@
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/min_width.hpp"
 #include "platform/ui/narrow_place.hpp"
+#include "platform/ui/scroll_rect.hpp"
 #include "progress/campaign.hpp"
 #include "rewards/AdsScript.hpp"
 #include "scenes/campaign_data.hpp"
@@ -249,6 +250,10 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
         unlock_all_row(garage),
     };
     const auto made = buttons(kTheme, panel, rows);
+    // Beside the line-up there is no room on a narrow garage (the tractor fills the width):
+    // the arrows flank the price under it instead.
+    hm::narrow_place(*made[0], ui::bottom(-325, 325, 130, 130), kNarrowGarage);
+    hm::narrow_place(*made[1], ui::bottom(325, 325, 130, 130), kNarrowGarage);
     garage.nextBtn = made[2];
     garage.buyBtn = made[3];
     garage.unlockallBtn = made[5];
@@ -384,6 +389,11 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
         auto& bar = ui::scrollbar(mp, "Scrollbar", ui::right(-20, 0, 30, 420),
                                   hm::Direction::BottomToTop, 0.8f);
         mp.add<LevelsScrollbar>().sb = &bar;
+        // The panel scrolls its list, and shows the bar only when the list overflows it.
+        auto& scroll = mp.add<hm::ScrollRect>();
+        scroll.content = list.get<hm::RectTransform>();
+        scroll.horizontal = false;
+        scroll.vertical_scrollbar = &bar;
         button(kTheme, mp,
                {"BtnBack",
                 "MODES",

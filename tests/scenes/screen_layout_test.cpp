@@ -15,11 +15,15 @@
 #include "frontend/EnableRespectivePanel.hpp"
 #include "frontend/Notice.hpp"
 #include "hud/hud_layout.hpp"
+#include "platform/render/camera.hpp"
 #include "platform/render/font.hpp"
+#include "platform/render/mesh_renderer.hpp"
 #include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
 #include "platform/ui/modal.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_builder.hpp"
+#include "platform/ui/ui_layout.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "scenes/scenes.hpp"
 #include "support/test_world.hpp"
@@ -53,6 +57,7 @@ struct Screen {
 const std::vector<Screen>& screens()
 {
     static const std::vector<Screen> all = {
+        {"Boot", "consent", {"Canvas/ConsentScreen"}, {}},
         {"Menu", "main menu", {"Canvas/MainMenu"}, {}},
         {"Menu", "settings", {"Canvas/MainMenu", "Canvas/SettingsPanel"}, {}},
         {"Menu", "quit", {"Canvas/MainMenu", "Canvas/QuitPanel"}, {}},
@@ -72,11 +77,18 @@ const std::vector<Screen>& screens()
         {"GamePlay", "pause", {"Canvas/DiaPause"}, {"Canvas/LoadingScreen"}},
         {"GamePlay", "success", {"Canvas/DiaSuccess"}, {"Canvas/LoadingScreen"}},
         {"GamePlay", "failed", {"Canvas/DiaFailed"}, {"Canvas/LoadingScreen"}},
+        {"GamePlay", "note", {"Canvas/DiaNote"}, {"Canvas/LoadingScreen"}},
+        {"GamePlay", "restart question", {"Canvas/ConfirmDialog"}, {"Canvas/LoadingScreen"}},
         {"KitMenu", "kit menu", {}, {}},
         {"KitMenu", "kit settings", {"Canvas/Settings"}, {}},
         {"KitMenu", "kit shop", {"Canvas/Shop"}, {}},
+        {"KitMenu", "kit reward box", {"Canvas/RewardBox"}, {}},
+        {"KitMenu", "kit daily rewards", {"Canvas/DailyRewards"}, {}},
+        {"KitMenu", "kit timed rewards", {"Canvas/TimedRewards"}, {}},
         {"KitLevels", "kit levels", {}, {}},
         {"KitStore", "kit store", {}, {}},
+        {"KitGamePlay", "kit objective", {"Canvas/ObjectiveDialog"}, {"Canvas/LoadingPanel"}},
+        {"KitGamePlay", "kit extra time", {"Canvas/ExtraTimeOffer"}, {"Canvas/LoadingPanel"}},
         {"KitGamePlay", "kit pause", {"Canvas/PauseDialog"}, {"Canvas/LoadingPanel"}},
         {"KitGamePlay", "kit complete", {"Canvas/CompleteDialog"}, {"Canvas/LoadingPanel"}},
         {"KitGamePlay", "kit failed", {"Canvas/FailedDialog"}, {"Canvas/LoadingPanel"}},
@@ -346,6 +358,126 @@ TEST(ScreenLayout, NoLabelIsClippedOrCoveredOnAnyScreenAtAnyWindowShape)
                 object_at(p)->set_active(false);
             }
             world.frame();
+        }
+    }
+}
+
+TEST(ScreenLayout, OnAPhoneUprightEveryDialogReflowsAtItsTextSizeInsideTheSafeArea)
+{
+    // A dialog wider than the phone takes the width and grows in height: none of its labels
+    // may be drawn smaller than the screen under it draws its own, and the card stays whole
+    // inside the safe area.
+    const Shape phones[] = {kShapes[4], kShapes[6]};
+    for (const Shape& shape : phones) {
+        TestWorld world;
+        auto& ui = world.engine().add_system(std::make_unique<hm::UiSystem>());
+        hm::Screen& screen = world.engine().screen();
+        screen.resize(shape.w, shape.h);
+        screen.safe_area = shape.safe;
+        screen.safe_area_overridden = true;
+        const glm::vec4 safe{shape.safe.x,
+                             static_cast<float>(shape.h) - shape.safe.y - shape.safe.w,
+                             shape.safe.z, shape.safe.w};
+        std::string error;
+        ASSERT_TRUE(scenes::register_all(world.engine().scenes(), error)) << error;
+        std::string loaded;
+        int dialogs = 0;
+        for (const Screen& s : screens()) {
+            hm::GameObject* dialog = nullptr;
+            if (loaded != s.scene) {
+                EnableRespectivePanel::menuPanelNum = 0;
+                world.load_now(s.scene);
+                world.seconds(0.5f);
+                loaded = s.scene;
+            }
+            for (const char* p : s.show) {
+                hm::GameObject* o = object_at(p);
+                ASSERT_NE(o, nullptr) << p;
+                o->set_active(true);
+                if (o->get<hm::Modal>() && o->child_count() > 0 && o->child(0)->name() == "Card") {
+                    dialog = o;
+                }
+            }
+            for (const char* p : s.hide) {
+                if (hm::GameObject* o = object_at(p)) {
+                    o->set_active(false);
+                }
+            }
+            world.frame();
+            if (dialog) {
+                ++dialogs;
+                ui.layout();
+                const std::string where = fmt::format("{}x{} {}", shape.w, shape.h, s.name);
+                const auto card = ui.rect_of(*dialog->child(0));
+                ASSERT_TRUE(card.has_value()) << where;
+                EXPECT_TRUE(inside(*card, safe)) << where << ": the card leaves the safe area";
+                const hm::Canvas* canvas = hm::ui_layout::root_canvas(*dialog);
+                ASSERT_NE(canvas, nullptr) << where;
+                const float full =
+                    canvas->scale_factor() * hm::ui_layout::units_rect(*dialog->parent()).scale.x;
+                for (const hm::Text* t : dialog->get_all_in_children<hm::Text>()) {
+                    if (t->go().active_in_hierarchy() && !t->text.empty()) {
+                        EXPECT_GE(t->scale, full * 0.99f)
+                            << where << ": " << t->go().name() << " \"" << t->text << "\" drawn at "
+                            << t->scale / full << " of its size";
+                    }
+                }
+            }
+            for (const char* p : s.show) {
+                object_at(p)->set_active(false);
+            }
+            world.frame();
+        }
+        EXPECT_GE(dialogs, 15) << "the dialogs were found";
+    }
+}
+
+TEST(ScreenLayout, TheGaragesArrowsStayClearOfTheTractorOnShowOnPhonesAndWideWindows)
+{
+    for (const Shape& shape : kShapes) {
+        if (shape.w == 800) {
+            continue; // a 4:3 screen: the arrows stand at the tractor's very ends
+        }
+        TestWorld world;
+        auto& ui = world.engine().add_system(std::make_unique<hm::UiSystem>());
+        world.engine().screen().resize(shape.w, shape.h);
+        std::string error;
+        ASSERT_TRUE(scenes::register_all(world.engine().scenes(), error)) << error;
+        EnableRespectivePanel::menuPanelNum = 0;
+        world.load_now("Menu");
+        world.seconds(0.5f);
+        object_at("Canvas/MainMenu")->set_active(false);
+        object_at("Canvas/Garage")->set_active(true);
+        const hm::Camera* camera = world.scene().find("Camera")->get<hm::Camera>();
+        ASSERT_NE(camera, nullptr);
+        // Once round the turntable, a second at a time: the tractor is widest side on.
+        for (int t = 0; t < 20; ++t) {
+            world.seconds(1.0f);
+            hm::GameObject* shown = nullptr;
+            for (int v = 1; v <= 4 && !shown; ++v) {
+                hm::GameObject* o = world.scene().find("GarageTractor" + std::to_string(v));
+                shown = o && o->active_in_hierarchy() ? o : nullptr;
+            }
+            ASSERT_NE(shown, nullptr);
+            glm::vec2 lo{1e9f}, hi{-1e9f};
+            for (const hm::MeshRenderer* r : shown->get_all_in_children<hm::MeshRenderer>()) {
+                const hm::Bounds b = r->world_bounds();
+                for (int c = 0; c < 8; ++c) {
+                    const glm::vec3 p{c & 1 ? b.max.x : b.min.x, c & 2 ? b.max.y : b.min.y,
+                                      c & 4 ? b.max.z : b.min.z};
+                    const glm::vec3 px = camera->world_to_screen(p);
+                    lo = glm::min(lo, glm::vec2(px));
+                    hi = glm::max(hi, glm::vec2(px));
+                }
+            }
+            const glm::vec4 tractor{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+            ui.layout();
+            for (const char* arrow : {"Canvas/Garage/BtnLeft", "Canvas/Garage/BtnRight"}) {
+                const auto r = ui.rect_of(*object_at(arrow));
+                ASSERT_TRUE(r.has_value()) << arrow;
+                EXPECT_FALSE(overlap(*r, tractor)) << shape.w << "x" << shape.h << " at " << t
+                                                   << " s: " << arrow << " over the tractor";
+            }
         }
     }
 }
