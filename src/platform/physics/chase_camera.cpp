@@ -78,6 +78,16 @@ CameraMode ChaseCamera::cycle_mode()
     return mode;
 }
 
+float ChaseCamera::upright_pull() const
+{
+    const Screen& screen = go().scene().engine().screen();
+    if (screen.width <= 0 || screen.height <= screen.width) {
+        return 1.0f;
+    }
+    const float tall = static_cast<float>(screen.height) / static_cast<float>(screen.width);
+    return std::min(std::sqrt(tall), std::max(max_upright_pull, 1.0f));
+}
+
 glm::vec3 ChaseCamera::wanted_position(float dt) const
 {
     const GameObject& t = *target_.get();
@@ -87,8 +97,8 @@ glm::vec3 ChaseCamera::wanted_position(float dt) const
         distance = cfg->distance;
         height = cfg->height;
     }
-    distance *= zoom;
-    height *= zoom;
+    distance *= zoom * upright_pull();
+    height *= zoom * upright_pull();
     const glm::vec3 p = t.position();
     switch (mode) {
     case CameraMode::TopDown: {

@@ -3,7 +3,9 @@
 // tractors, `tractorArr`, and always ends up following the entry the game names through
 // `selected_vehicle`: when it is created and again after every set_vehicle call. A number
 // outside the list falls back to entry 0 (an old or tampered save must not crash the level).
-// The player's zoom scales the configured distance and height.
+// The player's zoom scales the configured distance and height, and a screen taller than wide
+// (a phone upright) stands the chase and orbit views farther back: such a screen sees a narrow
+// slice across, and the implement and the way ahead must stay in sight.
 
 #include <functional>
 #include <vector>
@@ -55,6 +57,9 @@ class ChaseCamera : public Component {
     float zoom = 1.0f;
     float min_zoom = 0.6f;
     float max_zoom = 3.0f;
+    /// The most a screen taller than wide pulls the view back (it pulls by the square root of
+    /// height over width, up to this).
+    float max_upright_pull = 1.6f;
 
     GameObject* target() const;
     /// Sets up for `v` (takes its configuration, jumps behind it), then follows
@@ -67,6 +72,9 @@ class ChaseCamera : public Component {
     CameraMode cycle_mode();
     /// Jumps to the wanted place at once (no smoothing).
     void snap();
+    /// What the screen's shape multiplies the chase and orbit distance and height by: 1 on a
+    /// screen at least as wide as high.
+    float upright_pull() const;
     /// Multiplies the zoom by `factor` (above 1 farther out), kept within min..max.
     void zoom_by(float factor);
     /// Index into tractorArr that selected_vehicle leads to (with the fallback), or -1 for an

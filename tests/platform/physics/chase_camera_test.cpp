@@ -155,6 +155,30 @@ TEST(ChaseCamera, ZoomScalesDistanceAndHeightWithinItsLimits)
     }
 }
 
+TEST(ChaseCamera, AScreenTallerThanWideStandsTheViewFartherBack)
+{
+    struct Case {
+        int w, h;
+        float pull;
+    };
+    // On its side and square: as configured; upright: back by the root of its shape, capped.
+    const Case cases[] = {
+        {1280, 720, 1.0f}, {720, 720, 1.0f}, {390, 844, 1.4711f}, {300, 1000, 1.6f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        CameraScene s(0);
+        s.w.engine().screen().resize(c.w, c.h);
+        ChaseCamera& cam = s.camera();
+        cam.zoom_by(1.5f);
+        cam.snap();
+        const float k = 1.5f * c.pull;
+        const glm::vec3 p = s.tractors[0]->position();
+        EXPECT_NEAR(cam.upright_pull(), c.pull, 1e-3f);
+        EXPECT_LT(glm::distance(cam.go().position(), p + glm::vec3(0, 2.75f * k, -6.5f * k)),
+                  0.02f);
+    }
+}
+
 TEST(ChaseCamera, NeverGoesThroughTheGround)
 {
     CameraScene s(0);
