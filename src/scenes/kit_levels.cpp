@@ -51,7 +51,7 @@ void build_levels(hm::Scene& scene)
     hm::GameObject& canvas = screen_canvas(scene, "Canvas");
     hm::GameObject& root = hm::ui::panel(canvas, "LevelSelection", hm::ui::fill());
     root.add<SafeAera>();
-    root.add<hm::MinWidth>().width = 1280.0f;
+    root.add<hm::MinWidth>().width = 1080.0f;
     auto& list = root.add<LevelSelection>();
 
     label(theme, root, "Title", "CHOOSE A LEVEL", Type::Title, hm::ui::top(0, -50, 1400, 120),

@@ -291,12 +291,18 @@ void build_menu(hm::Scene& scene)
     hm::GameObject& canvas = screen_canvas(scene, "Canvas");
     hm::GameObject& main_panel = ui::panel(canvas, "MainMenu", ui::fill());
     main_panel.add<SafeAera>();
-    main_panel.add<hm::MinWidth>().width = 1280.0f;
+    main_panel.add<hm::MinWidth>().width = 1080.0f;
     auto& menu = main_panel.add<MainMenu_Manager>();
 
-    label(kTheme, main_panel, "Title", "HARROWMERE LEVEL KIT", Type::Title,
-          ui::top(0, -60, 1600, 130), hm::TextAnchor::MiddleCenter, kTheme.accent)
-        .style = hm::FontStyle::Bold;
+    hm::Text& title =
+        label(kTheme, main_panel, "Title", "HARROWMERE LEVEL KIT", Type::Title,
+              ui::top(0, -60, 1600, 130), hm::TextAnchor::MiddleCenter, kTheme.accent);
+    title.style = hm::FontStyle::Bold;
+    // A phone upright is a little narrower than the name: it takes the width, a size smaller.
+    title.best_fit = true;
+    title.wrap = false;
+    title.min_size = kTheme.type.heading;
+    hm::narrow_place(title.go(), ui::top(0, -60, 1000, 130), 1400.0f);
     menu.UserCoinsText = &kit_coin_box(kTheme, main_panel, ui::top_right(-40, -170, 420, 90));
 
     // The menu's own presses play the click through the menu (the others through clicked()).

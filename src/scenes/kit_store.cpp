@@ -86,7 +86,7 @@ void build_store(hm::Scene& scene)
     hm::GameObject& canvas = screen_canvas(scene, "Canvas");
     hm::GameObject& root = hm::ui::panel(canvas, "Store", hm::ui::fill());
     root.add<SafeAera>();
-    root.add<hm::MinWidth>().width = 1280.0f;
+    root.add<hm::MinWidth>().width = 1080.0f;
     auto& store = root.add<SelectionStoreHandler>();
     store.objectSelected = shown;
     store.currentSelected = 0;
@@ -96,8 +96,14 @@ void build_store(hm::Scene& scene)
     coupling.canvas = canvas.get<hm::Canvas>();
     coupling.SelectionCamera = &camera;
 
-    label(theme, root, "Title", "CHOOSE YOUR TRACTOR", Type::Title, hm::ui::top(0, -40, 1400, 110),
-          hm::TextAnchor::MiddleCenter, theme.accent);
+    hm::Text& title =
+        label(theme, root, "Title", "CHOOSE YOUR TRACTOR", Type::Title,
+              hm::ui::top(0, -40, 1400, 110), hm::TextAnchor::MiddleCenter, theme.accent);
+    // A phone upright is a little narrower than the line: it takes the width, a size smaller.
+    title.best_fit = true;
+    title.wrap = false;
+    title.min_size = theme.type.heading;
+    hm::narrow_place(title.go(), hm::ui::top(0, -40, 1000, 110), 1400.0f);
     // Under the title, which runs nearly the width of the screen.
     store.UserCoinsText = &kit_coin_box(theme, root, hm::ui::top_right(-40, -170, 420, 90));
     // A narrow screen (a phone upright): the coins under the tractor's name and figures.
@@ -140,15 +146,19 @@ void build_store(hm::Scene& scene)
          {.role = Role::Accent, .type = Type::Heading}},
     };
     const auto made = buttons(theme, root, rows);
-    // On a narrow store the tractor fills the width: the arrows flank the price under it.
-    hm::narrow_place(*made[0], hm::ui::bottom(-300, 180, 140, 140), 1400.0f);
-    hm::narrow_place(*made[1], hm::ui::bottom(300, 180, 140, 140), 1400.0f);
+    // A narrow store has no room for SELECT (or BUY) between BACK and UNLOCK ALL: it stands
+    // over them, the price over it; the tractor fills the width, so the arrows flank the price.
+    hm::narrow_place(*made[0], hm::ui::bottom(-300, 320, 140, 140), 1400.0f);
+    hm::narrow_place(*made[1], hm::ui::bottom(300, 320, 140, 140), 1400.0f);
+    hm::narrow_place(*made[2], hm::ui::bottom(0, 180, 420, 130), 1400.0f);
+    hm::narrow_place(*made[3], hm::ui::bottom(0, 180, 420, 130), 1400.0f);
     store.leftButton = made[0];
     store.rightButton = made[1];
     store.selectPlayer = made[2];
     store.buyPlayer = made[3];
     hm::GameObject& cost =
         hm::ui::panel(root, "Cost", hm::ui::bottom(0, 210, 420, 80), hm::Color(0, 0, 0, 0.5f));
+    hm::narrow_place(cost, hm::ui::bottom(0, 350, 420, 80), 1400.0f);
     store.costOfPlayer = &cost;
     store.costOfPlayerText = &label(theme, cost, "Price", "0", Type::Body, hm::ui::fill(),
                                     hm::TextAnchor::MiddleCenter, theme.accent);

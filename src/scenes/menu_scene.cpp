@@ -75,9 +75,14 @@ void build_main_menu(hm::Scene& scene, GameObject& canvas, GameObject& panel, Ma
     (void)scene;
     ui::panel(panel, "Backdrop", ui::fill(), Color(0.06f, 0.12f, 0.06f, 0.55f)).add<CoverCanvas>();
     GameObject& logo = ui::panel(panel, "Logo", ui::top(0, -90, 1300, 240));
-    label(kTheme, logo, "Name", "HARROWMERE", Type::Display, ui::fill(),
-          hm::TextAnchor::MiddleCenter, palette::kGold)
-        .style = hm::FontStyle::Bold;
+    hm::Text& name = label(kTheme, logo, "Name", "HARROWMERE", Type::Display, ui::fill(),
+                           hm::TextAnchor::MiddleCenter, palette::kGold);
+    name.style = hm::FontStyle::Bold;
+    // A phone upright is narrower than the name at its full size: it takes the width.
+    name.best_fit = true;
+    name.wrap = false;
+    name.min_size = kTheme.type.title;
+    hm::narrow_place(logo, ui::top(0, -90, 1000, 240), 1400.0f);
     auto& anim = logo.add<hm::Animator>();
     anim.add_clip("Transition",
                   hm::AnimClip::scale_to({0.9f, 0.9f, 1.0f}, {1.0f, 1.0f, 1.0f}, 0.5f));
@@ -196,9 +201,15 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
         garage.tractors.push_back(&model);
     }
 
-    label(kTheme, panel, "Title", "GARAGE", Type::Title, ui::top(0, -40, 800, 110),
-          hm::TextAnchor::MiddleCenter, palette::kGold)
-        .style = hm::FontStyle::Bold;
+    hm::Text& title =
+        label(kTheme, panel, "Title", "GARAGE", Type::Title, ui::top(0, -40, 800, 110),
+              hm::TextAnchor::MiddleCenter, palette::kGold);
+    title.style = hm::FontStyle::Bold;
+    // A narrow garage has only the gap between UNLOCK ALL and the coins for it.
+    title.best_fit = true;
+    title.wrap = false;
+    title.min_size = kTheme.type.heading;
+    hm::narrow_place(title.go(), ui::top(0, -40, 320, 110), kNarrowGarage);
     garage.TotalEarning = &coin_total(panel);
     for (int v = 0; v < campaign::kTractors; ++v) {
         const TractorSpec& t = data.tractors[static_cast<size_t>(v)];
@@ -448,19 +459,19 @@ void build_menu(hm::Scene& scene)
     canvas.get<hm::Canvas>()->world_camera = &camera;
 
     // The three panels keep inside the screen's safe area, so no corner button sits under a
-    // phone's camera cut-out or rounded corner; on a window narrower than their rows (a phone
-    // upright) they shrink as a whole to fit.
+    // phone's camera cut-out or rounded corner. A phone upright is 1,080 units across, which
+    // each lays out in at full size; only a narrower window shrinks them as a whole.
     GameObject& main_panel = ui::panel(canvas, "MainMenu");
     main_panel.add<SafeAera>();
-    main_panel.add<hm::MinWidth>().width = 1280.0f;
+    main_panel.add<hm::MinWidth>().width = 1080.0f;
     auto& menu = main_panel.add<Main_Menu>();
     GameObject& garage_panel = ui::panel(canvas, "Garage");
     garage_panel.add<SafeAera>();
-    garage_panel.add<hm::MinWidth>().width = 1280.0f;
+    garage_panel.add<hm::MinWidth>().width = 1080.0f;
     auto& garage = garage_panel.add<Garrage>();
     GameObject& mission_panel = ui::panel(canvas, "MissionSelection");
     mission_panel.add<SafeAera>();
-    mission_panel.add<hm::MinWidth>().width = 1280.0f;
+    mission_panel.add<hm::MinWidth>().width = 1080.0f;
     auto& ms = mission_panel.add<MissionSelection>();
 
     build_main_menu(scene, canvas, main_panel, menu);

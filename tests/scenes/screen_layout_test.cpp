@@ -362,10 +362,11 @@ TEST(ScreenLayout, NoLabelIsClippedOrCoveredOnAnyScreenAtAnyWindowShape)
     }
 }
 
-TEST(ScreenLayout, OnAPhoneUprightEveryDialogReflowsAtItsTextSizeInsideTheSafeArea)
+TEST(ScreenLayout, OnAPhoneUprightEveryScreenAndDialogDrawsItsTextAtFullSizeInsideTheSafeArea)
 {
-    // A dialog wider than the phone takes the width and grows in height: none of its labels
-    // may be drawn smaller than the screen under it draws its own, and the card stays whole
+    // The phone's canvas is 1,080 units across: every screen lays out in it at full size, and
+    // a dialog wider than that takes the width and grows in height instead of shrinking. No
+    // label may be drawn smaller than its size on the canvas, and a dialog's card stays whole
     // inside the safe area.
     const Shape phones[] = {kShapes[4], kShapes[6]};
     for (const Shape& shape : phones) {
@@ -411,16 +412,18 @@ TEST(ScreenLayout, OnAPhoneUprightEveryDialogReflowsAtItsTextSizeInsideTheSafeAr
                 const auto card = ui.rect_of(*dialog->child(0));
                 ASSERT_TRUE(card.has_value()) << where;
                 EXPECT_TRUE(inside(*card, safe)) << where << ": the card leaves the safe area";
-                const hm::Canvas* canvas = hm::ui_layout::root_canvas(*dialog);
-                ASSERT_NE(canvas, nullptr) << where;
-                const float full =
-                    canvas->scale_factor() * hm::ui_layout::units_rect(*dialog->parent()).scale.x;
-                for (const hm::Text* t : dialog->get_all_in_children<hm::Text>()) {
-                    if (t->go().active_in_hierarchy() && !t->text.empty()) {
-                        EXPECT_GE(t->scale, full * 0.99f)
-                            << where << ": " << t->go().name() << " \"" << t->text << "\" drawn at "
-                            << t->scale / full << " of its size";
-                    }
+            }
+            // Every label on show, the dialog's and the screen's under it.
+            ui.layout();
+            for (const hm::UiEntry& e : ui.list_active()) {
+                const hm::GameObject* o = object_at(e.path);
+                const hm::Text* t = o ? o->get<hm::Text>() : nullptr;
+                const hm::Canvas* canvas = o ? hm::ui_layout::root_canvas(*o) : nullptr;
+                if (t && canvas && !t->text.empty()) {
+                    EXPECT_GE(t->scale, canvas->scale_factor() * 0.99f)
+                        << shape.w << "x" << shape.h << " " << s.name << ": " << e.path << " \""
+                        << t->text << "\" drawn at " << t->scale / canvas->scale_factor()
+                        << " of its size";
                 }
             }
             for (const char* p : s.show) {
