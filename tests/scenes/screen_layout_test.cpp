@@ -112,6 +112,39 @@ const hm::GameObject* group_of(const hm::GameObject& o)
     return last;
 }
 
+/// Whether `below` is drawn before `label` in one canvas (a backdrop under the labels of its
+/// screen): the label shows over it. Children draw after their parent, later siblings after
+/// earlier ones; across canvases it answers no.
+bool drawn_under(const hm::GameObject& below, const hm::GameObject& label)
+{
+    std::vector<const hm::GameObject*> a, b;
+    for (const hm::GameObject* o = &below; o; o = o->parent()) {
+        a.insert(a.begin(), o);
+    }
+    for (const hm::GameObject* o = &label; o; o = o->parent()) {
+        b.insert(b.begin(), o);
+    }
+    if (a.front() != b.front()) {
+        return false;
+    }
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) {
+        ++i;
+    }
+    if (i == a.size()) {
+        return true; // an ancestor of the label
+    }
+    if (i == b.size()) {
+        return false; // inside the label
+    }
+    for (size_t k = i; k < a.size(); ++k) {
+        if (a[k]->get<hm::Canvas>()) {
+            return false; // a canvas of its own, drawn by its sorting order
+        }
+    }
+    return a[i]->sibling_index() < b[i]->sibling_index();
+}
+
 struct Label {
     const hm::Text* text;
     std::string path;
@@ -198,7 +231,7 @@ std::vector<std::string> faults(hm::UiSystem& ui, const std::optional<glm::vec4>
         const glm::vec2 c{e.rect.x + e.rect.z * 0.5f, e.rect.y + e.rect.w * 0.5f};
         // Hidden: what takes a press at its centre is neither the label nor a box it sits in.
         const hm::GameObject* top = ui.raycast(c);
-        bool under = top == nullptr;
+        bool under = top == nullptr || drawn_under(*top, *obj);
         for (const hm::GameObject* a = obj; a && !under; a = a->parent()) {
             under = a == top;
         }
