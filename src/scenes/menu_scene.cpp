@@ -168,6 +168,9 @@ void build_main_menu(hm::Scene& scene, GameObject& canvas, GameObject& panel, Ma
 /// A garage fewer units across than this cannot hold the spec card beside the line-up, nor the
 /// tractor numbers between BACK and BUY.
 constexpr float kNarrowGarage = 1900.0f;
+/// A garage taller than this over its width (an old 4:3 screen) shows the line-up wide enough
+/// to reach the arrows beside it: they, the price and the numbers take their narrow places.
+constexpr float kTallGarage = 0.7f;
 
 void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
 {
@@ -232,7 +235,8 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
     GameObject& price_box =
         ui::panel(panel, "PriceBox", ui::bottom(0, 200, 460, 100), palette::kPanel);
     price_box.get<hm::Image>()->corner_radius = 50.0f;
-    hm::narrow_place(price_box, ui::bottom(0, 340, 460, 100), kNarrowGarage);
+    hm::narrow_place(price_box, ui::bottom(0, 340, 460, 100), kNarrowGarage).taller_than =
+        kTallGarage;
     garage.price = &label(kTheme, price_box, "Price", "", Type::Heading, ui::fill(),
                           hm::TextAnchor::MiddleCenter, palette::kGold);
     garage.price->style = hm::FontStyle::Bold;
@@ -263,8 +267,10 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
     const auto made = buttons(kTheme, panel, rows);
     // Beside the line-up there is no room on a narrow garage (the tractor fills the width):
     // the arrows flank the price under it instead.
-    hm::narrow_place(*made[0], ui::bottom(-325, 325, 130, 130), kNarrowGarage);
-    hm::narrow_place(*made[1], ui::bottom(325, 325, 130, 130), kNarrowGarage);
+    hm::narrow_place(*made[0], ui::bottom(-325, 325, 130, 130), kNarrowGarage).taller_than =
+        kTallGarage;
+    hm::narrow_place(*made[1], ui::bottom(325, 325, 130, 130), kNarrowGarage).taller_than =
+        kTallGarage;
     garage.nextBtn = made[2];
     garage.buyBtn = made[3];
     garage.unlockallBtn = made[5];
@@ -282,7 +288,8 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
                     {.role = Role::Secondary}});
         // Over the BACK and BUY row when the row has no room for them between its ends.
         hm::narrow_place(pick, ui::bottom(-225.0f + 150.0f * static_cast<float>(v), 210, 120, 100),
-                         kNarrowGarage);
+                         kNarrowGarage)
+            .taller_than = kTallGarage;
         picks.faces.push_back(pick.get<hm::Image>());
     }
     GameObject& cash = dialog(kTheme, panel, {"CashDialog", "NOT ENOUGH COINS", {1000, 440}});

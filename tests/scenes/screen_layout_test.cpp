@@ -468,12 +468,9 @@ TEST(ScreenLayout, OnAPhoneUprightEveryScreenAndDialogDrawsItsTextAtFullSizeInsi
     }
 }
 
-TEST(ScreenLayout, TheGaragesArrowsStayClearOfTheTractorOnShowOnPhonesAndWideWindows)
+TEST(ScreenLayout, TheGaragesArrowsStayClearOfTheTractorOnShowAtAnyWindowShape)
 {
     for (const Shape& shape : kShapes) {
-        if (shape.w == 800) {
-            continue; // a 4:3 screen: the arrows stand at the tractor's very ends
-        }
         TestWorld world;
         auto& ui = world.engine().add_system(std::make_unique<hm::UiSystem>());
         world.engine().screen().resize(shape.w, shape.h);

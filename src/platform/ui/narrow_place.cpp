@@ -17,7 +17,9 @@ void NarrowPlace::fit()
         wide_ = ui::Place{rt->anchor_min, rt->anchor_max, rt->pivot, rt->anchored_position,
                           rt->size_delta};
     }
-    const bool want = ui_layout::inner_size(*parent).x < below;
+    const glm::vec2 size = ui_layout::inner_size(*parent);
+    const bool want =
+        size.x < below || (taller_than > 0.0f && size.x > 0.0f && size.y > taller_than * size.x);
     if (want == narrow_now_) {
         return;
     }

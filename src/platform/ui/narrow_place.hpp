@@ -1,7 +1,8 @@
 #pragma once
 // A second place for a UI object in a narrow parent (a HUD or a screen on a phone held
-// upright): where its parent is fewer than `below` units across, the object takes `narrow`;
-// elsewhere the place it was built with.
+// upright): where its parent is fewer than `below` units across, or (when `taller_than` is
+// set) taller than that many times its width, the object takes `narrow`; elsewhere the place
+// it was built with.
 
 #include <optional>
 
@@ -13,6 +14,8 @@ namespace hm {
 class NarrowPlace : public Component {
   public:
     float below = 1400.0f;
+    /// Height over width beyond which the parent counts as narrow too (0: width alone).
+    float taller_than = 0.0f;
     ui::Place narrow;
 
     bool is_narrow() const { return narrow_now_; }
