@@ -122,6 +122,22 @@ std::string plain_cause(const fs::path& file, const std::string& why)
     return why;
 }
 
+/// SQLite reads a file whose header names a newer format than it can write, but will not
+/// write it ("attempt to write a readonly database"). With the file and its folder writable,
+/// that refusal is the file's own damage, and waiting will not mend it.
+bool file_refuses_writes(int rc, const fs::path& file)
+{
+    if (rc != SQLITE_READONLY) {
+        return false; // the extended codes are locks, recovery and a moved file: they pass
+    }
+    if (::access(file.c_str(), W_OK) != 0) {
+        return false;
+    }
+    const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    struct statvfs fsinfo;
+    return ::statvfs(dir.c_str(), &fsinfo) == 0 && (fsinfo.f_flag & ST_RDONLY) == 0;
+}
+
 uint32_t big_endian(const unsigned char* p)
 {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
@@ -1060,9 +1076,10 @@ std::vector<PrefStore::Row> PrefStore::all_rows()
 bool PrefStore::write_rows(const std::vector<Row>& rows, std::string& why, bool& damaged)
 {
     damaged = false;
+    auto is_damage = [&](int rc) { return is_corruption(rc) || file_refuses_writes(rc, file_); };
     int code = SQLITE_OK;
     if (!exec(db_, "BEGIN IMMEDIATE", why, &code)) {
-        damaged = is_corruption(code);
+        damaged = is_damage(code);
         return false;
     }
     for (const Row& row : rows) {
@@ -1089,7 +1106,7 @@ bool PrefStore::write_rows(const std::vector<Row>& rows, std::string& why, bool&
         int rc = sqlite3_step(upsert_);
         if (rc != SQLITE_DONE) {
             why = db_error(db_, rc);
-            damaged = is_corruption(rc);
+            damaged = is_damage(rc);
             sqlite3_reset(upsert_);
             std::string ignored;
             exec(db_, "ROLLBACK", ignored);
@@ -1098,7 +1115,7 @@ bool PrefStore::write_rows(const std::vector<Row>& rows, std::string& why, bool&
     }
     sqlite3_reset(upsert_);
     if (!exec(db_, "COMMIT", why, &code)) {
-        damaged = is_corruption(code);
+        damaged = is_damage(code);
         std::string ignored;
         exec(db_, "ROLLBACK", ignored);
         return false;

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -337,32 +338,62 @@ TEST_F(PrefStoreTest, UnreadableFilesAreSetAsideAndTheGameStartsEmpty)
 
 TEST_F(PrefStoreTest, AFileThatReadsButCannotTakeASaveIsSetAsideAndEveryValueSaved)
 {
-    // Damage that the check on opening does not see: found by fuzzing the store loader.
-    const fs::path sample =
+    // Damage that the check on opening does not see, both found by fuzzing the store loader: a
+    // table that breaks on its first write, and a header asking for a newer file format to
+    // write (SQLite then reads the file but refuses every write, "a readonly database").
+    const fs::path samples =
         fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
-        "fuzz/corpus/prefs/finding-write-fails-malformed.db";
-    if (!fs::exists(sample)) {
-        GTEST_SKIP() << "no sample at " << sample;
-    }
-    fs::copy_file(sample, file);
-    auto store = open_store();
-    ASSERT_TRUE(set_aside_files().empty()) << "it reads";
-    const int32_t read_score = store->get_int("TotalScore", -1);
-    store->set_int("fuzz.probe", 7);
-    store->set_string("SelectedVehicleName", "red");
-    EXPECT_TRUE(store->flush()) << "saved into a fresh file";
-    EXPECT_FALSE(store->has_changes());
-    auto aside = set_aside_files();
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(logged("cannot be written"), 1u);
-    EXPECT_EQ(logged("failed"), 0u);
-    store.reset();
+        "fuzz/corpus/prefs";
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"a table damaged where the first save writes",
+         [&](const fs::path& to) {
+             const fs::path sample = samples / "finding-write-fails-malformed.db";
+             return fs::exists(sample) && fs::copy_file(sample, to);
+         }},
+        {"a header asking for a newer format to write",
+         [&](const fs::path& to) {
+             auto made = open_store(to);
+             made->set_int("TotalScore", 1234);
+             made->close();
+             made.reset();
+             std::string bytes = read_file(to);
+             bytes[18] = 3; // the write version; SQLite writes versions 1 and 2
+             write_file(to, bytes);
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        log_lines.clear();
+        if (!c.make(file)) {
+            ADD_FAILURE() << "no sample in " << samples;
+            continue;
+        }
+        auto store = open_store();
+        ASSERT_TRUE(set_aside_files().empty()) << "it reads";
+        const int32_t read_score = store->get_int("TotalScore", -1);
+        store->set_int("fuzz.probe", 7);
+        store->set_string("SelectedVehicleName", "red");
+        EXPECT_TRUE(store->flush()) << "saved into a fresh file";
+        EXPECT_FALSE(store->has_changes());
+        auto aside = set_aside_files();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(logged("cannot be written"), 1u);
+        EXPECT_EQ(logged("failed"), 0u);
+        store.reset();
 
-    store = open_store();
-    EXPECT_EQ(store->get_int("fuzz.probe"), 7);
-    EXPECT_EQ(store->get_string("SelectedVehicleName"), "red");
-    EXPECT_EQ(store->get_int("TotalScore", -1), read_score) << "what was read is kept too";
-    EXPECT_EQ(set_aside_files().size(), 1u);
+        store = open_store();
+        EXPECT_EQ(store->get_int("fuzz.probe"), 7);
+        EXPECT_EQ(store->get_string("SelectedVehicleName"), "red");
+        EXPECT_EQ(store->get_int("TotalScore", -1), read_score) << "what was read is kept too";
+        EXPECT_EQ(set_aside_files().size(), 1u);
+    }
 }
 
 TEST_F(PrefStoreTest, SettingAsideNeverOverwritesAnEarlierSetAsideFile)
