@@ -153,6 +153,9 @@ bool Game::open_data_dir()
         screen.safe_area = *options_.safe_area;
         screen.safe_area_overridden = true;
     }
+    if (options_.touch) {
+        engine_->input().set_touch_screen(true);
+    }
     return true;
 }
 

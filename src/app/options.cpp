@@ -80,6 +80,8 @@ std::optional<Options> parse_options(int argc, char** argv, int& exit_code)
         ->check(CLI::Range(1, 25));
     cli.add_option("--screenshot", screenshot, "Write a PNG of the last frame, then exit");
     cli.add_option("--safe-area", safe_area, "Simulate a phone's safe area: X,Y,W,H in pixels");
+    cli.add_flag("--touch", o.touch,
+                 "Play as on a touch screen: the hints name the on-screen controls, not keys");
     cli.add_option("--scenario", scenario, "Play a scenario file and check what it expects");
     cli.add_option("--scenario-resume", o.resume)->group(""); // set by a scenario's restart
     std::string stats;

@@ -19,6 +19,7 @@ struct Options {
     int level = 1;                      ///< the campaign level a first scene "GamePlay" plays
     std::filesystem::path screenshot;   ///< write a PNG of the last frame and exit
     std::optional<glm::vec4> safe_area; ///< x, y, w, h of a simulated phone's safe area
+    bool touch = false;                 ///< play as on a touch screen (a simulated phone)
     std::filesystem::path scenario;     ///< run this scenario file
     std::string resume;                 ///< internal: "LINE:PASSED:FAILED" after a restart
     bool list_ui = false;               ///< print the active UI objects at the end

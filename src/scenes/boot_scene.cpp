@@ -88,11 +88,16 @@ void build_boot(hm::Scene& scene)
         ui::panel(canvas, "SplashScreen", ui::fill(), Color(0.14f, 0.3f, 0.16f, 1.0f));
     splash.set_active(false);
     auto& splash_ctl = splash.add<SplashScreen>();
-    GameObject& logo = ui::panel(splash, "Logo", ui::center(0, 120, 1200, 300));
+    GameObject& logo = ui::panel(splash, "Logo", ui::center(0, 120, 1300, 300));
     logo.add<hm::CanvasGroup>().alpha = 0.0f; // the "Transition" brings it in
-    label(theme, logo, "Name", "HARROWMERE", Type::Display, ui::fill(),
-          hm::TextAnchor::MiddleCenter, palette::kGold)
-        .style = hm::FontStyle::Bold;
+    hm::Text& name = label(theme, logo, "Name", "HARROWMERE", Type::Display, ui::fill(),
+                           hm::TextAnchor::MiddleCenter, palette::kGold);
+    name.style = hm::FontStyle::Bold;
+    // A phone upright is narrower than the name at its full size: it takes the width.
+    name.best_fit = true;
+    name.wrap = false;
+    name.min_size = theme.type.title;
+    hm::narrow_place(logo, ui::center(0, 120, 1000, 300), 1400.0f);
     label(theme, logo, "Tagline", "a tractor-farming game", Type::Body,
           ui::bottom(0, -60, 900, 60));
     auto& logo_anim = logo.add<hm::Animator>();
@@ -101,8 +106,16 @@ void build_boot(hm::Scene& scene)
     logo_anim.add_clip("Transition", hm::AnimClip::fade(0.0f, 1.0f, 0.8f));
     splash_ctl.logo = &logo;
     splash_ctl.fillImage = &ui::slider(splash, "LoadingBar", ui::bottom(0, 140, 1000, 36));
-    label(theme, splash, "Hint", "Drive with W A S D or the arrow keys", Type::Body,
-          ui::bottom(0, 60, 1200, 60));
+    hm::Text& hint = label(theme, splash, "Hint", "Drive with W A S D or the arrow keys",
+                           Type::Body, ui::bottom(0, 60, 1200, 60));
+    // A phone has no keys: its player is told of the pad and the BRAKE button a level shows.
+    auto& by_touch = hint.go().add<ByTouch>();
+    by_touch.keys = hint.text;
+    by_touch.touch = "Drive with the on-screen pad (GAS, REV, < >) and BRAKE";
+    // On a phone upright the longer touch line takes two lines over the bar, clear of the
+    // home bar at the bottom.
+    hint.wrap = true;
+    hm::narrow_place(hint.go(), ui::bottom(0, 200, 940, 120), 1400.0f);
 
     consent.consentScreen = &screen;
     consent.splashScreen = &splash;

@@ -9,6 +9,7 @@
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
+#include "platform/ui/text.hpp"
 
 namespace scenes {
 
@@ -58,6 +59,15 @@ void ShowWith::on_late_update()
         if (p->active_self() != on) {
             p->set_active(on);
         }
+    }
+}
+
+void ByTouch::on_update()
+{
+    auto* text = go().get<hm::Text>();
+    const std::string& want = hm::input().plays_by_touch() ? touch : keys;
+    if (text && text->text != want) {
+        text->text = want;
     }
 }
 

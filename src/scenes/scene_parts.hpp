@@ -79,6 +79,19 @@ class MarkChosen : public hm::Component {
     void on_late_update() override;
 };
 
+/// Tells a player what they play with: its label shows `keys` to one at a keyboard and `touch`
+/// to one who plays by touch (a phone's browser, or a finger seen in this run), and changes
+/// as soon as the first finger touches.
+class ByTouch : public hm::Component {
+  public:
+    std::string keys;
+    std::string touch;
+
+  protected:
+    void on_enable() override { on_update(); }
+    void on_update() override;
+};
+
 /// The game's colours.
 namespace palette = art::palette;
 

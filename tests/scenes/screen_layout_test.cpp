@@ -36,6 +36,9 @@ using hm::test::TestWorld;
 struct Shape {
     int w, h;
     glm::vec4 safe; ///< x, y, w, h from the bottom left; w = 0: the whole window
+    /// A phone (a shape with a safe area) is played by touch: its hints name the on-screen
+    /// controls, and those texts must fit too.
+    bool touch() const { return safe.z > 0.0f; }
 };
 const Shape kShapes[] = {
     {1280, 720, {}},
@@ -58,6 +61,7 @@ const std::vector<Screen>& screens()
 {
     static const std::vector<Screen> all = {
         {"Boot", "consent", {"Canvas/ConsentScreen"}, {}},
+        {"Boot", "splash", {"Canvas/SplashScreen"}, {"Canvas/ConsentScreen"}},
         {"Menu", "main menu", {"Canvas/MainMenu"}, {}},
         {"Menu", "settings", {"Canvas/MainMenu", "Canvas/SettingsPanel"}, {}},
         {"Menu", "quit", {"Canvas/MainMenu", "Canvas/QuitPanel"}, {}},
@@ -346,6 +350,7 @@ TEST(ScreenLayout, NoLabelIsClippedOrCoveredOnAnyScreenAtAnyWindowShape)
         auto& ui = world.engine().add_system(std::make_unique<hm::UiSystem>());
         hm::Screen& screen = world.engine().screen();
         screen.resize(shape.w, shape.h);
+        world.engine().input().set_touch_screen(shape.touch());
         if (shape.safe.z > 0.0f) {
             screen.safe_area = shape.safe;
             screen.safe_area_overridden = true;
@@ -407,6 +412,7 @@ TEST(ScreenLayout, OnAPhoneUprightEveryScreenAndDialogDrawsItsTextAtFullSizeInsi
         auto& ui = world.engine().add_system(std::make_unique<hm::UiSystem>());
         hm::Screen& screen = world.engine().screen();
         screen.resize(shape.w, shape.h);
+        world.engine().input().set_touch_screen(shape.touch());
         screen.safe_area = shape.safe;
         screen.safe_area_overridden = true;
         const glm::vec4 safe{shape.safe.x,

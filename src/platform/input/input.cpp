@@ -111,6 +111,7 @@ void Input::pointer_event(const PointerEvent& e)
     pointer_ = e.position;
     it->position = e.position;
     if (e.kind == PointerEvent::Kind::Down) {
+        finger_seen_ = finger_seen_ || e.id != 0;
         it->held = true;
         it->claimed = false;
         it->down_at = edge_frame();

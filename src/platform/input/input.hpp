@@ -131,6 +131,12 @@ class Input {
     /// Zoom steps this frame: mouse-wheel notches and pinches (positive toward the view,
     /// negative away from it).
     float zoom_steps() const { return zoom_steps_; }
+    /// The player plays by touch: the platform says its main pointer is a finger (a phone's
+    /// browser), or a finger has touched the screen in this run. Hints then name the on-screen
+    /// controls, since a phone has no keys to press.
+    bool plays_by_touch() const { return touch_screen_ || finger_seen_; }
+    /// The platform's word on whether its main pointer is a finger.
+    void set_touch_screen(bool on) { touch_screen_ = on; }
 
     /// Driving input from keys (WASD / arrows) plus whatever analog source set an override.
     DriveInput drive() const;
@@ -190,6 +196,8 @@ class Input {
     bool in_frame_ = false;
     DriveInput override_{};
     bool has_override_ = false;
+    bool touch_screen_ = false;
+    bool finger_seen_ = false; ///< a pointer other than the mouse went down
     Bindings bindings_{};
 
     static constexpr std::array<uint64_t, kKeys> filled(uint64_t v)

@@ -22,6 +22,12 @@ void hm_web_runtime_helpers();
 void hm_web_restart(const char* resume);
 }
 
+// The page's main pointer is a finger (a phone or a tablet), asked of the browser itself: a
+// phone's player is told of the on-screen controls before a finger has touched the game.
+EM_JS(int, hm_web_coarse_pointer, (), {
+    return typeof matchMedia == "function" && matchMedia("(pointer: coarse)").matches ? 1 : 0;
+});
+
 namespace hm::web {
 
 namespace {
@@ -47,6 +53,7 @@ void attach(Engine& engine)
 {
     hm_web_runtime_helpers(); // links in the helpers SDL2's audio needs
     attached = &engine;
+    engine.input().set_touch_screen(hm_web_coarse_pointer() != 0);
     engine.platform().url_opener = [](const std::string& url) { hm_web_open_url(url.c_str()); };
     engine.platform().sharer = [](const std::string& subject, const std::string& text) {
         share(subject, text);
