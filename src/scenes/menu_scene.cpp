@@ -48,10 +48,18 @@ const std::array<const char*, 5> kModeTitles = {"WHEAT", "SUNFLOWER", "CORN", "R
 
 const art::Theme& kTheme = art::kCampaignTheme;
 
+/// The top row of a menu panel: UNLOCK ALL in the top-left corner, the coins in the top-right
+/// one, each this far in from its corner.
+constexpr float kCornerInset = 30.0f;
+constexpr float kUnlockAllWidth = 330.0f;
+constexpr float kCoinsWidth = 360.0f;
+
 /// A coin counter in a corner of a panel.
 hm::Text& coin_total(GameObject& parent)
 {
-    GameObject& box = ui::panel(parent, "Coins", ui::top_right(-30, -30, 360, 90), palette::kPanel);
+    GameObject& box =
+        ui::panel(parent, "Coins", ui::top_right(-kCornerInset, -kCornerInset, kCoinsWidth, 90),
+                  palette::kPanel);
     box.get<hm::Image>()->corner_radius = 45.0f;
     ui::icon(box, "Coin", hm::Icon::Coin, 64, ui::left(16, 0, 70, 70), palette::kGold);
     hm::Text& t = label(kTheme, box, "Total", "0", Type::Body, ui::right(-16, 0, 260, 80),
@@ -65,7 +73,7 @@ template <class Panel> ButtonRow unlock_all_row(Panel& panel)
 {
     return {"BtnUnlockAll",
             "UNLOCK ALL",
-            ui::top_left(30, -30, 330, 90),
+            ui::top_left(kCornerInset, -kCornerInset, kUnlockAllWidth, 90),
             call(panel, &Panel::UnlockAll),
             {.role = Role::Caution, .type = Type::Caption}};
 }
@@ -208,11 +216,18 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
         label(kTheme, panel, "Title", "GARAGE", Type::Title, ui::top(0, -40, 800, 110),
               hm::TextAnchor::MiddleCenter, palette::kGold);
     title.style = hm::FontStyle::Bold;
-    // A narrow garage has only the gap between UNLOCK ALL and the coins for it.
+    // A narrow garage has only the gap between UNLOCK ALL and the coins for it, and keeps a
+    // margin to each, so the name does not read as part of a button.
     title.best_fit = true;
     title.wrap = false;
     title.min_size = kTheme.type.heading;
-    hm::narrow_place(title.go(), ui::top(0, -40, 320, 110), kNarrowGarage);
+    constexpr float kUnlockAllRight = kCornerInset + kUnlockAllWidth;
+    constexpr float kCoinsLeft = kCornerInset + kCoinsWidth;
+    constexpr float kTitleRoom = 25.0f; // GARAGE at heading size just fits
+    ui::Place between = ui::top_band(40, 110);
+    between.size.x = -(kUnlockAllRight + kCoinsLeft + 2.0f * kTitleRoom);
+    between.position.x = (kUnlockAllRight - kCoinsLeft) * 0.5f;
+    hm::narrow_place(title.go(), between, kNarrowGarage);
     garage.TotalEarning = &coin_total(panel);
     for (int v = 0; v < campaign::kTractors; ++v) {
         const TractorSpec& t = data.tractors[static_cast<size_t>(v)];

@@ -284,6 +284,24 @@ std::vector<std::string> faults(hm::UiSystem& ui, const std::optional<glm::vec4>
             }
         }
     }
+    // A screen's name keeps a margin to every button beside it, or it reads as part of the
+    // button (the garage's name between UNLOCK ALL and the coins on a phone upright).
+    constexpr float kTitleRoom = 24.0f; // canvas units
+    for (const Label& l : seen) {
+        const std::string_view path = l.path;
+        if (path.size() < 6 || path.substr(path.size() - 6) != "/Title") {
+            continue;
+        }
+        const float room = kTitleRoom * l.text->scale;
+        const glm::vec4 grown{l.box.x - room, l.box.y - room, l.box.z + 2.0f * room,
+                              l.box.w + 2.0f * room};
+        for (const Label& b : buttons) {
+            if (b.group == l.group && !nested(b.path, l.path) && overlap(grown, b.box)) {
+                out.push_back(fmt::format("title within {:.0f} units of a button: {} and {}",
+                                          kTitleRoom, l.path, b.path));
+            }
+        }
+    }
     for (size_t i = 0; i < seen.size(); ++i) {
         for (size_t j = i + 1; j < seen.size(); ++j) {
             if (seen[i].group == seen[j].group && overlap(seen[i].box, seen[j].box)) {
