@@ -321,12 +321,15 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
 constexpr float kNarrowSelection = 1400.0f;
 /// The width of the row of five; its buttons take their grid places in anything narrower.
 constexpr float kRowWidth = 1700.0f;
-/// Button `i` of five, three over two, in a grid 1,040 units across.
+/// Button `i` of five, three over two, `w` wide with a gap of 30 between: at the 290 the
+/// selection gives them the grid keeps the side margin of the screen's BACK button (60 units)
+/// on a phone upright, the level buttons' highlight included.
 ui::Place grid_place(int i, float w, float h)
 {
+    const float step = w + 30.0f;
     const bool top = i < 3;
-    const float x = top ? -340.0f + 340.0f * static_cast<float>(i)
-                        : -170.0f + 340.0f * static_cast<float>(i - 3);
+    const float x =
+        top ? step * static_cast<float>(i - 1) : step * (static_cast<float>(i - 3) - 0.5f);
     return ui::center(x, top ? h * 0.5f + 20.0f : -h * 0.5f - 20.0f, w, h);
 }
 
@@ -354,7 +357,7 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
 
     // The mode buttons; child 1 of each is its lock overlay.
     GameObject& modes = ui::panel(panel, "Modes", ui::center(0, -20, 1700, 520));
-    hm::narrow_place(modes, ui::center(0, -20, 1040, 960), kNarrowSelection);
+    hm::narrow_place(modes, ui::center(0, -20, 960, 960), kNarrowSelection);
     auto& locks = modes.add<ModeLockUnlock>();
     for (int m = 0; m < 5; ++m) {
         GameObject& b = button(kTheme, modes,
@@ -366,7 +369,7 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
         if (auto* label = b.get_in_children<hm::Text>(true)) {
             label->color = Color::rgb8(30, 40, 25);
         }
-        hm::narrow_place(b, grid_place(m, 310, 440), kRowWidth);
+        hm::narrow_place(b, grid_place(m, 290, 440), kRowWidth);
         padlock(kTheme, b, "Lock",
                 fmt::format("Win level {}\nto open", m * campaign::kLevelsPerMode), 120);
         locks.Modes.push_back(&b);
@@ -383,14 +386,14 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
               art::mode_color(m))
             .style = hm::FontStyle::Bold;
         GameObject& list = ui::panel(mp, "List", ui::center(0, 0, 1700, 420));
-        hm::narrow_place(list, ui::center(0, 0, 1040, 840), kNarrowSelection);
+        hm::narrow_place(list, ui::center(0, 0, 960, 840), kNarrowSelection);
         for (int k = 0; k < campaign::kLevelsPerMode; ++k) {
             const int level = m * campaign::kLevelsPerMode + k;
             GameObject& b = ui::panel(
                 list, "Level" + std::to_string(level + 1),
                 ui::center(-680.0f + 340.0f * static_cast<float>(k), 0, 300, 360), palette::kGreen);
             b.get<hm::Image>()->corner_radius = kTheme.button_radius;
-            hm::narrow_place(b, grid_place(k, 300, 360), kRowWidth);
+            hm::narrow_place(b, grid_place(k, 290, 360), kRowWidth);
             auto& button = b.add<hm::Button>();
             button.on_click.add_listener([&ms, level] { ms.LevelSelected(level); });
             GameObject& hl =

@@ -492,6 +492,65 @@ TEST(ScreenLayout, OnAPhoneUprightEveryScreenAndDialogDrawsItsTextAtFullSizeInsi
     }
 }
 
+TEST(ScreenLayout, OnAPhoneUprightTheModeAndLevelGridsKeepTheSideMarginOfTheBackButton)
+{
+    // The grids stand three over two and must not run closer to the screen's sides than the
+    // screen's own BACK (MODES) button does, a selected level's highlight included.
+    const Shape phones[] = {kShapes[4], kShapes[6]};
+    for (const Shape& shape : phones) {
+        TestWorld world;
+        auto& ui = world.engine().add_system(std::make_unique<hm::UiSystem>());
+        world.engine().screen().resize(shape.w, shape.h);
+        std::string error;
+        ASSERT_TRUE(scenes::register_all(world.engine().scenes(), error)) << error;
+        EnableRespectivePanel::menuPanelNum = 0;
+        world.load_now("Menu");
+        world.seconds(0.5f);
+        object_at("Canvas/MainMenu")->set_active(false);
+        object_at("Canvas/MissionSelection")->set_active(true);
+        const std::string modes = "Canvas/MissionSelection/Modes/Mode";
+        const std::string levels = "Canvas/MissionSelection/PanelWHEAT/List/Level";
+        struct Grid {
+            const char* open; ///< shown for this grid, or nullptr
+            const char* back;
+            std::vector<std::string> parts;
+        };
+        const Grid grids[] = {
+            {nullptr,
+             "Canvas/MissionSelection/BtnBack",
+             {modes + "WHEAT", modes + "SUNFLOWER", modes + "CORN", modes + "RICE",
+              modes + "COTTON"}},
+            {"Canvas/MissionSelection/PanelWHEAT",
+             "Canvas/MissionSelection/PanelWHEAT/BtnBack",
+             {levels + "1", levels + "3", levels + "4", levels + "5", levels + "1/Highlight",
+              levels + "3/Highlight", levels + "4/Highlight"}},
+        };
+        for (const Grid& g : grids) {
+            if (g.open) {
+                object_at(g.open)->set_active(true);
+            }
+            world.frame();
+            ui.layout();
+            const auto back = ui.rect_of(*object_at(g.back));
+            ASSERT_TRUE(back.has_value()) << g.back;
+            const float margin = back->x;
+            EXPECT_GT(margin, 10.0f) << g.back;
+            for (const std::string& p : g.parts) {
+                hm::GameObject* o = object_at(p);
+                ASSERT_NE(o, nullptr) << p;
+                const bool was = o->active_self();
+                o->set_active(true); // a highlight shows once its level is chosen
+                const auto r = ui.rect_of(*o);
+                o->set_active(was);
+                ASSERT_TRUE(r.has_value()) << p;
+                EXPECT_GE(r->x, margin - 1.0f) << shape.w << "x" << shape.h << " " << p;
+                EXPECT_LE(r->x + r->z, static_cast<float>(shape.w) - margin + 1.0f)
+                    << shape.w << "x" << shape.h << " " << p;
+            }
+        }
+    }
+}
+
 TEST(ScreenLayout, TheGaragesArrowsStayClearOfTheTractorOnShowAtAnyWindowShape)
 {
     for (const Shape& shape : kShapes) {
