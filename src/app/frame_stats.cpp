@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+
 #include "platform/render/render_system.hpp"
 #include "platform/render/ui_draw_list.hpp"
 
@@ -70,18 +72,30 @@ void FrameStats::frame_done(double frame_seconds, const hm::RenderStats& drawn)
     triangles_ = 0;
 }
 
-void FrameStats::draw(hm::UiDrawList& list, int width) const
+glm::vec4 FrameStats::box(int width, int height)
+{
+    // The thin band under the bottom row of buttons, scaled as the screens are: every screen
+    // keeps its title, its field or time bar and its step list at the top, where the readout
+    // would hide under them.
+    const float s =
+        std::min(static_cast<float>(width) / 1280.0f, static_cast<float>(height) / 720.0f);
+    const float w = 400.0f * s;
+    const float h = 22.0f * s;
+    return {(static_cast<float>(width) - w) * 0.5f, static_cast<float>(height) - h - 2.0f * s, w,
+            h};
+}
+
+void FrameStats::draw(hm::UiDrawList& list, int width, int height) const
 {
     if (!shown_) {
         return;
     }
-    const float w = 520.0f;
-    const float x = (static_cast<float>(width) - w) * 0.5f;
-    list.rect({x, 8.0f, w, 30.0f}, hm::Color(0.0f, 0.0f, 0.0f, 0.6f));
+    const glm::vec4 r = box(width, height);
+    list.rect(r, hm::Color(0.0f, 0.0f, 0.0f, 0.6f));
     hm::UiText t;
     t.text = readout_.empty() ? "measuring..." : readout_;
-    t.rect = {x, 8.0f, w, 30.0f};
-    t.size = 18.0f;
+    t.rect = r;
+    t.size = r.w * 0.68f;
     t.color = hm::Color::white();
     t.align = hm::kMiddleCenter;
     t.wrap = false;

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string>
 
+#include <glm/vec4.hpp>
+
 namespace hm {
 struct RenderStats;
 class UiDrawList;
@@ -33,8 +35,10 @@ class FrameStats {
     bool readout_shown() const { return shown_; }
     /// The readout's text, as of the last whole second ("" before the first).
     const std::string& readout() const { return readout_; }
-    /// Puts the readout on screen (top centre of a window `width` pixels wide) when shown.
-    void draw(hm::UiDrawList& list, int width) const;
+    /// Where the readout stands in a window of this size: bottom centre, clear of the UI.
+    static glm::vec4 box(int width, int height);
+    /// Puts the readout on screen when shown.
+    void draw(hm::UiDrawList& list, int width, int height) const;
     /// Seconds covered by lines so far (the file's last "time=").
     int seconds() const { return seconds_; }
 

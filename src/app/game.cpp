@@ -216,7 +216,7 @@ void Game::frame()
     auto* render = engine_->system<hm::RenderSystem>();
     if (render) {
         // Drawn first, under the game's own UI.
-        frame_stats_->draw(render->ui(), engine_->screen().width);
+        frame_stats_->draw(render->ui(), engine_->screen().width, engine_->screen().height);
     }
     autopilot_->update(*engine_);
     engine_->frame(frame_time());
