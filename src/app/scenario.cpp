@@ -1,5 +1,6 @@
 #include "app/scenario.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -48,6 +49,54 @@ bool is_param(const std::string& s)
 }
 
 /// Checks the words of an `expect` line; returns "" when they are well formed.
+/// Whether a scenario's pattern compiles. Numbers are held back before the pattern reaches
+/// the regex compiler, which reads every run of digits (a count, a back reference, a literal)
+/// into a number that overflows past 18 digits, and builds a state per repeat: so no run of
+/// more than 9 digits, and no repetition count past 1,000. A mistyped count is then named
+/// instead of crashing or hanging the run.
+bool is_regex(const std::string& pattern)
+{
+    constexpr long kMaxRepeat = 1000;
+    constexpr size_t kMaxDigits = 9;
+    // Reads the digits from `at` on; false when they count past the limit.
+    auto count_fits = [&](size_t& at) {
+        long count = 0;
+        for (; at < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[at])); ++at) {
+            count = count * 10 + (pattern[at] - '0');
+            if (count > kMaxRepeat) {
+                return false;
+            }
+        }
+        return true;
+    };
+    size_t digits = 0;
+    for (char c : pattern) {
+        digits = std::isdigit(static_cast<unsigned char>(c)) ? digits + 1 : 0;
+        if (digits > kMaxDigits) {
+            return false;
+        }
+    }
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '\\') {
+            ++i; // an escaped character is itself
+            continue;
+        }
+        if (pattern[i] != '{') {
+            continue;
+        }
+        size_t at = i + 1; // {n}, {n,} or {n,m}
+        if (!count_fits(at) || (at < pattern.size() && pattern[at] == ',' && !count_fits(++at))) {
+            return false;
+        }
+    }
+    try {
+        std::regex re(pattern, std::regex::ECMAScript);
+    } catch (const std::regex_error&) {
+        return false;
+    }
+    return true;
+}
+
 std::string check_expect(const std::vector<std::string>& w)
 {
     const size_t n = w.size();
@@ -96,23 +145,13 @@ std::string check_expect(const std::vector<std::string>& w)
         if (n != (what == "log-match" ? 3u : 4u)) {
             return std::string("expected: ") + usage;
         }
-        try {
-            std::regex re(w.back(), std::regex::ECMAScript);
-        } catch (const std::regex_error&) {
-            return "not a regular expression: " + w.back();
-        }
-        return "";
+        return is_regex(w.back()) ? "" : "not a regular expression: " + w.back();
     }
     if (what == "log-count") {
         if (n != 4 || !is_int(w[3]) || std::stoi(w[3]) < 0) {
             return "expected: expect log-count REGEX N";
         }
-        try {
-            std::regex re(w[2], std::regex::ECMAScript);
-        } catch (const std::regex_error&) {
-            return "not a regular expression: " + w[2];
-        }
-        return "";
+        return is_regex(w[2]) ? "" : "not a regular expression: " + w[2];
     }
     if (what == "timescale") {
         return n == 3 && is_number(w[2]) ? "" : "expected: expect timescale VALUE";

@@ -130,6 +130,15 @@ TEST(ScenarioParse, ChecksTheShapeOfEveryNewCommand)
         {"expect log-match \"([\"", false},
         {"expect log-count x 3", true},
         {"expect log-count x -3", false},
+        // Repetition counts past 1,000 and numbers of more than 9 digits are refused before
+        // they reach the regex compiler (19 digits overflowed inside it, in a count or a back
+        // reference); an escaped brace is a plain character.
+        {"expect log-match \"a{2,1000}\"", true},
+        {"expect log-match \"a{1001}\"", false},
+        {"expect log-count \"a{2,9999999999999999999}\" 1", false},
+        {"expect log-match \"(a)\\\\88888888888888888888\"", false},
+        {"expect log-match \"coins 123456789\"", true},
+        {"expect log-match \"[0-9]\\\\{99999\"", true},
         {"expect pref-match K \"^2026-\"", true},
         {"expect pref-match K", false},
         {"expect quit", true},
