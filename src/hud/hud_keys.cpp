@@ -34,6 +34,14 @@ void HudKeys::on_update()
         if (!in.key_down(b.key)) {
             continue;
         }
+        // The back key answers an open question first (its NO), as on every other screen,
+        // rather than pressing the pause button under it.
+        if (b.key == hm::Key::Escape) {
+            if (hm::UiSystem* ui = hm::UiSystem::current(); ui && ui->back_to_dialog()) {
+                in.take_key(b.key);
+                continue;
+            }
+        }
         for (hm::GameObject* o : b.buttons) {
             if (o && o->active_in_hierarchy()) {
                 if (auto* button = o->get<hm::Button>(); button && button->click()) {
