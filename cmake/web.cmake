@@ -81,9 +81,39 @@ function(hm_web_executable target)
     ${CMAKE_SOURCE_DIR}/web/harrowmere_library.js)
   # The page and its scripts sit beside the game's files; the scenarios beside them, for a
   # page opened with ?scenario=NAME.
-  foreach(f index.html page.js page.css)
+  foreach(f index.html page.js page.css manifest.webmanifest)
     configure_file(${CMAKE_SOURCE_DIR}/web/${f} ${CMAKE_BINARY_DIR}/${f} COPYONLY)
   endforeach()
+
+  # The home screen's icons are drawn by the desktop icon's tool. The compiler of this build
+  # makes wasm, so the tool is compiled by this machine's own compiler, with its libpng.
+  find_program(HM_HOST_CXX NAMES c++ g++ clang++ REQUIRED)
+  set(host_icon_tool ${CMAKE_BINARY_DIR}/host/make_icon)
+  set(host_flags -std=c++20 -O2 -Wall -Wextra -Wpedantic)
+  if(HM_WERROR)
+    list(APPEND host_flags -Werror)
+  endif()
+  add_custom_command(OUTPUT ${host_icon_tool}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
+    COMMAND ${HM_HOST_CXX} ${host_flags} ${CMAKE_SOURCE_DIR}/tools/make_icon.cpp -o ${host_icon_tool} -lpng
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_icon.cpp COMMENT "Building the icon tool for this machine")
+  set(icons ${CMAKE_BINARY_DIR}/icon-192.png ${CMAKE_BINARY_DIR}/icon-512.png
+    ${CMAKE_BINARY_DIR}/icon-maskable-512.png)
+  add_custom_command(OUTPUT ${icons}
+    COMMAND ${host_icon_tool} ${CMAKE_BINARY_DIR}/icon-192.png 192
+    COMMAND ${host_icon_tool} ${CMAKE_BINARY_DIR}/icon-512.png 512
+    COMMAND ${host_icon_tool} ${CMAKE_BINARY_DIR}/icon-maskable-512.png 512 maskable
+    DEPENDS ${host_icon_tool} COMMENT "Drawing the home screen icons")
+
+  # The offline worker, named after every file of this build (web/stamp.mjs), made last.
+  find_program(HM_NODE NAMES node nodejs REQUIRED)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/sw.js
+    COMMAND ${HM_NODE} ${CMAKE_SOURCE_DIR}/web/stamp.mjs ${CMAKE_BINARY_DIR}
+    DEPENDS ${target} $<TARGET_FILE:${target}> ${icons} ${CMAKE_SOURCE_DIR}/web/sw.js
+    ${CMAKE_SOURCE_DIR}/web/stamp.mjs ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/page.js
+    ${CMAKE_BINARY_DIR}/page.css ${CMAKE_BINARY_DIR}/manifest.webmanifest
+    COMMENT "Naming the build for the offline worker")
+  add_custom_target(${target}_offline ALL DEPENDS ${CMAKE_BINARY_DIR}/sw.js)
   file(GLOB scenarios CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/*.scn
     ${CMAKE_SOURCE_DIR}/web/tests/scenarios/*.scn)
   foreach(f ${scenarios})

@@ -1,5 +1,8 @@
 // Draws the game's icon at build time: a red tractor on a ploughed field under a sky, in a
-// rounded square. Usage: make_icon OUTPUT.png [SIZE]
+// rounded square. Usage: make_icon OUTPUT.png [SIZE] [maskable]
+//
+// "maskable" fills the whole square instead (sky and field run to the edges) with the tractor
+// inside the middle 80 % circle, for home screens that cut their own shape out of an icon.
 //
 // Each pixel is the average of 4 x 4 samples, so edges come out smooth at any size.
 
@@ -50,10 +53,11 @@ bool in_rounded_square(float x, float y)
     return dx * dx + dy * dy <= kR * kR;
 }
 
-/// The colour at a point of the unit square, y down; alpha 0 outside the icon.
-Rgba sample(float x, float y)
+/// The colour at a point of the unit square, y down; alpha 0 outside the rounded square
+/// unless the scene is asked to run past it (points outside the unit square too).
+Rgba sample(float x, float y, bool full_bleed)
 {
-    if (!in_rounded_square(x, y)) {
+    if (!full_bleed && !in_rounded_square(x, y)) {
         return {0.0f, 0.0f, 0.0f, 0.0f};
     }
     // The tractor, facing right, front to back.
@@ -80,7 +84,7 @@ Rgba sample(float x, float y)
     if (y > 0.55f) {
         return kGrass;
     }
-    const float t = y / 0.55f;
+    const float t = std::max(y, 0.0f) / 0.55f;
     return {kSkyTop.r + (kSkyLow.r - kSkyTop.r) * t, kSkyTop.g + (kSkyLow.g - kSkyTop.g) * t,
             kSkyTop.b + (kSkyLow.b - kSkyTop.b) * t, 1.0f};
 }
@@ -124,6 +128,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make_icon: SIZE must be 16..2048\n");
         return 2;
     }
+    const bool maskable = argc > 3 && std::string(argv[3]) == "maskable";
+    if (argc > 3 && !maskable) {
+        std::fprintf(stderr, "make_icon: the third argument can only be \"maskable\"\n");
+        return 2;
+    }
+    // A maskable icon shows the rounded square's scene shrunk to 80 %, centred, so a mask of
+    // any shape that keeps the middle 80 % circle keeps the whole tractor.
+    const float scale = maskable ? 1.0f / 0.8f : 1.0f;
     constexpr int kSub = 4;
     std::vector<unsigned char> rgba(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
     for (int py = 0; py < size; ++py) {
@@ -138,7 +150,8 @@ int main(int argc, char** argv)
                     const float y =
                         (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / kSub) /
                         static_cast<float>(size);
-                    const Rgba c = sample(x, y);
+                    const Rgba c =
+                        sample(0.5f + (x - 0.5f) * scale, 0.5f + (y - 0.5f) * scale, maskable);
                     r += c.r * c.a;
                     g += c.g * c.a;
                     b += c.b * c.a;

@@ -1,6 +1,6 @@
 // The page around the game: checks for WebGL2, downloads the game with a loading bar, mounts
-// the saves on IndexedDB, passes the address's options to the game, and connects the page's
-// events (resize, hiding, back, full screen, audio) to it.
+// the saves on IndexedDB, passes the address's options to the game, connects the page's events
+// (resize, hiding, back, full screen, audio) to it, and starts the offline worker (sw.js).
 //
 // Address options (all optional):
 //   ?scenario=NAME     plays scenarios/NAME.scn, the same files the desktop tests play
@@ -31,6 +31,7 @@
     firstFrameMs: null,
     syncs: 0,
     shares: [],
+    newBuild: null, // 'waiting': a new build is stored and starts the next time the game opens
   });
 
   // Where the game shows a UI object (its scene path, as scenarios name it), in the page's
@@ -68,6 +69,73 @@
         'Open the page in a current Chrome, Firefox, Safari or Edge, and check that ' +
         'hardware acceleration is turned on in its settings.</span>');
     return;
+  }
+
+  // The offline worker keeps this build's files in the browser, so the game starts without the
+  // network once it has been opened. Browsers offer workers only to secure pages (https, or
+  // 127.0.0.1), so a page opened by its address on the local network runs without one.
+  //
+  // A page is served by one build from its start to its end: once it asks for the game's
+  // script (committed), it plays that build, and a new build the browser finds meanwhile waits
+  // for the next start. A new build found before that takes over, and the page loads again on
+  // it (switching): nothing of the old build has started, so nothing is lost.
+  const workers = 'serviceWorker' in navigator ? navigator.serviceWorker : null;
+  const startedUnder = workers && workers.controller;
+  let committed = false;
+  let switching = false;
+
+  function newBuildReady(worker) {
+    if (!workers.controller) return; // this page came from the network: it is the new build
+    if (committed) {
+      hook.newBuild = 'waiting';
+    } else if (!switching) {
+      switching = true;
+      worker.postMessage('take-over');
+      // The take-over shows as a controllerchange below. A browser checking for a newer build
+      // at that moment may put it off until this page is gone: loading again lets it go on.
+      setTimeout(() => location.reload(), 3000);
+    }
+  }
+
+  function followWorker(worker) {
+    if (!worker) return;
+    if (worker.state === 'installed') {
+      newBuildReady(worker);
+      return;
+    }
+    worker.addEventListener('statechange', () => {
+      if (worker.state === 'installed') newBuildReady(worker);
+    });
+  }
+
+  function watchRegistration(registration) {
+    if (!registration) return;
+    followWorker(registration.waiting || registration.installing);
+    registration.addEventListener('updatefound', () => followWorker(registration.installing));
+  }
+
+  // Resolves once a page served by the worker knows whether a new build is stored already
+  // (the browser looks for one on every visit); a first visit registers the worker and goes on.
+  async function startOfflineWorker() {
+    if (!workers) return;
+    try {
+      if (workers.controller) {
+        watchRegistration(await workers.getRegistration());
+      } else {
+        workers.register('sw.js').then(watchRegistration)
+          .catch((e) => console.warn('harrowmere: no offline worker: ' + e));
+      }
+    } catch (e) {
+      console.warn('harrowmere: no offline worker: ' + e);
+    }
+  }
+
+  if (workers) {
+    // The new build took over (from this page or another of the same game's): a page that has
+    // not started the game loads again on it; a game already running keeps what it loaded.
+    workers.addEventListener('controllerchange', () => {
+      if (!committed) location.reload();
+    });
   }
 
   function setProgress(fraction, text) {
@@ -207,10 +275,13 @@
     if (hook.state === 'running' && Module._hm_web_back) Module._hm_web_back();
   });
 
-  // Full screen on request (a browser allows it only from a tap or a click).
+  // Full screen on request (a browser allows it only from a tap or a click). Started from the
+  // home screen, the game fills the screen already (the manifest's display).
+  const fromHomeScreen = window.matchMedia && matchMedia('(display-mode: fullscreen)');
   function updateFullscreenButton() {
     const available = document.fullscreenEnabled || document.webkitFullscreenEnabled;
-    const active = document.fullscreenElement || document.webkitFullscreenElement;
+    const active = document.fullscreenElement || document.webkitFullscreenElement ||
+      (fromHomeScreen && fromHomeScreen.matches);
     fullscreenButton.hidden = !available || !!active || hook.state !== 'running';
   }
   fullscreenButton.addEventListener('click', () => {
@@ -272,6 +343,17 @@
       download('harrowmere.data', (n, t) => ((sizes.data = [n, t]), report())),
     ]);
     setProgress(1, 'Starting…');
+    // A first visit starts the worker only now, so that its copy of the files does not compete
+    // with the download the bar shows (and is answered from the browser's HTTP cache).
+    await startOfflineWorker();
+    if (switching) return; // the page loads again on the new build
+    // A page the browser handed to another worker while it loaded (it does so when a new build
+    // takes over during a load) may hold files of either: it loads again, on one.
+    if (workers && workers.controller !== startedUnder) {
+      location.reload();
+      return;
+    }
+    committed = true;
 
     const args = gameArguments(scenarioText !== null ? '/scenario.scn' : null);
     window.Module = {

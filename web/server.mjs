@@ -17,6 +17,7 @@ const types = {
   '.scn': 'text/plain; charset=utf-8',
   '.png': 'image/png',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
 };
 
 /// Serves `root`; resolves with the server once it listens.
@@ -42,11 +43,18 @@ export function serve({ root, port = 8080, host = '127.0.0.1' }) {
         res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
         return;
       }
+      // A new build is picked up on the next load, and a file the browser holds already is
+      // answered "not modified" (the offline worker asks for every file of a build).
+      const tag = `"${st.size}-${Math.trunc(st.mtimeMs)}"`;
+      const headers = { 'Cache-Control': 'no-cache', ETag: tag };
+      if (req.headers['if-none-match'] === tag) {
+        res.writeHead(304, headers).end();
+        return;
+      }
       res.writeHead(200, {
+        ...headers,
         'Content-Type': types[path.extname(file)] || 'application/octet-stream',
         'Content-Length': st.size,
-        // A new build is picked up on the next load.
-        'Cache-Control': 'no-cache',
       });
       if (req.method === 'HEAD') {
         res.end();

@@ -9,6 +9,7 @@ import path from 'node:path';
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
 import { serve } from '../server.mjs';
+import { offlineFiles, stamp } from '../stamp.mjs';
 
 const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const args = process.argv.slice(2);
@@ -47,7 +48,7 @@ async function launch(options = {}) {
     viewport: options.viewport || { width: 1280, height: 720 },
     hasTouch: !!options.touch,
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-      '--autoplay-policy=no-user-gesture-required'],
+      '--autoplay-policy=no-user-gesture-required', ...(options.args || [])],
   });
   return {
     context,
@@ -431,6 +432,106 @@ test('a page without WebGL2 says so', async (ctx) => {
   const text = await page.locator('#message').innerText();
   check(/needs WebGL2/.test(text), 'no WebGL2 message: ' + text);
   check(await page.locator('#loading').isHidden(), 'the loading bar still shows');
+});
+
+/// A server of a test's own, for a test that takes the network away or changes the build.
+async function ownServer(root) {
+  const server = await serve({ root, port: 0 });
+  return {
+    base: `http://127.0.0.1:${server.address().port}`,
+    // Gone for good: open connections too, so nothing more can come from it.
+    stop: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
+  };
+}
+
+/// Loads `address` (again, when the page shows it already) and waits for the game's first frame.
+async function startGame(page, address, output) {
+  await page.goto(address);
+  await page.waitForFunction(() => window.harrowmere.frames > 0, null, { timeout: 90000 })
+    .catch(() => {
+      throw new Failure(`the game did not start from ${address}\n${tail(output)}`);
+    });
+}
+
+/// Waits until the page's offline worker is in charge of the address, its cache filled.
+async function offlineReady(page) {
+  const ready = await page.evaluate(() => navigator.serviceWorker && Promise.race([
+    navigator.serviceWorker.ready.then(() => true),
+    new Promise((resolve) => setTimeout(() => resolve(false), 60000))]));
+  check(ready, 'no offline worker took charge of the page');
+}
+
+const cacheNames = (page) => page.evaluate(() => caches.keys());
+
+test('the game installs to the home screen and, once opened, starts to its menu with no network', async (ctx) => {
+  const server = await ownServer(buildDir);
+  const { page, output } = await openPage(ctx.context);
+  await startGame(page, `${server.base}/?scene=Menu&fresh`, output);
+  await offlineReady(page);
+  // The browser's own verdict on the manifest, its icons and the worker.
+  const cdp = await ctx.context.newCDPSession(page);
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  check(installabilityErrors.length === 0, 'the browser would not install the game: ' +
+    JSON.stringify(installabilityErrors));
+  await server.stop();
+  await ctx.context.setOffline(true);
+  await startGame(page, page.url(), output);
+});
+
+// A phone on the local network opens the page by the machine's address over plain http, where
+// the browser offers no worker: the game runs all the same, from the network.
+test('over plain http on a network address the game starts without an offline worker', async (ctx) => {
+  const port = new URL(ctx.base).port;
+  const { page, output } = await openPage(ctx.context);
+  await startGame(page, `http://farm-pc.lan:${port}/?scene=Menu&fresh`, output);
+  check(await page.evaluate(() => !window.isSecureContext && !('serviceWorker' in navigator)),
+    'the page on a network address counts as secure: this test shows nothing');
+}, { args: ['--host-resolver-rules=MAP farm-pc.lan 127.0.0.1'] });
+
+test('a new build takes over from the stored one, whose cache is deleted', async (ctx) => {
+  // A copy of the build that this test builds again, as a changed page would.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'harrowmere-build-'));
+  try {
+    for (const f of [...offlineFiles, 'sw.js']) fs.copyFileSync(path.join(buildDir, f), path.join(dir, f));
+    const server = await ownServer(dir);
+    const { page, output } = await openPage(ctx.context);
+    const address = `${server.base}/?scene=Menu&fresh`;
+    await startGame(page, address, output);
+    await offlineReady(page);
+    const old = await cacheNames(page);
+    check(old.length === 1, 'the first build\'s caches: ' + JSON.stringify(old));
+
+    fs.appendFileSync(path.join(dir, 'page.js'), '\nwindow.secondBuild = true;\n');
+    const current = 'harrowmere-' + stamp(dir);
+    check(current !== old[0], 'the changed build kept its name ' + current);
+    // The old build still starts this time, and the browser finds the new one meanwhile: found
+    // before the game started, it takes over and the page loads again on it; found after, it
+    // waits, and the next start is the new build.
+    await page.reload();
+    await page.waitForFunction(() => window.secondBuild || window.harrowmere.newBuild === 'waiting',
+      null, { timeout: 60000 });
+    if (!(await page.evaluate(() => window.secondBuild))) await page.reload();
+    await page.waitForFunction(() => window.secondBuild && window.harrowmere.frames > 0, null,
+      { timeout: 60000 }).catch(() => {
+      throw new Failure('the page does not run the new build\n' + tail(output));
+    });
+    // The old cache goes as the new worker takes charge, which may end after the page starts.
+    await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 && k[0] === name),
+      current, { timeout: 15000, polling: 250 }).catch(async () => {
+      throw new Failure(`caches ${JSON.stringify(await cacheNames(page))} after the new build, ` +
+        `not only ${current}`);
+    });
+    // All of the new build is in its cache.
+    await server.stop();
+    await ctx.context.setOffline(true);
+    await startGame(page, page.url(), output);
+    check(await page.evaluate(() => window.secondBuild), 'the page started offline on the old build');
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });
 
 // A level driven by the autopilot, measured as bench_render_level_bench measures the desktop:
