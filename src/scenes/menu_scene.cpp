@@ -312,6 +312,9 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
           Type::Body, ui::center(0, 20, 900, 100));
     button(kTheme, card_of(cash),
            {"BtnOk", "OK", ui::bottom(0, 40, 280, 110), call(garage, &Garrage::Ok)});
+    // The back key closes it as OK does (the tractor back on show); the garage's own back
+    // move would leave it open behind the menu, over the garage the next time.
+    cash.get<hm::Modal>()->on_back = [&garage] { garage.Ok(); };
     cash.set_active(false);
     garage.cashDialog = &cash;
 }
