@@ -439,28 +439,9 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     minimap.destination_of = p.arrow;
     p.minimap = &minimap;
 
-    // Driving by mouse or touch: a pad (steer sideways, gas up, reverse down) and a brake. Just
-    // over the speedometer, so at the large HUD size it still stays under the minimap's legend.
-    GameObject& pad = ui::panel(hud, "DrivePad", ui::bottom_left(30, 152, 300, 300),
-                                Color(0.1f, 0.1f, 0.1f, 0.35f));
-    ui::panel(pad, "Across", ui::center(0, 0, 280, 6), Color(1.0f, 1.0f, 1.0f, 0.35f))
-        .get<hm::Image>()
-        ->raycast_target = false;
-    ui::panel(pad, "Along", ui::center(0, 0, 6, 280), Color(1.0f, 1.0f, 1.0f, 0.35f))
-        .get<hm::Image>()
-        ->raycast_target = false;
-    for (const auto& [hint, x, y] :
-         {std::tuple{"GAS", 0.0f, 115.0f}, std::tuple{"REV", 0.0f, -115.0f},
-          std::tuple{"<", -115.0f, 0.0f}, std::tuple{">", 115.0f, 0.0f}}) {
-        label(theme, pad, std::string("Hint") + hint, hint, Type::Caption, ui::center(x, y, 80, 50))
-            .raycast_target = false;
-    }
-    GameObject& brake = ui::panel(hud, "BtnBrake", ui::bottom_left(350, 30, 170, 110),
-                                  Color(0.6f, 0.15f, 0.1f, 0.6f));
-    label(theme, brake, "Label", "BRAKE", Type::Body, ui::fill()).raycast_target = false;
-    auto& touch = hud.add<hud::TouchDrive>();
-    touch.pad = &pad;
-    touch.brake = &brake;
+    // Just over the speedometer, so at the large HUD size the pad still stays under the
+    // minimap's legend.
+    auto& touch = drive_controls(theme, hud, 152);
 
     // Placing the controls: the game stays paused under a banner until DONE.
     // Above the middle of the screen, clear of every control and panel of the HUD (at the top

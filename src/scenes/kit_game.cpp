@@ -222,6 +222,9 @@ void build_game(hm::Scene& scene)
          {.role = Role::Secondary}},
     };
     gsh.gpButtons = buttons(kTheme, hud, hud_rows);
+    // The kit's HUD has nothing along its bottom but the cut scene's SKIP at the right, so the
+    // pad stands on the bottom edge, as low as the brake.
+    drive_controls(kTheme, hud, 30);
 
     hm::GameObject& objective =
         hud_dialog(canvas, "ObjectiveDialog", "OBJECTIVE", hm::ModalLayer::Hud);

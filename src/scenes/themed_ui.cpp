@@ -1,10 +1,12 @@
 #include "scenes/themed_ui.hpp"
 
 #include <algorithm>
+#include <tuple>
 
 #include "frontend/ConfirmDialog.hpp"
 #include "frontend/Notice.hpp"
 #include "frontend/SoundIcon.hpp"
+#include "hud/touch_drive.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/min_width.hpp"
@@ -243,6 +245,30 @@ hm::Image& level_bar(const art::Theme& theme, hm::GameObject& parent, std::strin
     sound_icon.icon =
         &ui::icon(line, "Icon", hm::Icon::SoundOn, h * 0.75f, ui::left(0, 0, h, h), theme.accent);
     return bar;
+}
+
+hud::TouchDrive& drive_controls(const art::Theme& theme, hm::GameObject& hud, float pad_bottom)
+{
+    const hm::Color line(1.0f, 1.0f, 1.0f, 0.35f);
+    hm::GameObject& pad = ui::panel(hud, "DrivePad", ui::bottom_left(30, pad_bottom, 300, 300),
+                                    hm::Color(0.1f, 0.1f, 0.1f, 0.35f));
+    ui::panel(pad, "Across", ui::center(0, 0, 280, 6), line).get<hm::Image>()->raycast_target =
+        false;
+    ui::panel(pad, "Along", ui::center(0, 0, 6, 280), line).get<hm::Image>()->raycast_target =
+        false;
+    for (const auto& [hint, x, y] :
+         {std::tuple{"GAS", 0.0f, 115.0f}, std::tuple{"REV", 0.0f, -115.0f},
+          std::tuple{"<", -115.0f, 0.0f}, std::tuple{">", 115.0f, 0.0f}}) {
+        label(theme, pad, std::string("Hint") + hint, hint, Type::Caption, ui::center(x, y, 80, 50))
+            .raycast_target = false;
+    }
+    hm::GameObject& brake = ui::panel(hud, "BtnBrake", ui::bottom_left(350, 30, 170, 110),
+                                      hm::Color(0.6f, 0.15f, 0.1f, 0.6f));
+    label(theme, brake, "Label", "BRAKE", Type::Body, ui::fill()).raycast_target = false;
+    auto& touch = hud.add<hud::TouchDrive>();
+    touch.pad = &pad;
+    touch.brake = &brake;
+    return touch;
 }
 
 hm::GameObject& screen_canvas(hm::Scene& scene, std::string name, int sorting_order)

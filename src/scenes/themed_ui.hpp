@@ -26,6 +26,10 @@
 class ConfirmDialog;
 class Notice;
 
+namespace hud {
+class TouchDrive;
+}
+
 namespace scenes {
 
 /// A step of the type scale.
@@ -135,6 +139,11 @@ hm::GameObject& padlock(const art::Theme& theme, hm::GameObject& face, std::stri
 hm::Image& level_bar(const art::Theme& theme, hm::GameObject& parent, std::string name,
                      std::string text, const hm::ui::Place& place, std::function<void()> dec,
                      std::function<void()> inc);
+
+/// Driving by mouse or touch on `hud`: a pad ("DrivePad": steer sideways, gas up, reverse down)
+/// with its bottom edge `pad_bottom` units over the HUD's, and a brake ("BtnBrake") at the
+/// bottom, beside it. Returns the component that feeds the drive input from them.
+hud::TouchDrive& drive_controls(const art::Theme& theme, hm::GameObject& hud, float pad_bottom);
 
 /// A screen canvas on the 1920 x 1080 reference that always fits whole: a window of another
 /// shape adds room on one axis instead of cropping the other.

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "kit/KitLevelTask.hpp"
+#include "platform/input/input.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "scenes/scenes.hpp"
 #include "support/test_world.hpp"
 
@@ -44,6 +47,49 @@ TEST(KitLevelScene, EveryLevelIsDressedAsAFarmTaskWithNothingSolidInTheWay)
         ASSERT_NE(task->load, nullptr);
         EXPECT_NE(task->load->get<hm::MeshRenderer>(), nullptr);
     }
+}
+
+TEST(KitLevelScene, AFingerOnThePadDrivesTheTractorAndTheBrakeStopsIt)
+{
+    // A phone has no keys: the kit's level drives by the same pad and brake as the campaign's.
+    hm::test::TestWorld world;
+    world.engine().screen().resize(1280, 720);
+    auto& ui = world.engine().add_system(std::make_unique<hm::UiSystem>());
+    std::string error;
+    ASSERT_TRUE(scenes::register_all(world.engine().scenes(), error)) << error;
+    world.prefs().set_int("SelectedLevel", 0); // no cut scene
+    world.load_now("KitGamePlay");
+    world.seconds(6.0f); // the loading panel's time
+    hm::GameObject* start = hm::test::object_at("Canvas/ObjectiveDialog/Card/Ok");
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(start->active_in_hierarchy()) << "the objective waits for START";
+    ASSERT_TRUE(start->get<hm::Button>()->click());
+    world.frames(5);
+
+    hm::GameObject* pad = hm::test::object_at("Canvas/Hud/DrivePad");
+    hm::GameObject* brake = hm::test::object_at("Canvas/Hud/BtnBrake");
+    hm::GameObject* tractor = hm::test::object_at("Player");
+    ASSERT_TRUE(pad && brake && tractor);
+    const glm::vec4 p = *ui.rect_of(*pad);
+    const glm::vec4 b = *ui.rect_of(*brake);
+    hm::Input& in = world.engine().input();
+    const glm::vec3 from = tractor->position();
+    const glm::vec2 gas{p.x + p.z * 0.5f, p.y + 2.0f};
+    in.pointer_event({hm::PointerEvent::Kind::Down, gas, 1});
+    world.seconds(2.0f);
+    EXPECT_GT(in.drive().throttle, 0.9f);
+    const float driven = glm::distance(tractor->position(), from);
+    EXPECT_GT(driven, 2.0f) << "the tractor drove off";
+    in.pointer_event({hm::PointerEvent::Kind::Up, gas, 1});
+
+    const glm::vec2 stop{b.x + b.z * 0.5f, b.y + b.w * 0.5f};
+    in.pointer_event({hm::PointerEvent::Kind::Down, stop, 2});
+    world.seconds(3.0f);
+    EXPECT_TRUE(in.drive().brake);
+    const glm::vec3 braked = tractor->position();
+    world.seconds(0.5f);
+    EXPECT_LT(glm::distance(tractor->position(), braked), 0.1f) << "held still by the brake";
+    in.pointer_event({hm::PointerEvent::Kind::Up, stop, 2});
 }
 
 } // namespace
