@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
+#include <system_error>
 
 #if !defined(__EMSCRIPTEN__)
 #include <fontconfig/fontconfig.h>
@@ -117,6 +119,24 @@ std::filesystem::path Font::find_file(const std::string& family, const std::stri
 #else
 std::filesystem::path Font::find_file(const std::string& family, const std::string& style)
 {
+    // The faces the game uses, where their Debian packages put them: found without reading the
+    // font configuration, whose first use costs 5 to 7 ms of every start.
+    struct Known {
+        std::string_view family, style, file;
+    };
+    static constexpr Known kKnown[] = {
+        {"DejaVu Sans", "Book", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+        {"DejaVu Sans", "Bold", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
+        {"Material Icons", "Regular",
+         "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"},
+    };
+    for (const Known& k : kKnown) {
+        std::error_code ec;
+        if (k.family == family && k.style == style &&
+            std::filesystem::is_regular_file(k.file, ec)) {
+            return k.file;
+        }
+    }
     std::filesystem::path result;
     if (!FcInit()) {
         return result;
