@@ -90,13 +90,7 @@ void build_boot(hm::Scene& scene)
     auto& splash_ctl = splash.add<SplashScreen>();
     GameObject& logo = ui::panel(splash, "Logo", ui::center(0, 120, 1300, 300));
     logo.add<hm::CanvasGroup>().alpha = 0.0f; // the "Transition" brings it in
-    hm::Text& name = label(theme, logo, "Name", "HARROWMERE", Type::Display, ui::fill(),
-                           hm::TextAnchor::MiddleCenter, palette::kGold);
-    name.style = hm::FontStyle::Bold;
-    // A phone upright is narrower than the name at its full size: it takes the width.
-    name.best_fit = true;
-    name.wrap = false;
-    name.min_size = theme.type.title;
+    game_name(theme, logo);
     hm::narrow_place(logo, ui::center(0, 120, 1000, 300), 1400.0f);
     label(theme, logo, "Tagline", "a tractor-farming game", Type::Body,
           ui::bottom(0, -60, 900, 60));

@@ -83,13 +83,7 @@ void build_main_menu(hm::Scene& scene, GameObject& canvas, GameObject& panel, Ma
     (void)scene;
     ui::panel(panel, "Backdrop", ui::fill(), Color(0.06f, 0.12f, 0.06f, 0.55f)).add<CoverCanvas>();
     GameObject& logo = ui::panel(panel, "Logo", ui::top(0, -90, 1300, 240));
-    hm::Text& name = label(kTheme, logo, "Name", "HARROWMERE", Type::Display, ui::fill(),
-                           hm::TextAnchor::MiddleCenter, palette::kGold);
-    name.style = hm::FontStyle::Bold;
-    // A phone upright is narrower than the name at its full size: it takes the width.
-    name.best_fit = true;
-    name.wrap = false;
-    name.min_size = kTheme.type.title;
+    game_name(kTheme, logo);
     hm::narrow_place(logo, ui::top(0, -90, 1000, 240), 1400.0f);
     auto& anim = logo.add<hm::Animator>();
     anim.add_clip("Transition",

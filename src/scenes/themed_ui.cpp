@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "art/palette.hpp"
 #include "frontend/ConfirmDialog.hpp"
 #include "frontend/Notice.hpp"
 #include "frontend/SoundIcon.hpp"
@@ -245,6 +246,18 @@ hm::Image& level_bar(const art::Theme& theme, hm::GameObject& parent, std::strin
     sound_icon.icon =
         &ui::icon(line, "Icon", hm::Icon::SoundOn, h * 0.75f, ui::left(0, 0, h, h), theme.accent);
     return bar;
+}
+
+hm::Text& game_name(const art::Theme& theme, hm::GameObject& parent)
+{
+    hm::Text& name = label(theme, parent, "Name", "HARROWMERE", Type::Display, ui::fill(),
+                           hm::TextAnchor::MiddleCenter, art::palette::kGold);
+    name.style = hm::FontStyle::Bold;
+    // A phone upright is narrower than the name at its full size: it takes the width.
+    name.best_fit = true;
+    name.wrap = false;
+    name.min_size = theme.type.title;
+    return name;
 }
 
 hud::TouchDrive& drive_controls(const art::Theme& theme, hm::GameObject& hud, float pad_bottom)

@@ -140,6 +140,10 @@ hm::Image& level_bar(const art::Theme& theme, hm::GameObject& parent, std::strin
                      std::string text, const hm::ui::Place& place, std::function<void()> dec,
                      std::function<void()> inc);
 
+/// The game's name, "HARROWMERE", in gold over the whole of `parent` (the splash's and the
+/// menu's logo); on a screen narrower than it at full size it shrinks to the width.
+hm::Text& game_name(const art::Theme& theme, hm::GameObject& parent);
+
 /// Driving by mouse or touch on `hud`: a pad ("DrivePad": steer sideways, gas up, reverse down)
 /// with its bottom edge `pad_bottom` units over the HUD's, and a brake ("BtnBrake") at the
 /// bottom, beside it. Returns the component that feeds the drive input from them.
