@@ -167,8 +167,8 @@ void build_main_menu(hm::Scene& scene, GameObject& canvas, GameObject& panel, Ma
     menu.quitPanel = &quit;
 }
 
-/// A garage fewer units across than this cannot hold the spec card beside the line-up, nor the
-/// tractor numbers between BACK and BUY.
+/// A garage fewer units across than this cannot hold the tractor's figures card beside the line-up,
+/// nor the tractor numbers between BACK and BUY.
 constexpr float kNarrowGarage = 1900.0f;
 /// A garage taller than this over its width (an old 4:3 screen) shows the line-up wide enough
 /// to reach the arrows beside it: they, the price and the numbers take their narrow places.
