@@ -312,6 +312,23 @@ std::vector<std::string> faults(hm::UiSystem& ui, const std::optional<glm::vec4>
     return out;
 }
 
+/// The world at a window shape, with the UI and every scene, its menu loaded and settled on
+/// its main panel; null (the failure said) when the scenes do not register.
+hm::UiSystem* open_menu(TestWorld& world, const Shape& shape)
+{
+    auto& ui = world.engine().add_system(std::make_unique<hm::UiSystem>());
+    world.engine().screen().resize(shape.w, shape.h);
+    std::string error;
+    if (!scenes::register_all(world.engine().scenes(), error)) {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    EnableRespectivePanel::menuPanelNum = 0;
+    world.load_now("Menu");
+    world.seconds(0.5f);
+    return &ui;
+}
+
 TEST(ScreenLayout, TheCheckerReportsAClippedLabelAndTwoLabelsOverEachOther)
 {
     struct Case {
@@ -499,13 +516,9 @@ TEST(ScreenLayout, OnAPhoneUprightTheModeAndLevelGridsKeepTheSideMarginOfTheBack
     const Shape phones[] = {kShapes[4], kShapes[6]};
     for (const Shape& shape : phones) {
         TestWorld world;
-        auto& ui = world.engine().add_system(std::make_unique<hm::UiSystem>());
-        world.engine().screen().resize(shape.w, shape.h);
-        std::string error;
-        ASSERT_TRUE(scenes::register_all(world.engine().scenes(), error)) << error;
-        EnableRespectivePanel::menuPanelNum = 0;
-        world.load_now("Menu");
-        world.seconds(0.5f);
+        hm::UiSystem* menu_ui = open_menu(world, shape);
+        ASSERT_NE(menu_ui, nullptr);
+        hm::UiSystem& ui = *menu_ui;
         object_at("Canvas/MainMenu")->set_active(false);
         object_at("Canvas/MissionSelection")->set_active(true);
         const std::string modes = "Canvas/MissionSelection/Modes/Mode";
@@ -555,13 +568,9 @@ TEST(ScreenLayout, TheGaragesArrowsStayClearOfTheTractorOnShowAtAnyWindowShape)
 {
     for (const Shape& shape : kShapes) {
         TestWorld world;
-        auto& ui = world.engine().add_system(std::make_unique<hm::UiSystem>());
-        world.engine().screen().resize(shape.w, shape.h);
-        std::string error;
-        ASSERT_TRUE(scenes::register_all(world.engine().scenes(), error)) << error;
-        EnableRespectivePanel::menuPanelNum = 0;
-        world.load_now("Menu");
-        world.seconds(0.5f);
+        hm::UiSystem* menu_ui = open_menu(world, shape);
+        ASSERT_NE(menu_ui, nullptr);
+        hm::UiSystem& ui = *menu_ui;
         object_at("Canvas/MainMenu")->set_active(false);
         object_at("Canvas/Garage")->set_active(true);
         const hm::Camera* camera = world.scene().find("Camera")->get<hm::Camera>();
@@ -626,13 +635,9 @@ TEST(ScreenLayout, TheMenusNoticeTheMoveControlsBannerAndTheHudPanelsCoverNothin
 {
     for (const Shape& shape : kShapes) {
         TestWorld world;
-        auto& ui = world.engine().add_system(std::make_unique<hm::UiSystem>());
-        world.engine().screen().resize(shape.w, shape.h);
-        std::string error;
-        ASSERT_TRUE(scenes::register_all(world.engine().scenes(), error)) << error;
-        EnableRespectivePanel::menuPanelNum = 0;
-        world.load_now("Menu");
-        world.seconds(0.5f);
+        hm::UiSystem* menu_ui = open_menu(world, shape);
+        ASSERT_NE(menu_ui, nullptr);
+        hm::UiSystem& ui = *menu_ui;
         hm::GameObject* notice = object_at("Canvas/Notice");
         ASSERT_NE(notice, nullptr);
         notice->get<Notice>()->Show("Copied to the clipboard"); // as after SHARE
