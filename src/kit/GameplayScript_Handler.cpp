@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -161,6 +162,7 @@ void GameplayScript_Handler::restartGame()
     SoundManager::playClickIfPresent();
     hm::set_active_if_present(loadingScreen, true);
     hm::time().set_time_scale(1.0f);
+    EndRun();
     start_sequence(LoadScene());
 }
 
@@ -175,32 +177,56 @@ void GameplayScript_Handler::home()
     SoundManager::playClickIfPresent();
     hm::set_active_if_present(loadingScreen, true);
     hm::time().set_time_scale(1.0f);
+    EndRun();
     hm::scenes().load_async(1);
 }
 
 void GameplayScript_Handler::levelFail_CompleteStatusEvent(bool temp)
 {
-    // The first result stands: a won level stays won while the player reads its dialog, so
-    // the countdown stops here and a later time-out reports nothing.
-    if (resultReported) {
+    const std::optional<LevelRun::Ticket> ticket =
+        run_.report(temp ? LevelRun::Outcome::Success : LevelRun::Outcome::Failure);
+    if (!ticket) {
         return;
     }
-    resultReported = true;
+    // The countdown stops at the first report, so a time-out cannot follow a won level.
     if (currentLevelModel && currentLevelModel->timerScript) {
         currentLevelModel->timerScript->go().set_active(false);
     }
-    start_sequence(levelFail_CompleteStatus(temp));
+    start_sequence(OutcomeStep(*ticket, temp));
+}
+
+hm::Sequence GameplayScript_Handler::OutcomeStep(LevelRun::Ticket ticket, bool temp)
+{
+    hideButtons();
+    co_await hm::wait_seconds(2.0f);
+    // Stale when a failure took this completion's place or the player left meanwhile.
+    if (!run_.due(ticket)) {
+        co_return;
+    }
+    co_await levelFail_CompleteStatus(temp);
 }
 
 hm::Sequence GameplayScript_Handler::levelFail_CompleteStatus(bool temp)
 {
-    hideButtons();
-    co_await hm::wait_seconds(2.0f);
+    if (!run_.show(temp ? LevelRun::Outcome::Success : LevelRun::Outcome::Failure)) {
+        co_return;
+    }
     if (temp) {
         levelCompleteDialoug();
     } else {
         levelFailedDialoug();
     }
+}
+
+void GameplayScript_Handler::EndRun()
+{
+    if (!run_.alive()) {
+        return; // left already: the load on its way is not touched
+    }
+    run_.end();
+    // The loads start after this, so stopping every sequence here takes only the run's own
+    // (the outcome, the coin counter, the loading screen and the cut scene).
+    stop_all_sequences();
 }
 
 void GameplayScript_Handler::levelFailedDialoug()
@@ -255,6 +281,7 @@ void GameplayScript_Handler::next()
         return;
     }
     kSelectedLevel.set(level + 1);
+    EndRun();
     hm::scenes().load(std::string(hm::scenes().active_name()));
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/core/component.hpp"
 #include "platform/core/handle.hpp"
+#include "progress/level_run.hpp"
 
 namespace hm {
 class GameObject;
@@ -59,13 +60,17 @@ class GameplayScript_Handler : public hm::Component {
     void resumeGameplay();
     void restartGame();
     void home();
-    /// The level's content reports its outcome: true complete, false failed.
+    /// The level's content reports its outcome: true complete, false failed. A failure takes
+    /// the place of a pending completion; any other second report, one after a dialog or one
+    /// after leaving changes nothing.
     void levelFail_CompleteStatusEvent(bool temp);
     void next();
     LevelModel_Handler* returnLevelModelHandler() const { return currentLevelModel; }
 
     /// The coin total the complete dialog counts up to.
     int32_t counted_total() const { return totalCoins; }
+    /// This play of the level: its outcome and whether it has been left.
+    const LevelRun& run() const { return run_; }
 
   protected:
     void on_create() override;
@@ -77,14 +82,17 @@ class GameplayScript_Handler : public hm::Component {
     void spawnLevel(int32_t temp);
     hm::Sequence loadingScreenHandler();
     hm::Sequence levelFail_CompleteStatus(bool temp);
+    /// The outcome sequence of the report that got `ticket`.
+    hm::Sequence OutcomeStep(LevelRun::Ticket ticket, bool temp);
+    /// The player leaves: the run ends and every step it still had pending with it.
+    void EndRun();
     hm::Sequence delayedTotalCoinAdder();
     hm::Sequence LoadScene();
     void levelCompleteDialoug();
     void levelFailedDialoug();
 
     bool primaryObjectives = false;
-    /// Set by the first outcome the level reports; later reports are ignored.
-    bool resultReported = false;
+    LevelRun run_;
     LevelModel_Handler* currentLevelModel = nullptr;
     int32_t totalCoins = 0;
 };

@@ -1,6 +1,8 @@
 #include "missions/UIScript.hpp"
 
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include <glm/vec3.hpp>
 
@@ -124,7 +126,7 @@ hm::Sequence UIScript::TypeText()
 {
     typing_ = true;
     for (size_t i = 0; i < message.size();) {
-        if (!typing_) {
+        if (!typing_ || !run_.alive()) {
             co_return; // skipped: the whole text is in place and OK is on
         }
         const size_t n = utf8_length(static_cast<unsigned char>(message[i]));
@@ -182,8 +184,12 @@ void UIScript::BtnOk()
 
 void UIScript::SuccessFunction()
 {
+    const std::optional<LevelRun::Ticket> ticket = run_.report(LevelRun::Outcome::Success);
+    if (!ticket) {
+        return;
+    }
     sounds::play_named("SuccessSOUND");
-    invoke(&UIScript::Dia_Success, kSuccessDelay);
+    start_sequence(ResultStep(*ticket, LevelRun::Outcome::Success, kSuccessDelay));
     if (scoreText) {
         scoreText->text = std::to_string(score);
     }
@@ -191,6 +197,9 @@ void UIScript::SuccessFunction()
 
 void UIScript::Dia_Success()
 {
+    if (!run_.show(LevelRun::Outcome::Success)) {
+        return;
+    }
     hm::AudioListener::set_pause(true);
     if (General::CurrentLevel <= kLastLevelWithSuccessor) {
         kLevelLockState.set(General::CurrentLevel + 1, 0);
@@ -207,12 +216,19 @@ void UIScript::Dia_Success()
 
 void UIScript::FailFunction()
 {
+    const std::optional<LevelRun::Ticket> ticket = run_.report(LevelRun::Outcome::Failure);
+    if (!ticket) {
+        return; // the tractor and its implement touch the water in one step: one failure
+    }
     sounds::play_named("FailSOUND");
-    invoke(&UIScript::Dia_Failed, kFailureDelay);
+    start_sequence(ResultStep(*ticket, LevelRun::Outcome::Failure, kFailureDelay));
 }
 
 void UIScript::Dia_Failed()
 {
+    if (!run_.show(LevelRun::Outcome::Failure)) {
+        return;
+    }
     hm::time().set_time_scale(0.0f);
     hm::AudioListener::set_pause(true);
     hm::set_active_if_present(dia_failed, true);
@@ -220,6 +236,45 @@ void UIScript::Dia_Failed()
         ads->FailedAds();
     }
     send_level_event("lvl_fail");
+}
+
+hm::Sequence UIScript::ResultStep(LevelRun::Ticket ticket, LevelRun::Outcome outcome, float delay)
+{
+    co_await hm::wait_seconds(delay);
+    // Stale when a failure took this success's place or the player left meanwhile.
+    if (!run_.due(ticket)) {
+        co_return;
+    }
+    if (outcome == LevelRun::Outcome::Success) {
+        Dia_Success();
+    } else {
+        Dia_Failed();
+    }
+}
+
+hm::Sequence UIScript::CallLater(void (UIScript::*method)(), float delay)
+{
+    co_await hm::wait_seconds(delay);
+    if (run_.alive()) {
+        (this->*method)();
+    }
+}
+
+void UIScript::EndRun()
+{
+    if (!run_.alive()) {
+        return; // left already: the load on its way is not touched
+    }
+    run_.end();
+    typing_ = false;
+    // The loads start after this, so stopping every sequence here takes only the run's own.
+    stop_all_sequences();
+}
+
+void UIScript::StartLoad(std::string scene)
+{
+    EndRun();
+    start_sequence(AsynchronousLoad(std::move(scene)));
 }
 
 void UIScript::Btn_Paused()
@@ -266,7 +321,7 @@ void UIScript::Settings_Back()
 void UIScript::Stars(int num)
 {
     kGameRated.set(1);
-    invoke(&UIScript::NoThanks, num > 3 ? 0.5f : 1.25f);
+    start_sequence(CallLater(&UIScript::NoThanks, num > 3 ? 0.5f : 1.25f));
 }
 
 void UIScript::NoThanks() {}
@@ -282,7 +337,7 @@ void UIScript::Btn_MainMenu()
     sounds::play_named("ClickSound");
     EnableRespectivePanel::menuPanelNum = 1;
     hm::time().set_time_scale(1.0f);
-    start_sequence(AsynchronousLoad("Menu"));
+    StartLoad("Menu");
     hm::set_active_if_present(loadingScreenBG, true);
     hm::AudioListener::set_pause(false);
 }
@@ -292,7 +347,7 @@ void UIScript::Btn_Next()
     sounds::play_named("ClickSound");
     EnableRespectivePanel::menuPanelNum = 3;
     hm::time().set_time_scale(1.0f);
-    start_sequence(AsynchronousLoad("Menu"));
+    StartLoad("Menu");
     hm::set_active_if_present(loadingScreenBG, true);
     hm::AudioListener::set_pause(false);
 }
@@ -301,7 +356,7 @@ void UIScript::BtnLevels()
 {
     sounds::play_named("ClickSound");
     EnableRespectivePanel::menuPanelNum = 3;
-    start_sequence(AsynchronousLoad("Menu"));
+    StartLoad("Menu");
     hm::set_active_if_present(loadingScreenBG, true);
     hm::AudioListener::set_pause(false);
 }
@@ -310,7 +365,7 @@ void UIScript::VehicleSelection()
 {
     sounds::play_named("ClickSound");
     EnableRespectivePanel::menuPanelNum = 2;
-    start_sequence(AsynchronousLoad("Menu"));
+    StartLoad("Menu");
     hm::set_active_if_present(loadingScreenBG, true);
 }
 
@@ -318,7 +373,7 @@ void UIScript::Btn_Restart()
 {
     sounds::play_named("ClickSound");
     hm::time().set_time_scale(1.0f);
-    start_sequence(AsynchronousLoad("GamePlay"));
+    StartLoad("GamePlay");
     hm::set_active_if_present(loadingScreenBG, true);
     hm::AudioListener::set_pause(false);
 }
@@ -326,6 +381,7 @@ void UIScript::Btn_Restart()
 void UIScript::LoadTheLevel(int a)
 {
     hm::set_active_if_present(loadingScreenBG, true);
+    EndRun();
     start_sequence(LoadLevelWithRealProgressBar(a));
 }
 

@@ -16,6 +16,7 @@
 #include "platform/core/handle.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/core/sequence.hpp"
+#include "progress/level_run.hpp"
 
 namespace hm {
 class AudioSource;
@@ -85,14 +86,19 @@ class UIScript : public hm::Component {
     float t2y = 0.0f;
 
     // --- reports from the field ---
-    /// The job is done: the success dialog opens 2 s of scaled time later. Every call repeats.
+    /// The job is done: the success dialog opens 2 s of scaled time later. A second report, one
+    /// after the water, after a result dialog or after leaving changes nothing.
     void SuccessFunction();
-    /// The tractor is in the water: the failure dialog opens 1.5 s of scaled time later.
+    /// The tractor is in the water: the failure dialog opens 1.5 s of scaled time later, in
+    /// place of a pending success. A second report changes nothing.
     void FailFunction();
-    /// The success dialog: unlocks the next level, credits the score, freezes time.
+    /// The success dialog: unlocks the next level, credits the score, freezes time. Once per
+    /// run, and never after a failure was reported or the level was left.
     void Dia_Success();
-    /// The failure dialog: freezes time; the pause button stays.
+    /// The failure dialog: freezes time; the pause button stays. Once per run.
     void Dia_Failed();
+    /// This play of the level: its outcome and whether it has been left.
+    const LevelRun& run() const { return run_; }
 
     // --- buttons ---
     /// The objective's OK: play starts.
@@ -141,10 +147,18 @@ class UIScript : public hm::Component {
     void on_start() override;
 
   private:
+    LevelRun run_;
     bool typing_ = false;
     bool briefed_ = false;
     void ShowObjective();
     hm::Sequence TypeText();
     void SetOkayInteractable(bool on);
     void SetMusicEnabled(bool on);
+    /// The result dialog `ticket`'s report asked for, `delay` seconds of scaled time later.
+    hm::Sequence ResultStep(LevelRun::Ticket ticket, LevelRun::Outcome outcome, float delay);
+    /// One of this run's own methods after `delay` seconds of scaled time.
+    hm::Sequence CallLater(void (UIScript::*method)(), float delay);
+    /// The player leaves: the run ends and every step it still had pending with it.
+    void EndRun();
+    void StartLoad(std::string scene);
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "mission_scene.hpp"
 #include "platform/audio/audio_listener.hpp"
@@ -124,15 +125,20 @@ TEST(UIScript, StoredNumbersOutsideTheScenesListsFallBackToZero)
 TEST(UIScript, LevelEventsCarryLevelPlusOne)
 {
     for (int level : {0, 24}) {
-        TestWorld world;
-        MissionScene scene(world);
-        General::CurrentLevel = level;
-        UIScript& ui = scene.start();
-        EXPECT_EQ(last_lvl(world.engine(), "lvl_start"), std::to_string(level + 1));
-        ui.Dia_Success();
-        EXPECT_EQ(last_lvl(world.engine(), "lvl_finish"), std::to_string(level + 1));
-        ui.Dia_Failed();
-        EXPECT_EQ(last_lvl(world.engine(), "lvl_fail"), std::to_string(level + 1));
+        for (bool won : {true, false}) {
+            TestWorld world;
+            MissionScene scene(world);
+            General::CurrentLevel = level;
+            UIScript& ui = scene.start();
+            EXPECT_EQ(last_lvl(world.engine(), "lvl_start"), std::to_string(level + 1));
+            if (won) {
+                ui.Dia_Success();
+                EXPECT_EQ(last_lvl(world.engine(), "lvl_finish"), std::to_string(level + 1));
+            } else {
+                ui.Dia_Failed();
+                EXPECT_EQ(last_lvl(world.engine(), "lvl_fail"), std::to_string(level + 1));
+            }
+        }
     }
 }
 
@@ -259,17 +265,87 @@ TEST(UIScript, LockFlagIsWrittenAfterLevel23ButNotAfter24)
     }
 }
 
-TEST(UIScript, EveryReportRepeatsAndEveryDialogCreditsAgain)
+TEST(UIScript, OneOutcomePerRunWhateverOrderTheReportsComeIn)
 {
-    TestWorld world;
-    MissionScene scene(world);
-    UIScript& ui = scene.start();
-    ui.SuccessFunction();
-    ui.SuccessFunction();
-    world.seconds(2.1f);
-    EXPECT_EQ(scene.success->play_count(), 2u);
-    EXPECT_EQ(kTotalScore.get(), 200);
-    EXPECT_EQ(events_named(world.engine(), "lvl_finish"), 2);
+    // Each step happens `after` seconds of scaled time past the one before it.
+    enum class Step { Success, Failure, Leave };
+    struct Report {
+        Step step;
+        float after;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Report> reports;
+        bool won;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"a second success while the first is pending",
+         {{Step::Success, 0.0f}, {Step::Success, 1.0f}},
+         true,
+         false},
+        {"two successes in one frame", {{Step::Success, 0.0f}, {Step::Success, 0.0f}}, true, false},
+        {"water with a success pending",
+         {{Step::Success, 0.0f}, {Step::Failure, 0.3f}},
+         false,
+         true},
+        {"water as the success dialog is due",
+         {{Step::Success, 0.0f}, {Step::Failure, 1.9f}},
+         false,
+         true},
+        {"tractor and implement in the water in one step",
+         {{Step::Failure, 0.0f}, {Step::Failure, 0.0f}},
+         false,
+         true},
+        {"a success after the water", {{Step::Failure, 0.0f}, {Step::Success, 0.5f}}, false, true},
+        {"water after the success dialog",
+         {{Step::Success, 0.0f}, {Step::Failure, 2.5f}},
+         true,
+         false},
+        {"a success after the failure dialog",
+         {{Step::Failure, 0.0f}, {Step::Success, 2.0f}},
+         false,
+         true},
+        {"the level left with its success pending",
+         {{Step::Success, 0.0f}, {Step::Leave, 1.0f}},
+         false,
+         false},
+        {"the level left with its failure pending, then a report",
+         {{Step::Failure, 0.0f}, {Step::Leave, 0.5f}, {Step::Success, 0.1f}},
+         false,
+         false},
+    };
+    for (const Case& c : cases) {
+        TestWorld world;
+        MissionScene scene(world);
+        General::CurrentLevel = 1;
+        UIScript& ui = scene.start();
+        for (const Report& r : c.reports) {
+            world.seconds(r.after);
+            switch (r.step) {
+            case Step::Success:
+                ui.SuccessFunction();
+                break;
+            case Step::Failure:
+                ui.FailFunction();
+                break;
+            case Step::Leave:
+                ui.Btn_MainMenu();
+                break;
+            }
+        }
+        world.seconds(5.0f);
+        // NEXT, REPLAY and MENU run time again while the next scene loads: a step left
+        // pending would come due now.
+        hm::time().set_time_scale(1.0f);
+        world.seconds(5.0f);
+        EXPECT_EQ(events_named(world.engine(), "lvl_finish"), c.won ? 1 : 0) << c.name;
+        EXPECT_EQ(events_named(world.engine(), "lvl_fail"), c.lost ? 1 : 0) << c.name;
+        EXPECT_EQ(kTotalScore.get(), c.won ? 200 : 0) << c.name;
+        EXPECT_EQ(world.prefs().get_int("lvl_lockstate2", -1), c.won ? 0 : -1) << c.name;
+        EXPECT_EQ(scene.dia_success->active_self(), c.won) << c.name;
+        EXPECT_EQ(scene.dia_failed->active_self(), c.lost) << c.name;
+    }
 }
 
 TEST(UIScript, PauseHoldsTheSuccessDelayUntilResume)
