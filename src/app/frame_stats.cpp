@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/render/render_system.hpp"
 #include "platform/render/ui_draw_list.hpp"
@@ -26,6 +28,7 @@ FrameStats::FrameStats(const std::filesystem::path& file)
     if (file.empty()) {
         return;
     }
+    path_ = file;
     file_ = std::fopen(file.c_str(), "w");
     if (!file_) {
         std::fprintf(stderr, "harrowmere: cannot write the stats file %s\n", file.c_str());
@@ -60,10 +63,23 @@ void FrameStats::frame_done(double frame_seconds, const hm::RenderStats& drawn)
                   calls, tris);
     readout_.assign(line);
     if (file_) {
-        std::fprintf(file_,
-                     "time=%d fps=%.1f frame_ms=%.3f draw_calls=%lld triangles=%lld rss_mb=%.1f\n",
-                     seconds_, fps, ms, calls, tris, resident_mb());
-        std::fflush(file_); // a crash report should still hold the seconds before it
+        const bool written =
+            std::fprintf(
+                file_,
+                "time=%d fps=%.1f frame_ms=%.3f draw_calls=%lld triangles=%lld rss_mb=%.1f\n",
+                seconds_, fps, ms, calls, tris, resident_mb()) > 0 &&
+            std::fflush(file_) == 0; // a crash report should still hold the seconds before it
+        if (!written) {
+            // Said once, and the file let go: whoever asked for the figures must not take a
+            // short or empty file for a short run.
+            const int err = errno;
+            std::fprintf(stderr,
+                         "harrowmere: cannot write the stats file %s (%s); no more figures "
+                         "go to it\n",
+                         path_.c_str(), std::strerror(err));
+            std::fclose(file_);
+            file_ = nullptr;
+        }
     }
     second_start_ = now;
     frames_ = 0;

@@ -45,6 +45,7 @@ class FrameStats {
   private:
     using Clock = std::chrono::steady_clock;
     std::FILE* file_ = nullptr;
+    std::filesystem::path path_; ///< the --stats file, for the line that says it failed
     bool shown_ = false;
     Clock::time_point second_start_ = Clock::now();
     int frames_ = 0;

@@ -110,9 +110,14 @@ bool Game::open_data_dir()
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(options_.data_dir, ec);
+    if (ec && !fs::is_directory(options_.data_dir)) {
+        startup_error_ = "cannot make the data folder " + options_.data_dir.string() + " (" +
+                         ec.message() + "); choose another folder with --data-dir";
+        return false;
+    }
     std::string lock_problem;
     const auto lock = folder_lock_.take(options_.data_dir, lock_problem);
-    if (lock == DataFolderLock::Result::Taken) {
+    if (lock != DataFolderLock::Result::Held) {
         startup_error_ = lock_problem;
         if (!options_.headless) {
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Harrowmere", lock_problem.c_str(),
@@ -135,10 +140,6 @@ bool Game::open_data_dir()
         saves);
     engine_->set_prefs(std::move(store));
     flush_at_exit(&engine_->prefs(), &engine_->log());
-    if (lock == DataFolderLock::Result::Unlocked) {
-        engine_->log().line("harrowmere: " + lock_problem +
-                            "; a second copy of the game on this folder would not be stopped");
-    }
     drain_store_log();
 
     // Headless runs keep the default keys, so tests and scenarios never depend on the player's

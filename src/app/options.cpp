@@ -1,5 +1,6 @@
 #include "app/options.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -19,6 +20,16 @@ std::optional<glm::vec4> parse_rect(const std::string& text)
     if (!(in >> r.x >> comma) || comma != ',' || !(in >> r.y >> comma) || comma != ',' ||
         !(in >> r.z >> comma) || comma != ',' || !(in >> r.w) || r.z <= 0.0f || r.w <= 0.0f) {
         return std::nullopt;
+    }
+    // Four numbers and nothing after them: a fifth would be dropped without a word.
+    in >> std::ws;
+    if (!in.eof()) {
+        return std::nullopt;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (!std::isfinite(r[i])) {
+            return std::nullopt;
+        }
     }
     return r;
 }
@@ -90,7 +101,21 @@ std::optional<Options> parse_options(int argc, char** argv, int& exit_code)
     cli.add_flag("--list-ui", o.list_ui, "Print the active UI objects with their paths at the end");
     cli.add_flag("--autopilot", o.autopilot, "Let the autopilot drive every level");
     cli.add_flag("--kit", o.kit, "Start at the level kit's splash");
-    auto* seed_opt = cli.add_option("--seed", seed, "Seed for the game's random numbers");
+    auto* seed_opt =
+        cli.add_option("--seed", seed, "Seed for the game's random numbers")
+            ->check(CLI::Validator(
+                [](std::string& text) -> std::string {
+                    // Digits only, within 64 bits: a larger number must not wrap or saturate
+                    // into some other seed without a word.
+                    uint64_t n = 0;
+                    const char* end = text.data() + text.size();
+                    auto [at, err] = std::from_chars(text.data(), end, n);
+                    if (text.empty() || err != std::errc() || at != end) {
+                        return "the seed must be a whole number from 0 to 18446744073709551615";
+                    }
+                    return {};
+                },
+                "0..18446744073709551615"));
     cli.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
     cli.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 4320));
     cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");

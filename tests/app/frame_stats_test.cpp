@@ -64,6 +64,27 @@ TEST(FrameStats, OneLineASecondAndF3ShowsTheReadout)
     EXPECT_EQ(n, 2);
 }
 
+TEST(FrameStats, AStatsFileThatCannotBeWrittenIsReportedOnce)
+{
+    hm::test::TempDir dir("frame-stats-full");
+    Options o;
+    o.headless = true;
+    o.data_dir = dir.path() / "data";
+    o.scene = "Menu";
+    o.stats = "/dev/full";
+    Game game(o);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2'000'000 && game.frame_stats().seconds() < 3; ++i) {
+        game.frame();
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(game.frame_stats().seconds(), 3) << "the readout goes on";
+    const std::string line = "cannot write the stats file /dev/full (No space left on device)";
+    ASSERT_NE(said.find(line), std::string::npos) << said;
+    EXPECT_EQ(said.find(line, said.find(line) + 1), std::string::npos) << "once: " << said;
+    game.shutdown();
+}
+
 // Shown over a level, the readout must be read: the field bar, the kit's time and every title
 // stand at the top, so it may cover no text or button of the screens a player turns it on in.
 TEST(FrameStats, TheReadoutCoversNoTextOrButtonOfTheMenuOrALevel)

@@ -41,6 +41,47 @@ TEST(CommandLine, AFrameTimeThatIsNotAFiniteNumberInRangeIsRefused)
     EXPECT_FLOAT_EQ(ok->fixed_dt, 0.02f);
 }
 
+TEST(CommandLine, ValuesItCannotHonourAreRefusedWithTheOptionNamed)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* named; // what the message must mention
+    };
+    const Case cases[] = {
+        {{"--seed", "18446744073709551616"}, "seed"}, // one past 64 bits
+        {{"--seed", "99999999999999999999999"}, "seed"},
+        {{"--seed", "-1"}, "seed"},
+        {{"--seed", "12x"}, "seed"},
+        {{"--safe-area", "1,2,3,4,5"}, "safe-area"}, // a fifth number
+        {{"--safe-area", "1,2,3,4,"}, "safe-area"},
+        {{"--safe-area", "1,2,3,4 junk"}, "safe-area"},
+        {{"--safe-area", "1,2,3"}, "safe-area"},
+        {{"--safe-area", "0,0,nan,100"}, "safe-area"},
+        {{"--safe-area", "0,0,inf,100"}, "safe-area"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        std::vector<std::string> args{"--headless", "--data-dir", "/tmp/unused"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        int code = 0;
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(parse(args, code));
+        const std::string said =
+            testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout();
+        EXPECT_NE(code, 0);
+        EXPECT_NE(said.find(c.named), std::string::npos) << said;
+    }
+    int code = 1;
+    auto ok = parse({"--headless", "--data-dir", "/tmp/unused", "--seed", "18446744073709551615",
+                     "--safe-area", " 80, 0 ,2200,1080 "},
+                    code);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->seed, UINT64_MAX);
+    ASSERT_TRUE(ok->safe_area);
+    EXPECT_EQ(ok->safe_area->z, 2200.0f);
+}
+
 TEST(CommandLine, WithoutAHomeItSaysWhereTheDataGoes)
 {
     const char* home = std::getenv("HOME");

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 
+#include "app/data_folder_lock.hpp"
 #include "app/game.hpp"
 #include "child_process.hpp"
 #include "hardening_support.hpp"
@@ -114,6 +115,68 @@ TEST(DataFolder, TwoRunningProgramsOnOneFolder)
     EXPECT_EQ(WEXITSTATUS(*first.status), 0) << first_said;
     auto saved = hm::PrefStore::open(data / "prefs.db", [](std::string_view) {});
     EXPECT_EQ(saved->get_int(kTotalScore.name), 3750);
+}
+
+TEST(DataFolder, ALockFileThatCannotBeOpenedForWritingStillKeepsASecondCopyOff)
+{
+    // A directory where the lock file belongs (it cannot be opened read-write): the first copy
+    // locks what it can open, and the second is refused as on a plain folder.
+    hardening::TempDir dir("lockdir");
+    ASSERT_FALSE(dir.path().empty());
+    const fs::path data = dir.path() / "data";
+    fs::create_directories(data / app::DataFolderLock::kFileName);
+    app::Game first(headless_on(data));
+    ASSERT_TRUE(first.startup_error().empty()) << first.startup_error();
+    app::Game second(headless_on(data));
+    EXPECT_NE(second.startup_error().find("already running"), std::string::npos)
+        << second.startup_error();
+    second.shutdown();
+    first.shutdown();
+
+    // A read-only lock file is locked through a read-only descriptor.
+    fs::remove(data / app::DataFolderLock::kFileName);
+    std::ofstream(data / app::DataFolderLock::kFileName) << "";
+    fs::permissions(data / app::DataFolderLock::kFileName, fs::perms::owner_read);
+    app::DataFolderLock a, b;
+    std::string why;
+    EXPECT_EQ(a.take(data, why), app::DataFolderLock::Result::Held) << why;
+    EXPECT_EQ(b.take(data, why), app::DataFolderLock::Result::Taken);
+    EXPECT_NE(why.find("already running"), std::string::npos) << why;
+}
+
+TEST(DataFolder, AFolderThatCannotBeUsedIsNotPlayedAndTheLineNamesTheCause)
+{
+    hardening::TempDir dir("nofolder");
+    ASSERT_FALSE(dir.path().empty());
+    std::ofstream(dir.path() / "a-file") << "not a folder";
+    app::Game game(headless_on(dir.path() / "a-file" / "data"));
+    EXPECT_NE(game.startup_error().find("cannot make the data folder"), std::string::npos)
+        << game.startup_error();
+    EXPECT_NE(game.startup_error().find("Not a directory"), std::string::npos)
+        << game.startup_error();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(game.run(), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot start"), std::string::npos);
+
+    // A folder that exists but takes no files (/proc): played from memory, and the store's line
+    // names that, not a full disk.
+    if (fs::is_directory("/proc/self")) {
+        app::Game proc(headless_on("/proc"));
+        ASSERT_TRUE(proc.startup_error().empty()) << proc.startup_error();
+        proc.frame();
+        proc.engine().prefs().set_int(kTotalScore.name, 1);
+        EXPECT_FALSE(proc.engine().prefs().flush());
+        proc.drain_store_log();
+        std::string log;
+        for (std::string_view line : proc.engine().log().lines()) {
+            log += std::string(line) + "\n";
+        }
+        EXPECT_EQ(log.find("disk is full"), std::string::npos) << log;
+        EXPECT_NE(log.find("cannot make files in /proc (No such file or directory)"),
+                  std::string::npos)
+            << log;
+        proc.shutdown();
+    }
 }
 
 TEST(DataFolder, ASaveWritesOnlyTheKeysThatChangedSinceTheLastOne)

@@ -116,9 +116,23 @@ std::string plain_cause(const fs::path& file, const std::string& why)
     if (fsinfo.f_flag & ST_RDONLY) {
         return "the folder is read-only; " + why;
     }
-    if (fsinfo.f_bavail == 0) {
+    // A file system without blocks (/proc, /sys) is not full: it only takes no files.
+    if (fsinfo.f_bavail == 0 && fsinfo.f_blocks > 0) {
         return "the disk is full; " + why;
     }
+    // The folder's own answer to a new file names what SQLite's words hide (no such folder,
+    // no permission, a file system that takes no files).
+    const fs::path probe = dir / (".harrowmere-probe-" + std::to_string(::getpid()));
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int err = errno;
+        if (err != EEXIST) {
+            return "cannot make files in " + dir.string() + " (" + std::strerror(err) + "); " + why;
+        }
+        return why;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
     return why;
 }
 
