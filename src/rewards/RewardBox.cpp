@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 
 #include "platform/anim/particle_system.hpp"
-#include "platform/anim/tween.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/services/local_clock.hpp"
 #include "platform/ui/button.hpp"
@@ -52,6 +51,22 @@ void RewardBox::OpenUI()
 
 void RewardBox::CloseUI()
 {
+    if (requesting_) {
+        // Deactivating the box would stop the request where it stands and leave WATCH AD
+        // saying LOADING.. for good: the advert is called off instead, as one not watched.
+        stop_all_sequences();
+        isAdWatched = false;
+        AdClose();
+    }
+    if (fill_.active()) {
+        // Paid already; a fill held with the closed box would show it only on reopening.
+        fill_.cancel();
+        if (progressBarFill) {
+            progressBarFill->fill_amount =
+                static_cast<float>(currentRewardIndex) / static_cast<float>(TOTAL_REWARDS);
+        }
+        RewardUser();
+    }
     hm::set_active_if_present(rewardBoxUICanvas, false);
     hm::set_active_if_present(mainMenuUIPanel, true);
 }
@@ -172,6 +187,7 @@ void RewardBox::WatchAdButtonClick()
     if (watchAdButtonText) {
         watchAdButtonText->text = "LOADING..";
     }
+    requesting_ = true;
     start_sequence(SimulateEditorRequestRewardAd());
 }
 
@@ -184,6 +200,7 @@ hm::Sequence RewardBox::SimulateEditorRequestRewardAd()
 
 void RewardBox::AdClose()
 {
+    requesting_ = false;
     if (watchAdButtonText) {
         watchAdButtonText->text = watchAdButtonDefaultText;
     }
@@ -202,19 +219,17 @@ void RewardBox::AdClose()
     }
     currentReward = userRewards[static_cast<size_t>(currentRewardIndex)];
     ++currentRewardIndex;
+    PayReward();
     const float to = static_cast<float>(currentRewardIndex) / static_cast<float>(TOTAL_REWARDS);
     if (progressBarFill) {
-        hm::tween_fill(*progressBarFill, to, 1.5f, [this] { RewardUser(); });
+        fill_ = hm::tween_fill(*progressBarFill, to, 1.5f, [this] { RewardUser(); });
     } else {
         RewardUser();
     }
 }
 
-void RewardBox::RewardUser()
+void RewardBox::PayReward()
 {
-    if (watchAdButton) {
-        watchAdButton->interactable = true;
-    }
     if (currentReward.RewardType == UserRewardType::Coins) {
         hm::log_line(fmt::format("<color=orange>Coins Reward : +{}</color>", currentReward.Amount));
         GameData::Coins(SaturatingAdd(GameData::Coins(), currentReward.Amount));
@@ -225,21 +240,27 @@ void RewardBox::RewardUser()
                 kitMenuCoinsText->text = std::to_string(ledger->getTotalEarnedCoins());
             }
         }
-        if (coinsRewardFx) {
-            coinsRewardFx->play();
-        }
     } else {
         hm::log_line(fmt::format("<color=green>Gems Reward : +{}</color>", currentReward.Amount));
         GameData::Gems(SaturatingAdd(GameData::Gems(), currentReward.Amount));
-        if (gemssRewardFx) {
-            gemssRewardFx->play();
-        }
     }
-    UpdateRemainingRewardsTextUI();
-    UpdateWatchedADsTextUI();
-    MarkRewardAsCheked(currentRewardIndex - 1);
     kCurrentRewardIndex.set(currentRewardIndex);
     if (currentRewardIndex == TOTAL_REWARDS) {
         kRewardsCompletionDateTime.set(hm::LocalClock::to_text(hm::LocalClock::now()));
     }
+}
+
+void RewardBox::RewardUser()
+{
+    if (watchAdButton) {
+        watchAdButton->interactable = true;
+    }
+    hm::ParticleSystem* fx =
+        currentReward.RewardType == UserRewardType::Coins ? coinsRewardFx : gemssRewardFx;
+    if (fx) {
+        fx->play();
+    }
+    UpdateRemainingRewardsTextUI();
+    UpdateWatchedADsTextUI();
+    MarkRewardAsCheked(currentRewardIndex - 1);
 }

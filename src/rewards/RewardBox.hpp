@@ -3,11 +3,16 @@
 // then a waiting period in minutes from the sixth payment. Coins go into the wallet and the
 // kit ledger, gems into the wallet only. The advert is simulated: a random 0.3 to 1.3 s of
 // scaled time, always watched.
+//
+// A reward is paid (and its count saved) the moment its advert ends; the bar's fill that
+// follows only shows it, so closing the box or leaving the menu during the fill loses nothing.
+// Closing the box while an advert is requested cancels the request.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/anim/tween.hpp"
 #include "platform/core/component.hpp"
 #include "rewards/UserReward.hpp"
 
@@ -51,6 +56,8 @@ class RewardBox : public hm::Component {
     bool isAdWatched = false;
 
     void OpenUI();
+    /// Closes the box: a request in flight is cancelled (WATCH AD works again on reopening), a
+    /// fill in progress is shown finished.
     void CloseUI();
     /// Requests one advert.
     void WatchAdButtonClick();
@@ -68,6 +75,9 @@ class RewardBox : public hm::Component {
     void CheckForAvailableRewards();
     void DrawRewardsUI();
     void MarkRewardAsCheked(int rewardIndex);
+    /// Pays currentReward and saves the count: when its advert ends.
+    void PayReward();
+    /// Shows the paid reward: at the end of the bar's fill.
     void RewardUser();
     void UpdateRemainingRewardsTextUI();
     void UpdateWatchedADsTextUI();
@@ -78,6 +88,10 @@ class RewardBox : public hm::Component {
     hm::Text* remainingAdsBadgeText = nullptr;
     hm::Text* watchAdButtonText = nullptr;
     std::string watchAdButtonDefaultText;
+    /// An advert has been requested and has not ended.
+    bool requesting_ = false;
+    /// The fill that shows the last payment.
+    hm::TweenHandle fill_;
 
     static inline UserReward currentReward;
     static inline int currentRewardIndex = 0;

@@ -284,15 +284,55 @@ TEST_F(RewardBoxTest, UnreadableOrFarFutureCompletionTimeRestartsTheWaitFromNow)
     }
 }
 
-TEST_F(RewardBoxTest, LeavingBeforeTheFillEndsPaysNothingAndKeepsTheSavedCount)
+TEST_F(RewardBoxTest, TheRewardIsPaidWhenTheAdvertEndsWhateverHappensToTheFill)
+{
+    {
+        // Leaving during the fill: the reward is paid and its count saved already.
+        BoxRig rig(world, 30.0);
+        rig.button->click();
+        world.seconds(1.4f); // the advert is done, the fill is still running
+        EXPECT_FALSE(rig.button->interactable) << "one request at a time until the fill ends";
+        EXPECT_EQ(rig.checked(), 0) << "the fill shows the payment";
+        rig.remove();
+        world.seconds(3.0f);
+        EXPECT_EQ(world.prefs().get_int("CurrentRewardIndex"), 1);
+        EXPECT_EQ(world.prefs().get_int("totalCoins"), 100);
+        EXPECT_EQ(world.prefs().get_int("TotalCoinsEarned"), 1100);
+    }
+    // Closed during the fill: paid once, and shown settled.
+    BoxRig rig(world, 30.0);
+    rig.box->rewardBoxUICanvas = &rig.box->go();
+    rig.button->click();
+    world.seconds(1.4f);
+    EXPECT_EQ(world.prefs().get_int("Gems"), 5);
+    rig.box->CloseUI();
+    world.seconds(3.0f);
+    rig.box->OpenUI();
+    world.seconds(3.0f);
+    EXPECT_EQ(world.prefs().get_int("CurrentRewardIndex"), 2);
+    EXPECT_EQ(world.prefs().get_int("Gems"), 5);
+    EXPECT_EQ(rig.checked(), 2);
+    EXPECT_EQ(rig.watched->text, "2/6");
+    EXPECT_TRUE(rig.button->interactable);
+}
+
+TEST_F(RewardBoxTest, ClosingDuringTheRequestCallsItOff)
 {
     BoxRig rig(world, 30.0);
+    rig.box->rewardBoxUICanvas = &rig.box->go();
     rig.button->click();
-    world.seconds(1.5f); // the advert is done, the fill is still running
-    rig.remove();
+    world.frame();
+    EXPECT_EQ(rig.button_text->text, "LOADING..");
+    rig.box->CloseUI();
     world.seconds(3.0f);
-    EXPECT_EQ(world.prefs().get_int("CurrentRewardIndex"), 0);
-    EXPECT_EQ(world.prefs().get_int("totalCoins"), 0);
+    rig.box->OpenUI();
+    world.seconds(3.0f);
+    EXPECT_EQ(rig.button_text->text, "WATCH AD");
+    EXPECT_TRUE(rig.button->interactable);
+    EXPECT_EQ(world.prefs().get_int("CurrentRewardIndex"), 0) << "a called-off advert pays nothing";
+    rig.watch_one();
+    EXPECT_EQ(world.prefs().get_int("CurrentRewardIndex"), 1);
+    EXPECT_EQ(world.prefs().get_int("TotalCoinsEarned"), 1100);
 }
 
 TEST_F(RewardBoxTest, PaymentsOnTotalsAtTheLimitStayAtTheLimit)
