@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -71,41 +72,32 @@ void RewardBox::CloseUI()
     hm::set_active_if_present(mainMenuUIPanel, true);
 }
 
-namespace {
-
-/// A saved completion time further ahead of the clock than this is not believed.
-constexpr std::chrono::hours kFutureTolerance{24};
-
-} // namespace
-
 void RewardBox::CheckForAvailableRewards()
 {
     // A saved count outside the cycle (an old or damaged save) counts as its nearest end.
     currentRewardIndex = std::clamp(kCurrentRewardIndex.get(), 0, TOTAL_REWARDS);
     if (currentRewardIndex == TOTAL_REWARDS) {
         const auto now = hm::LocalClock::now();
-        const std::string now_text = hm::LocalClock::to_text(now);
-        const std::string stored = kRewardsCompletionDateTime.get(now_text);
-        auto completed = hm::LocalClock::from_text(stored);
-        if (!completed) {
-            // Text neither in our fixed form nor in the phone culture's (a date format changed
-            // under an old save): start the waiting period again from now.
-            hm::log_line(fmt::format("RewardsCompletionDateTime \"{}\" cannot be read; the "
-                                     "waiting period starts again from now",
-                                     stored));
-            kRewardsCompletionDateTime.set(now_text);
-            completed = now;
-        } else if (*completed > now + kFutureTolerance) {
-            // Saved while the clock ran far ahead: believed, it would hold the rewards until the
-            // real clock caught up, so it counts as unreadable.
-            hm::log_line(fmt::format("RewardsCompletionDateTime \"{}\" is more than a day in "
-                                     "the future; the waiting period starts again from now",
-                                     stored));
-            kRewardsCompletionDateTime.set(now_text);
-            completed = now;
+        const std::string stored = kRewardsCompletionDateTime.get("");
+        std::optional<hm::LocalClock::time_point> completed;
+        if (!stored.empty()) {
+            completed = hm::LocalClock::from_text(stored);
+            if (!completed) {
+                // Text neither in our fixed form nor in the phone culture's (a date format
+                // changed under an old save): the cycle counts as just completed, and the time
+                // is written again so the wait runs out from here.
+                hm::log_line(fmt::format("RewardsCompletionDateTime \"{}\" cannot be read; the "
+                                         "waiting period starts again from now",
+                                         stored));
+                kRewardsCompletionDateTime.set(hm::LocalClock::to_text(now));
+                completed = now;
+            }
         }
+        // No time at all: the cycle was never completed, so nothing holds the box. A time ahead
+        // of the clock is kept as it stands: moving the clock back never opens the box early.
         const double elapsed =
-            std::chrono::duration<double, std::ratio<60>>(now - *completed).count();
+            completed ? std::chrono::duration<double, std::ratio<60>>(now - *completed).count()
+                      : waitTimeToActivateRewards;
         hm::log_line(fmt::format("Time Passed Since Last Reward: {}", elapsed));
         if (elapsed >= waitTimeToActivateRewards) {
             kRewardsCompletionDateTime.set("");

@@ -238,8 +238,7 @@ TEST_F(RewardBoxTest, CompletionTimeInTheCultureFormOrMissingReads)
     const Case cases[] = {
         {"12/22/2026 11:00:00", 30.0, true},  // an hour ago, written by an older build
         {"12/22/2026 11:50:00", 30.0, false}, // ten minutes ago
-        {nullptr, 30.0, false},               // absent: now, so it keeps waiting
-        {nullptr, 0.0, true},                 // ... unless there is no wait at all
+        {nullptr, 30.0, true},                // absent: the cycle never completed, nothing holds it
     };
     for (const Case& c : cases) {
         world.prefs().set_int("CurrentRewardIndex", 6);
@@ -257,29 +256,47 @@ TEST_F(RewardBoxTest, CompletionTimeInTheCultureFormOrMissingReads)
     }
 }
 
-TEST_F(RewardBoxTest, UnreadableOrFarFutureCompletionTimeRestartsTheWaitFromNow)
+TEST_F(RewardBoxTest, AnUnreadableCompletionTimeRestartsTheWaitFromNow)
 {
-    struct Case {
-        const char* stored;
-        const char* says;
-    };
-    for (const Case c : {Case{"22.12.2026 kl. 11", "cannot be read"},
-                         Case{"2036-12-22T12:00:00", "is more than a day in the future"}}) {
-        SCOPED_TRACE(c.stored);
+    world.prefs().set_int("CurrentRewardIndex", 6);
+    world.prefs().set_string("RewardsCompletionDateTime", "22.12.2026 kl. 11");
+    {
+        BoxRig rig(world, 30.0);
+        EXPECT_TRUE(
+            logged(world, "RewardsCompletionDateTime \"22.12.2026 kl. 11\" cannot be read"));
+        EXPECT_EQ(world.prefs().get_string("RewardsCompletionDateTime"), "2026-12-22T12:00:00");
+        EXPECT_EQ(world.prefs().get_int("CurrentRewardIndex"), 6);
+        rig.remove();
+    }
+    hm::LocalClock::set_fake(noon() + 31min);
+    BoxRig rig(world, 30.0);
+    EXPECT_EQ(world.prefs().get_int("CurrentRewardIndex"), 0) << "the new wait has run out";
+}
+
+TEST_F(RewardBoxTest, WindingTheClockBackNeverOpensTheBoxEarly)
+{
+    // Completed at noon; the clock goes back (two days, ten years) while the box is started,
+    // then forward again: the wait still runs from noon.
+    for (auto back : {48h, 87660h}) {
         hm::LocalClock::set_fake(noon());
         world.prefs().set_int("CurrentRewardIndex", 6);
-        world.prefs().set_string("RewardsCompletionDateTime", c.stored);
+        world.prefs().set_string("RewardsCompletionDateTime", "2026-12-22T12:00:00");
+        hm::LocalClock::set_fake(noon() - back);
         {
             BoxRig rig(world, 30.0);
-            EXPECT_TRUE(logged(world, "RewardsCompletionDateTime \"" + std::string(c.stored) +
-                                          "\" " + c.says));
-            EXPECT_EQ(world.prefs().get_string("RewardsCompletionDateTime"), "2026-12-22T12:00:00");
             EXPECT_EQ(world.prefs().get_int("CurrentRewardIndex"), 6);
+            EXPECT_EQ(world.prefs().get_string("RewardsCompletionDateTime"), "2026-12-22T12:00:00");
             rig.remove();
         }
-        hm::LocalClock::set_fake(noon() + 31min);
+        hm::LocalClock::set_fake(noon() + 10min);
+        {
+            BoxRig rig(world, 30.0);
+            EXPECT_EQ(world.prefs().get_int("CurrentRewardIndex"), 6) << back.count() << " h";
+            rig.remove();
+        }
+        hm::LocalClock::set_fake(noon() + 30min);
         BoxRig rig(world, 30.0);
-        EXPECT_EQ(world.prefs().get_int("CurrentRewardIndex"), 0) << "the new wait has run out";
+        EXPECT_EQ(world.prefs().get_int("CurrentRewardIndex"), 0);
         rig.remove();
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/services/local_clock.hpp"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -88,7 +89,7 @@ struct Fields {
 bool read_iso(std::string_view s, Fields& f)
 {
     Reader r(s);
-    return r.number(4, 4, f.year) && r.literal('-') && r.number(2, 2, f.month) && r.literal('-') &&
+    return r.number(4, 6, f.year) && r.literal('-') && r.number(2, 2, f.month) && r.literal('-') &&
            r.number(2, 2, f.day) && (r.literal('T') || r.literal(' ')) && r.number(2, 2, f.hour) &&
            r.literal(':') && r.number(2, 2, f.minute) && r.literal(':') &&
            r.number(2, 2, f.second) && r.done();
@@ -119,8 +120,7 @@ bool read_culture(std::string_view s, Fields& f)
 
 bool valid(const Fields& f)
 {
-    // The clock counts nanoseconds in 64 bits: about 1678 to 2261.
-    return f.year >= 1900 && f.year <= 2200 && f.month >= 1 && f.month <= 12 && f.day >= 1 &&
+    return f.year >= 1 && f.month >= 1 && f.month <= 12 && f.day >= 1 &&
            f.day <= days_in(f.year, f.month) && f.hour >= 0 && f.hour <= 23 && f.minute >= 0 &&
            f.minute <= 59 && f.second >= 0 && f.second <= 59;
 }
@@ -140,7 +140,14 @@ std::string_view trim(std::string_view s)
 
 LocalClock::time_point LocalClock::now()
 {
-    return fake() ? *fake() : std::chrono::system_clock::now();
+    if (fake()) {
+        return *fake();
+    }
+    // Read in seconds and microseconds: the library's own now() counts nanoseconds, which
+    // wrap past 2262.
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return time_point(duration(static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000));
 }
 
 void LocalClock::set_fake(time_point tp)
@@ -202,7 +209,7 @@ std::optional<LocalClock::time_point> LocalClock::from_text(std::string_view tex
     if (local.tm_wday < 0) {
         return std::nullopt;
     }
-    return std::chrono::system_clock::from_time_t(t);
+    return time_point(std::chrono::seconds(t));
 }
 
 } // namespace hm

@@ -24,9 +24,10 @@ std::string timed_name(int index)
 }
 
 /// Days since 1970-01-01 of the local calendar date of `t`.
-int64_t local_day(TimedRewards::Clock::time_point t)
+int64_t local_day(TimedRewards::time_point t)
 {
-    const std::time_t secs = TimedRewards::Clock::to_time_t(t);
+    const auto secs = static_cast<std::time_t>(
+        std::chrono::floor<std::chrono::seconds>(t.time_since_epoch()).count());
     std::tm tm{};
     localtime_r(&secs, &tm);
     // Days from civil (Howard Hinnant's algorithm).
@@ -39,6 +40,18 @@ int64_t local_day(TimedRewards::Clock::time_point t)
     const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+/// A stored time's text read: absent (never claimed), unreadable, or the time.
+std::optional<TimedRewards::time_point> parse_stored(const std::string& text, bool& unreadable)
+{
+    unreadable = false;
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    auto t = LocalClock::from_text(text);
+    unreadable = !t;
+    return t;
 }
 
 } // namespace
@@ -62,38 +75,45 @@ std::string TimedRewards::key(std::string_view name)
     return k;
 }
 
-std::optional<TimedRewards::Clock::time_point> TimedRewards::read_time(std::string_view name) const
+TimedRewards::time_point TimedRewards::latest_seen() const
+{
+    time_point latest = std::chrono::floor<std::chrono::seconds>(LocalClock::now());
+    std::vector<std::string> names{std::string(kLastClaim), std::string(kDailyLast)};
+    for (size_t i = 0; i < timed_.size(); ++i) {
+        names.push_back(timed_name(static_cast<int>(i)));
+    }
+    for (const std::string& name : names) {
+        bool unreadable = false;
+        if (auto t = parse_stored(prefs().get_string(key(name), ""), unreadable)) {
+            latest = std::max(latest, *t);
+        }
+    }
+    return latest;
+}
+
+std::optional<TimedRewards::time_point> TimedRewards::read_time(std::string_view name) const
 {
     const std::string text = prefs().get_string(key(name), "");
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    auto t = LocalClock::from_text(text);
-    if (!t) {
-        log_line(fmt::format("timed rewards: unreadable time \"{}\" under {}; taken as never "
-                             "claimed",
-                             text, key(name)));
-        return t;
-    }
-    // A claim made while the clock ran far ahead would lock every claim until the real clock
-    // caught up (years, perhaps): such a time is not believed, and the wait starts from now.
-    const auto now = std::chrono::floor<std::chrono::seconds>(LocalClock::now());
-    if (*t > now + kFutureTolerance) {
-        log_line(fmt::format("timed rewards: the time \"{}\" under {} is more than a day ahead "
-                             "of the clock; the wait starts again from now",
-                             text, key(name)));
-        write_time(name, now);
-        return now;
+    bool unreadable = false;
+    auto t = parse_stored(text, unreadable);
+    if (unreadable) {
+        // Taken as never claimed, a damaged time would pay at every look. Written back as the
+        // latest time seen it reads from now on, so this is said once.
+        t = latest_seen();
+        log_line(fmt::format("timed rewards: unreadable time \"{}\" under {}; counted as claimed "
+                             "at {}",
+                             text, key(name), LocalClock::to_text(*t)));
+        write_time(name, *t);
     }
     return t;
 }
 
-void TimedRewards::write_time(std::string_view name, Clock::time_point t) const
+void TimedRewards::write_time(std::string_view name, time_point t) const
 {
     prefs().set_string(key(name), LocalClock::to_text(t));
 }
 
-bool TimedRewards::clock_went_back(Clock::time_point now) const
+bool TimedRewards::clock_went_back(time_point now) const
 {
     const auto last = read_time(kLastClaim);
     // The stored text keeps whole seconds: compare at that precision.

@@ -6,7 +6,11 @@
 // State lives in the preference store under keys that begin with kTimedRewardsKeyPrefix
 // ("hm.rewards."), so it never collides with a game key. Times are written in LocalClock's
 // fixed text form. A claim made when the local clock reads earlier than the latest claim is
-// refused with a message: the player cannot wind the clock back for an early reward.
+// refused with a message: the player cannot wind the clock back for an early reward. A stored
+// claim time is never moved back by looking at it, however far ahead of the clock it stands,
+// so moving the clock back and forth makes nothing claimable that was not. An absent time
+// means never claimed; one that cannot be read counts as just claimed: it is logged once and
+// replaced by the latest time the service has seen, and the wait runs from there.
 //
 // Claims raise events on the main thread. Handlers subscribe and withdraw by id; a handler may
 // withdraw itself (or another) while the event runs.
@@ -18,6 +22,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/services/local_clock.hpp"
 
 namespace hm {
 
@@ -45,9 +51,7 @@ struct ClaimResult {
 
 class TimedRewards {
   public:
-    /// A stored claim time further ahead of the clock than this is not believed.
-    static constexpr std::chrono::hours kFutureTolerance{24};
-    using Clock = std::chrono::system_clock;
+    using time_point = LocalClock::time_point;
     using Handler = std::function<void(int)>;
     using SubscriptionId = uint64_t;
 
@@ -101,10 +105,14 @@ class TimedRewards {
     };
 
     static std::string key(std::string_view name);
-    std::optional<Clock::time_point> read_time(std::string_view name) const;
-    void write_time(std::string_view name, Clock::time_point t) const;
+    /// A stored time; nothing when absent. Text that cannot be read is replaced (once, with a
+    /// log line) by the latest time seen, so it counts as just claimed.
+    std::optional<time_point> read_time(std::string_view name) const;
+    /// The clock or the latest readable stored time, whichever is later.
+    time_point latest_seen() const;
+    void write_time(std::string_view name, time_point t) const;
     /// Refuses a claim when the clock reads earlier than the latest claim.
-    bool clock_went_back(Clock::time_point now) const;
+    bool clock_went_back(time_point now) const;
     void raise(bool daily, int value);
 
     std::vector<TimedRewardDef> timed_;

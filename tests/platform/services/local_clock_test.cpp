@@ -88,8 +88,6 @@ TEST(LocalClock, GarbageReadsAsNothing)
         "1/1/2026",
         "999/1/2026 1:00:00",
         "1/1/0000 00:00:00",
-        "1/1/9999 00:00:00",
-        "1/1/1600 00:00:00",
         std::string_view("2026-01-01T00:00:00\0", 20),
         "\xff\xfe\xfd",
     };
@@ -171,6 +169,26 @@ TEST(LocalClock, FollowsTheLocalZone)
         unsetenv("TZ");
     }
     tzset();
+}
+
+TEST(LocalClock, AnyYearAClockCanShowReadsWritesAndSubtracts)
+{
+    // Nanoseconds of 64 bits end in 2262 and wrap; the old reader refused 1900..2200's outside.
+    for (const char* text :
+         {"0001-01-01T00:00:00", "1600-02-29T12:00:00", "1899-12-31T23:59:59",
+          "2201-01-01T00:00:00", "2262-04-12T00:00:00", "2263-01-01T00:00:00",
+          "2500-06-15T08:30:00", "9999-12-31T23:59:59", "12000-01-01T00:00:00"}) {
+        const auto t = LocalClock::from_text(text);
+        ASSERT_TRUE(t) << text;
+        EXPECT_EQ(LocalClock::to_text(*t), text);
+        const auto next_day = LocalClock::from_text(LocalClock::to_text(*t + hours(24)));
+        ASSERT_TRUE(next_day) << text;
+        EXPECT_EQ(*next_day - *t, hours(24)) << text;
+        LocalClock::set_fake(*t);
+        LocalClock::advance_fake(seconds(90));
+        EXPECT_EQ(LocalClock::now() - *t, seconds(90)) << text;
+    }
+    LocalClock::clear_fake();
 }
 
 } // namespace

@@ -98,8 +98,7 @@ TEST_F(TimedRewardsTest, AClockSetBackRefusesEveryClaimWithAMessage)
     const auto a = service.subscribe_timed_claim([&](int) { ++events; });
     const auto b = service.subscribe_daily_claim([&](int) { ++events; });
     ASSERT_TRUE(service.claim_timed(0).claimed);
-    // Set back by less than a day: believed, and refused. (A last claim more than a day ahead
-    // is not believed at all; the hardening tests cover that.)
+    // Set back: refused with the message, however far (the hardening tests go further).
     LocalClock::set_fake(start - 12h);
     for (const auto& result : {service.claim_timed(1), service.claim_daily()}) {
         EXPECT_FALSE(result.claimed);
