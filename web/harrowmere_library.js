@@ -72,10 +72,11 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  // The run ended with this exit code (a scenario's result, or the player quit).
-  hm_web_finished: function (code) {
+  // The run ended with this exit code (a scenario's result, or the player quit); `left` is 1
+  // when the player chose to leave.
+  hm_web_finished: function (code, left) {
     if (Module.onGameFinished) {
-      Module.onGameFinished(code);
+      Module.onGameFinished(code, left !== 0);
     }
   },
 

@@ -20,6 +20,7 @@
   const canvas = document.getElementById('canvas');
   const fullscreenButton = document.getElementById('fullscreen');
   const toast = document.getElementById('toast');
+  const ended = document.getElementById('ended');
   const saveFolder = '/save';
 
   // What tests and tools can read: the state of the run and its output.
@@ -313,6 +314,22 @@
     if (hook.state === 'running' && Module._hm_web_gl_lost) Module._hm_web_gl_lost();
   });
 
+  // The player left the farm: a page cannot close itself, so it ends the game as an app ends,
+  // with a plain screen over the canvas (whose last picture would look live) and a way back in.
+  function showEnded() {
+    loading.hidden = true;
+    ended.hidden = false;
+    document.getElementById('play-again').focus();
+  }
+  // A fresh start of the game on the same saves: a scenario, its resume state and &fresh belong
+  // to the run that ended.
+  document.getElementById('play-again').addEventListener('click', () => {
+    const next = new URLSearchParams(location.search);
+    for (const option of ['scenario', 'resume', 'fresh']) next.delete(option);
+    const query = next.toString();
+    location.replace(location.pathname + (query ? '?' + query : ''));
+  });
+
   function restartUrl(resume) {
     const next = new URLSearchParams(location.search);
     next.delete('fresh'); // the saves written so far are the point of a restart
@@ -400,9 +417,10 @@
       hmSafeInsets: safeInsets,
       hmShare: share,
       onSavesSynced: (state) => (hook.syncs = state.done),
-      onGameFinished: (code) => {
+      onGameFinished: (code, left) => {
         hook.exitCode = code;
         hook.state = 'finished';
+        if (left) showEnded();
         updateFullscreenButton();
       },
       onGameRestart: (resume) => {

@@ -44,6 +44,9 @@ void browser_frame(void* arg)
         return;
     }
     emscripten_cancel_main_loop();
+    // The player's YES on the quit dialog (not a scenario's end): the page then shows that the
+    // game has ended, as an app that closes, instead of its last picture looking live.
+    const bool left = game->engine().platform().quit_requested();
     std::string resume;
     if (*code == -1 && game->scenario()) {
         resume = app::encode_progress(game->scenario()->progress());
@@ -54,7 +57,7 @@ void browser_frame(void* arg)
         hm::web::restart(resume);
     } else {
         hm::web::sync_saves();
-        hm::web::finished(*code);
+        hm::web::finished(*code, left);
     }
 }
 #endif

@@ -16,7 +16,7 @@ void hm_web_sync_saves();
 void hm_web_open_url(const char* url);
 void hm_web_share(const char* subject, const char* text);
 void hm_web_safe_insets(float* top_right_bottom_left);
-void hm_web_finished(int code);
+void hm_web_finished(int code, int left);
 void hm_web_frame_done();
 void hm_web_runtime_helpers();
 void hm_web_restart(const char* resume);
@@ -97,9 +97,9 @@ void share(const std::string& subject, const std::string& text)
     hm_web_share(subject.c_str(), text.c_str());
 }
 
-void finished(int code)
+void finished(int code, bool left)
 {
-    hm_web_finished(code);
+    hm_web_finished(code, left ? 1 : 0);
 }
 
 void restart(const std::string& resume)

@@ -27,8 +27,9 @@ void sync_saves();
 /// The system's share sheet, or the clipboard where the browser has none; a copy that worked
 /// comes back as the platform's share_copied().
 void share(const std::string& subject, const std::string& text);
-/// The run is over; the page learns the exit code.
-void finished(int code);
+/// The run is over; the page learns the exit code, and whether the player left (the quit
+/// dialog's YES), which the page answers with its own screen and a way to play again.
+void finished(int code, bool left);
 /// Loads the page again on the same saves and goes on with the scenario from `resume`.
 void restart(const std::string& resume);
 
