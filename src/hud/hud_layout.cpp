@@ -46,6 +46,24 @@ void HudLayout::apply_scale(int index)
     }
 }
 
+void HudLayout::set_controls(int index)
+{
+    if (touch) {
+        touch->set_layout(index == 1 ? TouchDrive::Layout::Pad : TouchDrive::Layout::Pedals);
+    }
+    show_controls_choice();
+}
+
+void HudLayout::show_controls_choice()
+{
+    const int chosen = touch ? static_cast<int>(touch->layout()) : 0;
+    for (size_t i = 0; i < control_buttons.size(); ++i) {
+        if (auto* img = control_buttons[i] ? control_buttons[i]->go().get<hm::Image>() : nullptr) {
+            img->color = static_cast<int>(i) == chosen ? art::palette::kGold : art::palette::kGrey;
+        }
+    }
+}
+
 void HudLayout::fit()
 {
     auto* rt = hud ? hud->get<hm::RectTransform>() : nullptr;
@@ -108,6 +126,7 @@ void HudLayout::on_start()
     if (touch) {
         touch->load_places();
     }
+    show_controls_choice();
 }
 
 void HudLayout::on_update()

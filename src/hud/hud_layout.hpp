@@ -25,13 +25,16 @@ class HudLayout : public hm::Component {
     TouchDrive* touch = nullptr;
     hm::GameObject* pause_dialog = nullptr;
     hm::GameObject* move_banner = nullptr;
-    std::vector<hm::Button*> scale_buttons; ///< small, normal, large (the chosen one is gold)
+    std::vector<hm::Button*> scale_buttons;   ///< small, normal, large (the chosen one is gold)
+    std::vector<hm::Button*> control_buttons; ///< pedals, pad (the chosen one is gold)
 
     /// Applies and saves a size (0 small, 1 normal, 2 large; others clamped).
     void set_scale(int index);
     /// Applies a size without saving it.
     void apply_scale(int index);
     int scale_index() const { return scale_; }
+    /// Chooses and saves the driving controls (0 the slider and pedals, 1 the pad).
+    void set_controls(int index);
     /// Hides the pause dialog (the game stays paused) and lets the controls be dragged.
     void begin_move();
     /// Back to the pause dialog.
@@ -42,6 +45,7 @@ class HudLayout : public hm::Component {
     void on_update() override;
 
   private:
+    void show_controls_choice();
     /// Sizes the HUD to canvas / scale, so at its scale it covers the canvas again.
     void fit();
     int scale_ = 1;

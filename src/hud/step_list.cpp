@@ -10,6 +10,8 @@
 #include "missions/BtnsController.hpp"
 #include "missions/Manager.hpp"
 #include "missions/TransportManager.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/input/input.hpp"
 #include "platform/ui/text.hpp"
 
 namespace hud {
@@ -87,10 +89,10 @@ void StepList::write_line(int i, std::string& text) const
             fmt::format_to(out, "Drive to the {} (arrow, beacon)", implement_name);
             break;
         case 1:
-            text.append("Attach it: E or ATTACH");
+            text.append(by_touch_ ? "Attach it: tap ATTACH" : "Attach it: E or ATTACH");
             break;
         case 2:
-            text.append("Lower it: F or LOWER");
+            text.append(by_touch_ ? "Lower it: tap LOWER" : "Lower it: F or LOWER");
             break;
         default:
             text.append("Work the field: fill the FIELD bar");
@@ -103,9 +105,11 @@ void StepList::on_update()
 {
     const int now = compute();
     const int left = counter ? counter->totalBundles - counter->bundlesCollected : -1;
-    if (now == step_ && left == bales_left_) {
+    const bool by_touch = hm::input().plays_by_touch();
+    if (now == step_ && left == bales_left_ && by_touch == by_touch_) {
         return;
     }
+    by_touch_ = by_touch;
     step_ = now;
     bales_left_ = left;
     for (size_t i = 0; i < lines.size(); ++i) {

@@ -54,6 +54,7 @@ class StepList : public hm::Component {
     int compute() const;
     int step_ = -1;
     int bales_left_ = -1;
+    bool by_touch_ = false; ///< the lines name the buttons alone: a phone has no keys
 };
 
 } // namespace hud

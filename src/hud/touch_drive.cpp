@@ -27,11 +27,6 @@ namespace hud {
 
 namespace {
 
-bool inside(const glm::vec4& r, glm::vec2 p)
-{
-    return p.x >= r.x && p.y >= r.y && p.x < r.x + r.z && p.y < r.y + r.w;
-}
-
 /// True when `o` is `root` or lies under it.
 bool within(const hm::GameObject* o, const hm::GameObject* root)
 {
@@ -61,33 +56,71 @@ float pixels_per_unit(const hm::GameObject& control, const glm::vec4& rect)
 
 } // namespace
 
-std::optional<hm::DriveInput> TouchDrive::drive_from(glm::vec2 pointer, const glm::vec4* pad_rect,
-                                                     const glm::vec4* brake_rect, float dead_zone)
+float TouchDrive::axis(float rel, float dead_zone, float full_at)
 {
-    if (brake_rect && inside(*brake_rect, pointer)) {
-        return hm::DriveInput{0.0f, 0.0f, true};
+    const float a = std::fabs(rel);
+    const float full = std::max(full_at, dead_zone + 0.01f);
+    if (a <= dead_zone) {
+        return 0.0f;
     }
-    if (!pad_rect || !inside(*pad_rect, pointer)) {
-        return std::nullopt;
-    }
-    const glm::vec4& r = *pad_rect;
-    const glm::vec2 half{r.z * 0.5f, r.w * 0.5f};
+    return std::copysign(std::min(1.0f, (a - dead_zone) / (full - dead_zone)), rel);
+}
+
+hm::DriveInput TouchDrive::pad_drive(glm::vec2 pointer, const glm::vec4& r, float dead_zone,
+                                     float full_at)
+{
+    const glm::vec2 half{std::max(r.z * 0.5f, 1.0f), std::max(r.w * 0.5f, 1.0f)};
     // Window y grows downwards: up the pad is forward.
     const glm::vec2 rel{(pointer.x - (r.x + half.x)) / half.x,
                         ((r.y + half.y) - pointer.y) / half.y};
-    auto shape = [dead_zone](float v) {
-        const float a = std::fabs(v);
-        if (a <= dead_zone) {
-            return 0.0f;
+    return hm::DriveInput{axis(std::clamp(rel.y, -1.0f, 1.0f), dead_zone, full_at),
+                          axis(std::clamp(rel.x, -1.0f, 1.0f), dead_zone, full_at), false};
+}
+
+std::vector<hm::GameObject*> TouchDrive::controls() const
+{
+    std::vector<hm::GameObject*> out;
+    for (hm::GameObject* c : {pad, brake, steer, gas}) {
+        if (c) {
+            out.push_back(c);
         }
-        return std::copysign(std::min(1.0f, (a - dead_zone) / (1.0f - dead_zone)), v);
-    };
-    return hm::DriveInput{shape(rel.y), shape(rel.x), false};
+    }
+    return out;
+}
+
+void TouchDrive::set_layout(Layout layout)
+{
+    layout_ = layout;
+    layout_loaded_ = true;
+    kHudControls.set(static_cast<int>(layout));
+    apply_layout();
+}
+
+void TouchDrive::apply_layout()
+{
+    // A level built with the pad alone (no slider or pedal) keeps it whatever was chosen.
+    const bool pedals = layout_ == Layout::Pedals && steer && gas;
+    if (pad) {
+        pad->set_active(!pedals);
+    }
+    if (steer) {
+        steer->set_active(pedals);
+    }
+    if (gas) {
+        gas->set_active(pedals);
+    }
+    if (reverse_hint) {
+        reverse_hint->set_active(pedals);
+    }
+    holds_.clear();
 }
 
 void TouchDrive::load_places()
 {
-    for (hm::GameObject* c : {pad, brake}) {
+    layout_ = kHudControls.get() == static_cast<int>(Layout::Pad) ? Layout::Pad : Layout::Pedals;
+    layout_loaded_ = true;
+    apply_layout();
+    for (hm::GameObject* c : controls()) {
         if (!c) {
             continue;
         }
@@ -141,8 +174,8 @@ void TouchDrive::drag()
                 continue;
             }
             hm::GameObject* top = ui->raycast(p.position);
-            for (hm::GameObject* c : {pad, brake}) {
-                if (c && !dragged_ && within(top, c)) {
+            for (hm::GameObject* c : controls()) {
+                if (!dragged_ && c->active_in_hierarchy() && within(top, c)) {
                     dragged_ = c;
                     grab_id_ = p.id;
                     grab_pointer_ = p.position;
@@ -174,46 +207,94 @@ std::optional<hm::DriveInput> TouchDrive::fingers_drive()
 {
     auto* ui = hm::UiSystem::current();
     hm::Input& in = hm::input();
-    std::optional<glm::vec4> pad_rect, brake_rect;
-    bool laid_out = false;
-    // A finger on the pad steers and drives while another on the brake brakes; of two fingers
-    // on the pad the first one down steers.
-    std::optional<hm::DriveInput> steering;
-    bool braking = false;
-    for (const hm::Pointer& p : in.pointers()) {
-        if (!p.held) {
+    const auto& pointers = in.pointers();
+    auto pointer_of = [&pointers](hm::PointerId id) -> const hm::Pointer* {
+        for (const hm::Pointer& p : pointers) {
+            if (p.id == id) {
+                return &p;
+            }
+        }
+        return nullptr;
+    };
+    // A finger lets go of its control only by lifting (or when the control goes from the
+    // screen): sliding off keeps it, so a thumb at full input never drops to nothing.
+    std::erase_if(holds_, [&](const Hold& h) {
+        const hm::Pointer* p = pointer_of(h.id);
+        return !p || !p->held || !h.control->active_in_hierarchy();
+    });
+    for (const hm::Pointer& p : pointers) {
+        if (!p.held || !in.went_down(p)) {
             continue;
         }
-        if (!laid_out) {
-            if (pad && pad->active_in_hierarchy()) {
-                pad_rect = ui->rect_of(*pad);
-            }
-            if (brake && brake->active_in_hierarchy()) {
-                brake_rect = ui->rect_of(*brake);
-            }
-            laid_out = true;
+        const bool holding =
+            std::any_of(holds_.begin(), holds_.end(), [&p](const Hold& h) { return h.id == p.id; });
+        if (holding) {
+            continue;
         }
-        // Only a control the finger actually reaches (not one under a dialog) drives.
+        // Only a control the finger actually reaches (not one under a dialog), and one finger
+        // per control: a second thumb on the slider does not fight the first.
         hm::GameObject* top = ui->raycast(p.position);
-        const bool on_pad = pad_rect && within(top, pad);
-        const bool on_brake = brake_rect && within(top, brake);
-        const auto d = drive_from(p.position, on_pad ? &*pad_rect : nullptr,
-                                  on_brake ? &*brake_rect : nullptr, dead_zone);
-        if (d) {
-            in.claim(p.id);
-        }
-        if (d && d->brake) {
-            braking = true;
-        } else if (d && !steering) {
-            steering = d;
+        for (hm::GameObject* c : controls()) {
+            const bool taken = std::any_of(holds_.begin(), holds_.end(),
+                                           [c](const Hold& h) { return h.control == c; });
+            if (!taken && c->active_in_hierarchy() && within(top, c)) {
+                holds_.push_back({p.id, c});
+                break;
+            }
         }
     }
-    if (!steering && !braking) {
+    if (holds_.empty()) {
         return std::nullopt;
     }
-    hm::DriveInput out = steering.value_or(hm::DriveInput{});
-    out.brake = braking;
+    hm::DriveInput out;
+    bool gas_held = false, reverse_held = false;
+    for (const Hold& h : holds_) {
+        in.claim(h.id);
+        const hm::Pointer* p = pointer_of(h.id);
+        const auto r = ui->rect_of(*h.control);
+        if (!p || !r || r->z <= 0.0f || r->w <= 0.0f) {
+            continue;
+        }
+        if (h.control == pad) {
+            const hm::DriveInput d = pad_drive(p->position, *r, dead_zone, full_at);
+            out.throttle = d.throttle;
+            out.steer = d.steer;
+        } else if (h.control == steer) {
+            const float half = r->z * 0.5f;
+            out.steer = axis(std::clamp((p->position.x - (r->x + half)) / half, -1.0f, 1.0f),
+                             dead_zone, full_at);
+        } else if (h.control == gas) {
+            gas_held = true;
+        } else if (h.control == brake) {
+            // With the pedals, BRAKE is the reverse pedal too: the tractor brakes, stops, then
+            // backs (as the reverse key drives it); beside the pad it only brakes.
+            if (steer && gas && layout_ == Layout::Pedals) {
+                reverse_held = true;
+            } else {
+                out.brake = true;
+            }
+        }
+    }
+    if (reverse_held) {
+        out.throttle = -1.0f; // the brake wins over the gas
+    } else if (gas_held) {
+        out.throttle = 1.0f;
+    }
     return out;
+}
+
+void TouchDrive::show_knob(float steer_value)
+{
+    if (!steer_knob || !steer) {
+        return;
+    }
+    auto* knob = steer_knob->get<hm::RectTransform>();
+    const auto* track = steer->get<hm::RectTransform>();
+    if (!knob || !track) {
+        return;
+    }
+    const float travel = std::max(0.0f, (track->size_delta.x - knob->size_delta.x) * 0.5f);
+    knob->anchored_position.x = steer_value * travel;
 }
 
 void TouchDrive::on_update()
@@ -225,10 +306,13 @@ void TouchDrive::on_update()
     // A placed control is pulled back on screen when the window changes size, or while the
     // player moves the controls; each check lays the UI out, so it does not run every frame.
     const glm::ivec2 window{hm::screen().width, hm::screen().height};
+    if (!layout_loaded_) {
+        load_places();
+    }
     if (placing || window != checked_window_) {
         checked_window_ = window;
-        for (hm::GameObject* c : {pad, brake}) {
-            if (c && c != dragged_) {
+        for (hm::GameObject* c : controls()) {
+            if (c != dragged_ && c->active_in_hierarchy()) {
                 keep_on_screen(*c);
             }
         }
@@ -236,10 +320,12 @@ void TouchDrive::on_update()
     hm::Input& in = hm::input();
     std::optional<hm::DriveInput> d;
     if (placing) {
+        holds_.clear();
         drag();
     } else {
         d = fingers_drive();
     }
+    show_knob(d ? d->steer : 0.0f);
     if (d) {
         in.set_drive_override(*d);
         overriding_ = true;
@@ -251,6 +337,7 @@ void TouchDrive::on_update()
 
 void TouchDrive::on_disable()
 {
+    holds_.clear();
     if (overriding_) {
         hm::input().clear_drive_override();
         overriding_ = false;

@@ -2,6 +2,7 @@
 // On-screen driving for mouse and touch, with controls the player can place.
 
 #include <optional>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -12,25 +13,45 @@
 
 namespace hud {
 
-/// On-screen driving for mouse and touch: a pad (right and left steer, up is gas, down
-/// reverses) and a brake button, feeding the drive input while pointers are held on them: a
-/// finger on the pad and another on the brake steer and brake at once.
-/// In the placing mode a control follows the pointer that grabbed it and is saved where it
-/// is dropped ("game.hud.<name>.x" and ".y").
+/// On-screen driving for mouse and touch, in one of two layouts the player chooses (saved as
+/// "game.hud.controls"):
+/// - pedals (the default): the left thumb steers on a slider, the right thumb holds GAS or
+///   BRAKE, which brakes and, once the tractor stands, reverses;
+/// - pad: one square pad (sideways steers, up is gas, down reverses) and a BRAKE that only
+///   brakes.
+/// Each control keeps the finger that pressed it until that finger lifts, wherever it moves
+/// (a thumb held at full steering that drifts past the rim still steers fully), and takes one
+/// finger at a time. Full input comes before the rim, and a small dead zone round the middle
+/// does nothing. In the placing mode a control follows the pointer that grabbed it and is saved
+/// where it is dropped ("game.hud.<name>.x" and ".y").
 class TouchDrive : public hm::Component {
   public:
+    enum class Layout { Pedals = 0, Pad = 1 };
+
     hm::GameObject* pad = nullptr;
     hm::GameObject* brake = nullptr;
+    hm::GameObject* steer = nullptr; ///< the steering slider
+    hm::GameObject* gas = nullptr;
+    hm::GameObject* steer_knob = nullptr;   ///< moves along the slider with the steering (optional)
+    hm::GameObject* reverse_hint = nullptr; ///< BRAKE's "REV", shown with the pedals (optional)
     bool placing = false;
-    /// Inside the pad, this share of its half size around the centre does nothing.
-    float dead_zone = 0.12f;
+    /// Round the middle of the pad or the slider, this share of its half size does nothing.
+    float dead_zone = 0.1f;
+    /// From this share of the half size on, the input is full: a thumb need not find the rim.
+    float full_at = 0.75f;
 
-    /// The pointer's drive input from the pad and brake rects (window pixels), or nullopt when
-    /// the pointer is on neither. Exposed for tests.
-    static std::optional<hm::DriveInput> drive_from(glm::vec2 pointer, const glm::vec4* pad_rect,
-                                                    const glm::vec4* brake_rect, float dead_zone);
+    /// The input of a point on a control's axis: `rel` is -1 .. 1 from the middle to the rims
+    /// (further out counts as the rim).
+    static float axis(float rel, float dead_zone, float full_at);
+    /// The pad's drive input at a point (window pixels), clamped to the pad: a held finger
+    /// that left it counts at its edge.
+    static hm::DriveInput pad_drive(glm::vec2 pointer, const glm::vec4& pad_rect, float dead_zone,
+                                    float full_at);
 
-    /// Loads the saved places (call once the controls exist).
+    /// Shows the controls of a layout and saves the choice.
+    void set_layout(Layout layout);
+    Layout layout() const { return layout_; }
+    /// Loads the saved places and the saved layout (call once the controls exist).
     void load_places();
 
   protected:
@@ -38,11 +59,23 @@ class TouchDrive : public hm::Component {
     void on_disable() override;
 
   private:
-    glm::ivec2 checked_window_{0, 0}; ///< the window size the controls were last kept inside
+    /// A finger (or the mouse) on a control, from its press until it lifts.
+    struct Hold {
+        hm::PointerId id;
+        hm::GameObject* control;
+    };
+    void apply_layout();
+    std::vector<hm::GameObject*> controls() const;
     void drag();
-    /// The drive of every finger held on the pad or the brake together; nullopt when none is.
+    /// The drive of every finger held on a control together; nullopt when none is.
     std::optional<hm::DriveInput> fingers_drive();
     void keep_on_screen(hm::GameObject& control);
+    void show_knob(float steer_value);
+
+    Layout layout_ = Layout::Pedals;
+    bool layout_loaded_ = false;
+    std::vector<Hold> holds_;
+    glm::ivec2 checked_window_{0, 0}; ///< the window size the controls were last kept inside
     bool overriding_ = false;
     hm::GameObject* dragged_ = nullptr;
     hm::PointerId grab_id_ = 0;

@@ -132,6 +132,9 @@ inline constexpr IntKey kMyRewardKey{"MY_REWARD_KEY", 0};
 
 /// The HUD's size: 0 small, 1 normal, 2 large.
 inline constexpr IntKey kHudScale{"game.hud.scale", 1};
+/// The on-screen driving controls: 0 the steering slider with GAS and BRAKE pedals, 1 the
+/// square pad with BRAKE.
+inline constexpr IntKey kHudControls{"game.hud.controls", 0};
 /// Where the player dropped an on-screen control, in canvas units: "game.hud.<control>.x" and
 /// "game.hud.<control>.y".
 inline std::string hud_place_key(std::string_view control, std::string_view axis)

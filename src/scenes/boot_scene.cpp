@@ -6,6 +6,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/narrow_place.hpp"
+#include "progress/keys.hpp"
 #include "scenes/front_scenes.hpp"
 #include "scenes/scene_parts.hpp"
 #include "scenes/themed_ui.hpp"
@@ -102,10 +103,13 @@ void build_boot(hm::Scene& scene)
     splash_ctl.fillImage = &ui::slider(splash, "LoadingBar", ui::bottom(0, 140, 1000, 36));
     hm::Text& hint = label(theme, splash, "Hint", "Drive with W A S D or the arrow keys",
                            Type::Body, ui::bottom(0, 60, 1200, 60));
-    // A phone has no keys: its player is told of the pad and the BRAKE button a level shows.
+    // A phone has no keys: its player is told of the controls a level shows, as chosen in the
+    // pause dialog.
     auto& by_touch = hint.go().add<ByTouch>();
     by_touch.keys = hint.text;
-    by_touch.touch = "Drive with the on-screen pad (GAS, REV, < >) and BRAKE";
+    by_touch.touch = kHudControls.get() == 1
+                         ? "Drive with the on-screen pad (GAS, REV, < >) and BRAKE"
+                         : "Steer with the slider, drive with the GAS and BRAKE pedals";
     // On a phone upright the longer touch line takes two lines over the bar, clear of the
     // home bar at the bottom.
     hint.wrap = true;

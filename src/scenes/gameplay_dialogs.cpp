@@ -104,7 +104,7 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     const ButtonRow hud_rows[] = {
         {"BtnPause",
          "II",
-         ui::top_right(-24, -24, 110, 110),
+         ui::top_right(-24, -24, 150, 150),
          call(ctl, &UIScript::Btn_Paused),
          {.role = Role::Secondary,
           .type = Type::Heading,
@@ -112,7 +112,7 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
           .icon_only = true}},
         {"BtnCamera",
          "CAM",
-         ui::top_right(-150, -24, 130, 110),
+         ui::top_right(-198, -24, 150, 150),
          [chase = p.chase] { chase->cycle_mode(); },
          {.role = Role::Secondary,
           .type = Type::Heading,
@@ -120,12 +120,12 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
           .icon_only = true}},
         {"BtnAttach",
          "ATTACH",
-         ui::bottom_right(-40, 300, 280, 110),
+         ui::bottom_right(-30, 540, 300, 150),
          attach,
          {.role = Role::Caution}},
         {"BtnDetach",
          "DETACH",
-         ui::bottom_right(-40, 430, 280, 110),
+         ui::bottom_right(-30, 720, 300, 150),
          detach,
          {.role = Role::Danger}},
     };
@@ -136,11 +136,11 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     p.btn_attach->set_active(false);
     p.btn_detach->set_active(false);
 
-    // Raise and lower panels, one per field implement.
+    // Raise and lower panels, one per field implement; this column stands over the pedals.
     for (int slot = 0; slot < 4; ++slot) {
         GameObject& panel =
             ui::panel(hud, std::string(kImplementTags[static_cast<size_t>(slot)]) + "Panel",
-                      ui::bottom_right(-40, 170, 280, 110));
+                      ui::bottom_right(-30, 360, 300, 150));
         auto& ctl_updown = panel.add<BtnsController>();
         const ButtonRow rows[] = {
             {"BtnUp",
@@ -212,7 +212,7 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     // Pause dialog: the ways on, the level's sound and music bars, the HUD's size and the
     // placing of the driving controls.
     GameObject& pause =
-        dialog(theme, canvas, {"DiaPause", "PAUSED", {1000, 940}, hm::ModalLayer::Pause});
+        dialog(theme, canvas, {"DiaPause", "PAUSED", {1000, 1040}, hm::ModalLayer::Pause});
     GameObject& pc = card_of(pause);
     // A restart throws the field's work away: with work done it asks first.
     ConfirmDialog& confirm = confirm_dialog(theme, canvas);
@@ -261,10 +261,26 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
                                 {.role = Role::Secondary, .type = Type::Caption}});
         layout.scale_buttons.push_back(b.get<hm::Button>());
     }
+    // The driving controls: the slider and pedals, or the square pad.
+    GameObject& controls_line = ui::panel(pc, "Controls", ui::top(0, -695, 860, 80));
+    label(theme, controls_line, "Label", "CONTROLS", Type::Body, ui::left(0, 0, 240, 80),
+          hm::TextAnchor::MiddleLeft);
+    const std::array<std::pair<const char*, const char*>, 2> control_names = {
+        std::pair{"BtnPedals", "PEDALS"}, std::pair{"BtnPad", "PAD"}};
+    for (int k = 0; k < 2; ++k) {
+        const auto& [name, text] = control_names[static_cast<size_t>(k)];
+        GameObject& b = button(theme, controls_line,
+                               {name,
+                                text,
+                                ui::left(250.0f + 310.0f * static_cast<float>(k), 0, 300, 80),
+                                [&layout, k] { layout.set_controls(k); },
+                                {.role = Role::Secondary, .type = Type::Caption}});
+        layout.control_buttons.push_back(b.get<hm::Button>());
+    }
     button(theme, pc,
            {"BtnMoveControls",
             "MOVE CONTROLS",
-            ui::top(0, -715, 860, 100),
+            ui::top(0, -815, 860, 100),
             call(layout, &hud::HudLayout::begin_move),
             {.role = Role::Secondary}});
     layout.pause_dialog = &pause;

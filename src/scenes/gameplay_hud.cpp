@@ -153,7 +153,7 @@ void wire_level_hud(Parts& p)
         }
         const int n = steps.step_count();
         GameObject& box = ui::panel(
-            *p.hud, "Steps", ui::top_right(-24, -150, 760, 20.0f + 40.0f * n), palette::kPanel);
+            *p.hud, "Steps", ui::top_right(-24, -198, 760, 20.0f + 40.0f * n), palette::kPanel);
         box.get<hm::Image>()->raycast_target = false;
         // Under the minimap's legend on a narrow HUD, where the field bar takes its place.
         hm::narrow_place(box, ui::top_left(24, -420, 760, 20.0f + 40.0f * n), kNarrowHud);

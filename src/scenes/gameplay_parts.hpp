@@ -55,7 +55,7 @@ constexpr float kNarrowHud = 1400.0f;
 /// The field bar's place on a narrow HUD: under the buttons, from the minimap's right edge to
 /// the HUD's (348 and 24 units in), so it keeps clear of the minimap at every HUD size.
 inline const hm::ui::Place kNarrowBar = {
-    {0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {162.0f, -150.0f}, {-372.0f, 60.0f}};
+    {0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {162.0f, -198.0f}, {-372.0f, 60.0f}};
 
 inline vec3 xz(glm::vec2 p, float y = 0.0f)
 {

@@ -263,24 +263,55 @@ hm::Text& game_name(const art::Theme& theme, hm::GameObject& parent)
 hud::TouchDrive& drive_controls(const art::Theme& theme, hm::GameObject& hud, float pad_bottom)
 {
     const hm::Color line(1.0f, 1.0f, 1.0f, 0.35f);
-    hm::GameObject& pad = ui::panel(hud, "DrivePad", ui::bottom_left(30, pad_bottom, 300, 300),
-                                    hm::Color(0.1f, 0.1f, 0.1f, 0.35f));
-    ui::panel(pad, "Across", ui::center(0, 0, 280, 6), line).get<hm::Image>()->raycast_target =
+    const hm::Color shade(0.1f, 0.1f, 0.1f, 0.35f);
+    auto unhit = [](hm::Text& t) { t.raycast_target = false; };
+    // The square pad, for players who chose it in the pause dialog.
+    hm::GameObject& pad =
+        ui::panel(hud, "DrivePad", ui::bottom_left(30, pad_bottom, 330, 330), shade);
+    ui::panel(pad, "Across", ui::center(0, 0, 310, 6), line).get<hm::Image>()->raycast_target =
         false;
-    ui::panel(pad, "Along", ui::center(0, 0, 6, 280), line).get<hm::Image>()->raycast_target =
+    ui::panel(pad, "Along", ui::center(0, 0, 6, 310), line).get<hm::Image>()->raycast_target =
         false;
     for (const auto& [hint, x, y] :
-         {std::tuple{"GAS", 0.0f, 115.0f}, std::tuple{"REV", 0.0f, -115.0f},
-          std::tuple{"<", -115.0f, 0.0f}, std::tuple{">", 115.0f, 0.0f}}) {
-        label(theme, pad, std::string("Hint") + hint, hint, Type::Caption, ui::center(x, y, 80, 50))
-            .raycast_target = false;
+         {std::tuple{"GAS", 0.0f, 125.0f}, std::tuple{"REV", 0.0f, -125.0f},
+          std::tuple{"<", -125.0f, 0.0f}, std::tuple{">", 125.0f, 0.0f}}) {
+        unhit(label(theme, pad, std::string("Hint") + hint, hint, Type::Body,
+                    ui::center(x, y, 90, 60)));
     }
-    hm::GameObject& brake = ui::panel(hud, "BtnBrake", ui::bottom_left(350, 30, 170, 110),
-                                      hm::Color(0.6f, 0.15f, 0.1f, 0.6f));
-    label(theme, brake, "Label", "BRAKE", Type::Body, ui::fill()).raycast_target = false;
+    // The left thumb's slider: it steers from the middle out, fully well before its ends.
+    hm::GameObject& steer =
+        ui::panel(hud, "SteerSlider", ui::bottom_left(30, pad_bottom, 360, 170), shade);
+    steer.get<hm::Image>()->corner_radius = 85.0f;
+    ui::panel(steer, "Track", ui::center(0, 0, 280, 6), line).get<hm::Image>()->raycast_target =
+        false;
+    for (const auto& [hint, x] : {std::pair{"<", -130.0f}, std::pair{">", 130.0f}}) {
+        unhit(label(theme, steer, std::string("Hint") + hint, hint, Type::Heading,
+                    ui::center(x, 0, 70, 150)));
+    }
+    hm::GameObject& knob =
+        ui::panel(steer, "Knob", ui::center(0, 0, 150, 150), hm::Color(1.0f, 1.0f, 1.0f, 0.55f));
+    knob.get<hm::Image>()->corner_radius = 75.0f;
+    knob.get<hm::Image>()->raycast_target = false;
+    // The right thumb's pedals: GAS at the edge, BRAKE beside it, which reverses once the
+    // tractor stands (beside the pad it only brakes).
+    hm::GameObject& gas = ui::panel(hud, "BtnGas", ui::bottom_right(-30, 30, 190, 300),
+                                    hm::Color(0.16f, 0.45f, 0.16f, 0.7f));
+    gas.get<hm::Image>()->corner_radius = 24.0f;
+    unhit(label(theme, gas, "Label", "GAS", Type::Body, ui::fill()));
+    hm::GameObject& brake = ui::panel(hud, "BtnBrake", ui::bottom_right(-250, 30, 190, 220),
+                                      hm::Color(0.6f, 0.15f, 0.1f, 0.7f));
+    brake.get<hm::Image>()->corner_radius = 24.0f;
+    unhit(label(theme, brake, "Label", "BRAKE", Type::Body, ui::center(0, 20, 190, 60)));
+    hm::Text& reverse =
+        label(theme, brake, "Reverse", "REV", Type::Body, ui::center(0, -40, 190, 60));
+    unhit(reverse);
     auto& touch = hud.add<hud::TouchDrive>();
     touch.pad = &pad;
     touch.brake = &brake;
+    touch.steer = &steer;
+    touch.gas = &gas;
+    touch.steer_knob = &knob;
+    touch.reverse_hint = &reverse.go();
     return touch;
 }
 

@@ -144,9 +144,11 @@ hm::Image& level_bar(const art::Theme& theme, hm::GameObject& parent, std::strin
 /// menu's logo); on a screen narrower than it at full size it shrinks to the width.
 hm::Text& game_name(const art::Theme& theme, hm::GameObject& parent);
 
-/// Driving by mouse or touch on `hud`: a pad ("DrivePad": steer sideways, gas up, reverse down)
-/// with its bottom edge `pad_bottom` units over the HUD's, and a brake ("BtnBrake") at the
-/// bottom, beside it. Returns the component that feeds the drive input from them.
+/// Driving by mouse or touch on `hud`, in the layout the player chose: a steering slider
+/// ("SteerSlider") at the left, with its bottom edge `pad_bottom` units over the HUD's, and the
+/// pedals at the bottom right ("BtnGas", and "BtnBrake", which also reverses); or a pad
+/// ("DrivePad": steer sideways, gas up, reverse down) where the slider stands, with the same
+/// BRAKE. Returns the component that feeds the drive input from them.
 hud::TouchDrive& drive_controls(const art::Theme& theme, hm::GameObject& hud, float pad_bottom);
 
 /// A screen canvas on the 1920 x 1080 reference that always fits whole: a window of another

@@ -103,37 +103,30 @@ TEST(OverlapCounter, PatchWorkedByANeighbouringPassCounts)
     EXPECT_EQ(c.overlaps(), 1);
 }
 
-TEST(TouchDrive, PadAndBrakeGiveTheDriveInput)
+TEST(TouchDrive, ThePadGivesFullInputBeforeItsRimAndNothingInItsDeadZone)
 {
-    const glm::vec4 pad{100.0f, 100.0f, 200.0f, 200.0f}; // centre (200, 200)
-    const glm::vec4 brake{400.0f, 250.0f, 100.0f, 50.0f};
+    const glm::vec4 pad{100.0f, 100.0f, 200.0f, 200.0f}; // centre (200, 200), half size 100
     struct Case {
         glm::vec2 at;
-        bool some;
         float throttle, steer;
-        bool brake;
     };
     const Case cases[] = {
-        {{200, 200}, true, 0.0f, 0.0f, false},    // centre: nothing
-        {{205, 195}, true, 0.0f, 0.0f, false},    // inside the dead zone
-        {{200, 100.5f}, true, 1.0f, 0.0f, false}, // top edge: full gas
-        {{200, 299}, true, -1.0f, 0.0f, false},   // bottom: reverse
-        {{100, 200}, true, 0.0f, -1.0f, false},   // left edge: full left
-        {{299, 100.5f}, true, 1.0f, 1.0f, false}, // top right corner
-        {{420, 270}, true, 0.0f, 0.0f, true},     // brake
-        {{50, 50}, false, 0, 0, false},           // on neither
+        {{200, 200}, 0.0f, 0.0f},    // centre: nothing
+        {{208, 192}, 0.0f, 0.0f},    // inside the dead zone
+        {{200, 125}, 1.0f, 0.0f},    // three quarters up: full gas already
+        {{200, 100.5f}, 1.0f, 0.0f}, // top edge
+        {{200, 160}, 0.46f, 0.0f},   // between: part gas
+        {{200, 299}, -1.0f, 0.0f},   // bottom: reverse
+        {{100, 200}, 0.0f, -1.0f},   // left edge: full left
+        {{299, 100.5f}, 1.0f, 1.0f}, // top right corner
+        {{900, -400}, 1.0f, 1.0f},   // a held finger far past the corner counts at it
     };
     for (const Case& c : cases) {
-        const auto d = hud::TouchDrive::drive_from(c.at, &pad, &brake, 0.12f);
-        ASSERT_EQ(d.has_value(), c.some) << c.at.x << "," << c.at.y;
-        if (d) {
-            EXPECT_NEAR(d->throttle, c.throttle, 0.02f) << c.at.x << "," << c.at.y;
-            EXPECT_NEAR(d->steer, c.steer, 0.02f) << c.at.x << "," << c.at.y;
-            EXPECT_EQ(d->brake, c.brake);
-        }
+        const hm::DriveInput d = TouchDrive::pad_drive(c.at, pad, 0.1f, 0.75f);
+        EXPECT_NEAR(d.throttle, c.throttle, 0.02f) << c.at.x << "," << c.at.y;
+        EXPECT_NEAR(d.steer, c.steer, 0.02f) << c.at.x << "," << c.at.y;
+        EXPECT_FALSE(d.brake);
     }
-    // A control not reached (under a dialog) is passed as null: no input from it.
-    EXPECT_FALSE(hud::TouchDrive::drive_from({200, 120}, nullptr, &brake, 0.12f).has_value());
 }
 
 TEST(HudLayout, SizeScalesTheHudWhichStillCoversTheCanvasAndIsSavedClamped)
@@ -189,45 +182,80 @@ TEST(HudLayout, SavedSizeAndPlacesAreRestoredOnStart)
     EXPECT_FLOAT_EQ(rt.anchored_position.y, 44.0f);
 }
 
-/// A 1920 x 1080 HUD with the pad and the brake, as the level builds them.
+/// A 1920 x 1080 HUD with every driving control, placed as the level places them: the pad or
+/// the slider at the left, the pedals at the right.
 struct PadWorld {
     hm::test::TestWorld world;
     hm::UiSystem& ui;
     hm::GameObject* hud;
     hm::GameObject* pad;
     hm::GameObject* brake;
+    hm::GameObject* steer;
+    hm::GameObject* gas;
     hud::TouchDrive* touch;
     hm::Input& in;
 
-    PadWorld()
+    explicit PadWorld(TouchDrive::Layout layout = TouchDrive::Layout::Pad)
         : ui(world.engine().add_system(std::make_unique<hm::UiSystem>())),
           in(world.engine().input())
     {
         world.engine().screen().resize(1920, 1080);
         auto& canvas = hm::ui::canvas(world.scene(), "Canvas");
         hud = &hm::ui::panel(canvas, "HUD", hm::ui::fill(), hm::Color(0, 0, 0, 0));
-        pad = &hm::ui::panel(*hud, "DrivePad", hm::ui::bottom_left(30, 170, 300, 300),
-                             hm::Color(0.1f, 0.1f, 0.1f, 0.35f));
-        brake = &hm::ui::panel(*hud, "BtnBrake", hm::ui::bottom_left(350, 30, 170, 110),
-                               hm::Color(0.6f, 0.15f, 0.1f, 0.6f));
+        const hm::Color shade(0.1f, 0.1f, 0.1f, 0.35f);
+        pad = &hm::ui::panel(*hud, "DrivePad", hm::ui::bottom_left(30, 170, 300, 300), shade);
+        steer = &hm::ui::panel(*hud, "SteerSlider", hm::ui::bottom_left(30, 170, 480, 170), shade);
+        gas = &hm::ui::panel(*hud, "BtnGas", hm::ui::bottom_right(-30, 30, 190, 300), shade);
+        brake = &hm::ui::panel(*hud, "BtnBrake", hm::ui::bottom_right(-250, 30, 190, 220), shade);
         touch = &hud->add<hud::TouchDrive>();
         touch->pad = pad;
         touch->brake = brake;
+        touch->steer = steer;
+        touch->gas = gas;
+        world.prefs().set_int("game.hud.controls", static_cast<int>(layout));
         world.settle();
         world.frame(); // laid out
     }
     glm::vec4 rect(hm::GameObject& o) { return *ui.rect_of(o); }
-    void press(glm::vec2 at)
+    glm::vec2 centre(hm::GameObject& o)
     {
-        in.pointer_event({hm::PointerEvent::Kind::Down, at});
+        const glm::vec4 r = rect(o);
+        return {r.x + r.z * 0.5f, r.y + r.w * 0.5f};
+    }
+    void finger(hm::PointerEvent::Kind kind, glm::vec2 at, hm::PointerId id = 0)
+    {
+        in.pointer_event({kind, at, id});
         world.frame();
     }
-    void release(glm::vec2 at)
-    {
-        in.pointer_event({hm::PointerEvent::Kind::Up, at});
-        world.frame();
-    }
+    void press(glm::vec2 at) { finger(hm::PointerEvent::Kind::Down, at); }
+    void release(glm::vec2 at) { finger(hm::PointerEvent::Kind::Up, at); }
 };
+
+using Kind = hm::PointerEvent::Kind;
+
+TEST(TouchDrive, TheSavedLayoutShowsItsControlsAndAChoiceIsSaved)
+{
+    PadWorld pedals(TouchDrive::Layout::Pedals);
+    EXPECT_TRUE(pedals.steer->active_self());
+    EXPECT_TRUE(pedals.gas->active_self());
+    EXPECT_FALSE(pedals.pad->active_self());
+    EXPECT_TRUE(pedals.brake->active_self());
+    pedals.touch->set_layout(TouchDrive::Layout::Pad);
+    EXPECT_EQ(pedals.world.prefs().get_int("game.hud.controls", -1), 1);
+    EXPECT_TRUE(pedals.pad->active_self());
+    EXPECT_FALSE(pedals.steer->active_self());
+    EXPECT_FALSE(pedals.gas->active_self());
+
+    // A save that holds no choice (or one this build does not know) gets the pedals.
+    hm::test::TestWorld fresh;
+    hm::GameObject& hud = fresh.create("HUD");
+    auto& touch = hud.add<hud::TouchDrive>();
+    touch.steer = &fresh.create("SteerSlider", &hud);
+    touch.gas = &fresh.create("BtnGas", &hud);
+    fresh.prefs().set_int("game.hud.controls", 7);
+    touch.load_places();
+    EXPECT_EQ(touch.layout(), TouchDrive::Layout::Pedals);
+}
 
 TEST(TouchDrive, HeldPointerDrivesUntilReleasedAndNotThroughADialog)
 {
@@ -257,53 +285,146 @@ TEST(TouchDrive, HeldPointerDrivesUntilReleasedAndNotThroughADialog)
     EXPECT_FLOAT_EQ(w.in.drive().throttle, 0.5f);
 }
 
-TEST(TouchDrive, AFingerOnThePadAndAnotherOnTheBrakeActTogether)
+TEST(TouchDrive, AThumbThatSlidesOffItsControlKeepsItUntilItLifts)
 {
-    PadWorld w;
-    const glm::vec4 pad = w.rect(*w.pad);
-    const glm::vec4 brake = w.rect(*w.brake);
-    const glm::vec2 right{pad.x + pad.z - 2.0f, pad.y + pad.w * 0.5f};
-    const glm::vec2 on_brake{brake.x + brake.z * 0.5f, brake.y + brake.w * 0.5f};
-    auto finger = [&](hm::PointerEvent::Kind kind, glm::vec2 at, hm::PointerId id) {
-        w.in.pointer_event({kind, at, id});
-        w.world.frame();
+    struct Case {
+        const char* name;
+        TouchDrive::Layout layout;
+        hm::GameObject* PadWorld::*control;
+        glm::vec2 press_at; ///< from the control's centre, in its half sizes
+        glm::vec2 slide;    ///< then the finger moves this far (window pixels)
+        hm::DriveInput held;
     };
-    using Kind = hm::PointerEvent::Kind;
-    // Neither the order the fingers come down in nor the one they are lifted in matters:
-    // lifting one leaves the other acting.
-    for (const bool brake_down_first : {false, true}) {
-        for (const bool brake_up_first : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << "brake down first " << brake_down_first
-                                              << ", brake up first " << brake_up_first);
-            const hm::PointerId pad_id = brake_down_first ? 2 : 1;
-            const hm::PointerId brake_id = brake_down_first ? 1 : 2;
-            finger(Kind::Down, brake_down_first ? on_brake : right, 1);
-            finger(Kind::Down, brake_down_first ? right : on_brake, 2);
-            EXPECT_GT(w.in.drive().steer, 0.9f);
-            EXPECT_TRUE(w.in.drive().brake);
-            EXPECT_TRUE(w.in.claimed_held()) << "fingers on the controls make no pinch zoom";
-            if (brake_up_first) {
-                finger(Kind::Up, on_brake, brake_id);
-                EXPECT_GT(w.in.drive().steer, 0.9f) << "the pad's finger still steers";
-                EXPECT_FALSE(w.in.drive().brake);
-                finger(Kind::Up, right, pad_id);
-            } else {
-                finger(Kind::Up, right, pad_id);
+    const Case cases[] = {
+        {"slider right, off its end",
+         TouchDrive::Layout::Pedals,
+         &PadWorld::steer,
+         {0.9f, 0.0f},
+         {400.0f, -300.0f},
+         {0.0f, 1.0f, false}},
+        {"slider left, off its top",
+         TouchDrive::Layout::Pedals,
+         &PadWorld::steer,
+         {-0.9f, 0.0f},
+         {0.0f, -500.0f},
+         {0.0f, -1.0f, false}},
+        {"gas, off towards the screen's middle",
+         TouchDrive::Layout::Pedals,
+         &PadWorld::gas,
+         {0.0f, 0.0f},
+         {-700.0f, -400.0f},
+         {1.0f, 0.0f, false}},
+        {"brake with the pedals reverses, off it",
+         TouchDrive::Layout::Pedals,
+         &PadWorld::brake,
+         {0.0f, 0.0f},
+         {0.0f, -600.0f},
+         {-1.0f, 0.0f, false}},
+        {"pad at full right, past its rim",
+         TouchDrive::Layout::Pad,
+         &PadWorld::pad,
+         {0.95f, 0.0f},
+         {300.0f, 0.0f},
+         {0.0f, 1.0f, false}},
+        {"brake beside the pad brakes, off it",
+         TouchDrive::Layout::Pad,
+         &PadWorld::brake,
+         {0.0f, 0.0f},
+         {-500.0f, -500.0f},
+         {0.0f, 0.0f, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PadWorld w(c.layout);
+        hm::GameObject& control = *(w.*c.control);
+        const glm::vec4 r = w.rect(control);
+        const glm::vec2 at = w.centre(control) + c.press_at * glm::vec2(r.z, r.w) * 0.5f;
+        w.finger(Kind::Down, at, 1);
+        for (int step = 1; step <= 4; ++step) {
+            w.finger(Kind::Move, at + c.slide * (static_cast<float>(step) / 4.0f), 1);
+        }
+        const hm::DriveInput d = w.in.drive();
+        EXPECT_NEAR(d.throttle, c.held.throttle, 0.01f);
+        EXPECT_NEAR(d.steer, c.held.steer, 0.01f);
+        EXPECT_EQ(d.brake, c.held.brake);
+        w.finger(Kind::Up, at + c.slide, 1);
+        EXPECT_FLOAT_EQ(w.in.drive().throttle, 0.0f);
+        EXPECT_FLOAT_EQ(w.in.drive().steer, 0.0f);
+        EXPECT_FALSE(w.in.drive().brake);
+    }
+}
+
+TEST(TouchDrive, TwoThumbsSteerAndPedalAtOnceAndEachLetsGoAlone)
+{
+    struct Case {
+        TouchDrive::Layout layout;
+        hm::GameObject* PadWorld::*steering;
+        hm::GameObject* PadWorld::*pedal;
+        float throttle; ///< while the pedal is held
+        bool brake;
+    };
+    const Case cases[] = {
+        {TouchDrive::Layout::Pedals, &PadWorld::steer, &PadWorld::gas, 1.0f, false},
+        {TouchDrive::Layout::Pedals, &PadWorld::steer, &PadWorld::brake, -1.0f, false},
+        {TouchDrive::Layout::Pad, &PadWorld::pad, &PadWorld::brake, 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        // Neither the order the fingers come down in nor the one they are lifted in matters.
+        for (const bool pedal_first : {false, true}) {
+            for (const bool pedal_up_first : {false, true}) {
+                PadWorld w(c.layout);
+                SCOPED_TRACE(::testing::Message()
+                             << (w.*c.steering)->name() << " + " << (w.*c.pedal)->name()
+                             << ", pedal down first " << pedal_first << ", up first "
+                             << pedal_up_first);
+                const glm::vec4 sr = w.rect(*(w.*c.steering));
+                const glm::vec2 right{sr.x + sr.z - 2.0f, sr.y + sr.w * 0.5f};
+                const glm::vec2 pedal = w.centre(*(w.*c.pedal));
+                const hm::PointerId steer_id = pedal_first ? 2 : 1;
+                const hm::PointerId pedal_id = pedal_first ? 1 : 2;
+                w.finger(Kind::Down, pedal_first ? pedal : right, 1);
+                w.finger(Kind::Down, pedal_first ? right : pedal, 2);
+                EXPECT_GT(w.in.drive().steer, 0.99f);
+                EXPECT_FLOAT_EQ(w.in.drive().throttle, c.throttle);
+                EXPECT_EQ(w.in.drive().brake, c.brake);
+                EXPECT_TRUE(w.in.claimed_held()) << "fingers on the controls make no pinch zoom";
+                if (pedal_up_first) {
+                    w.finger(Kind::Up, pedal, pedal_id);
+                    EXPECT_GT(w.in.drive().steer, 0.99f) << "the steering thumb still steers";
+                    EXPECT_FALSE(w.in.drive().brake);
+                    EXPECT_FLOAT_EQ(w.in.drive().throttle, 0.0f);
+                    w.finger(Kind::Up, right, steer_id);
+                } else {
+                    w.finger(Kind::Up, right, steer_id);
+                    EXPECT_FLOAT_EQ(w.in.drive().steer, 0.0f);
+                    EXPECT_FLOAT_EQ(w.in.drive().throttle, c.throttle) << "the pedal still acts";
+                    EXPECT_EQ(w.in.drive().brake, c.brake);
+                    w.finger(Kind::Up, pedal, pedal_id);
+                }
                 EXPECT_FLOAT_EQ(w.in.drive().steer, 0.0f);
-                EXPECT_TRUE(w.in.drive().brake) << "the brake's finger still brakes";
-                finger(Kind::Up, on_brake, brake_id);
+                EXPECT_FLOAT_EQ(w.in.drive().throttle, 0.0f);
+                EXPECT_FALSE(w.in.drive().brake);
             }
-            EXPECT_FLOAT_EQ(w.in.drive().steer, 0.0f);
-            EXPECT_FALSE(w.in.drive().brake);
         }
     }
+}
 
-    // A finger moved off the pad stops steering; the one on the brake still brakes.
-    finger(Kind::Down, right, 1);
-    finger(Kind::Down, on_brake, 2);
-    finger(Kind::Move, {pad.x + pad.z + 400.0f, pad.y}, 1);
-    EXPECT_FLOAT_EQ(w.in.drive().steer, 0.0f);
-    EXPECT_TRUE(w.in.drive().brake);
+TEST(TouchDrive, AControlTakesOneFingerAndTheBrakeWinsOverTheGas)
+{
+    PadWorld w(TouchDrive::Layout::Pedals);
+    const glm::vec4 sr = w.rect(*w.steer);
+    const glm::vec2 right{sr.x + sr.z - 2.0f, sr.y + sr.w * 0.5f};
+    const glm::vec2 left{sr.x + 2.0f, sr.y + sr.w * 0.5f};
+    w.finger(Kind::Down, right, 1);
+    w.finger(Kind::Down, left, 2); // a second thumb on the slider
+    EXPECT_GT(w.in.drive().steer, 0.99f) << "the first thumb keeps the slider";
+    w.finger(Kind::Up, right, 1);
+    EXPECT_FLOAT_EQ(w.in.drive().steer, 0.0f) << "the second thumb never took it";
+    w.finger(Kind::Up, left, 2);
+
+    w.finger(Kind::Down, w.centre(*w.gas), 3);
+    w.finger(Kind::Down, w.centre(*w.brake), 4);
+    EXPECT_FLOAT_EQ(w.in.drive().throttle, -1.0f);
 }
 
 TEST(TouchDrive, PlacingDragsAControlAndSavesWhereItIsDropped)
@@ -313,13 +434,13 @@ TEST(TouchDrive, PlacingDragsAControlAndSavesWhereItIsDropped)
     const glm::vec4 before = w.rect(*w.brake);
     const glm::vec2 grab{before.x + 20.0f, before.y + 20.0f};
     w.press(grab);
-    w.in.pointer_event({hm::PointerEvent::Kind::Move, grab + glm::vec2(300.0f, -200.0f)});
+    w.in.pointer_event({hm::PointerEvent::Kind::Move, grab + glm::vec2(-300.0f, -200.0f)});
     w.world.frame();
     EXPECT_FLOAT_EQ(w.in.drive().throttle, 0.0f) << "placing never drives";
-    w.release(grab + glm::vec2(300.0f, -200.0f));
+    w.release(grab + glm::vec2(-300.0f, -200.0f));
     w.world.frame();
     const glm::vec4 after = w.rect(*w.brake);
-    EXPECT_NEAR(after.x - before.x, 300.0f, 1.0f);
+    EXPECT_NEAR(after.x - before.x, -300.0f, 1.0f);
     EXPECT_NEAR(after.y - before.y, -200.0f, 1.0f);
     const auto* rt = w.brake->get<hm::RectTransform>();
     EXPECT_FLOAT_EQ(w.world.prefs().get_float("game.hud.BtnBrake.x", -1.0f),
@@ -329,11 +450,12 @@ TEST(TouchDrive, PlacingDragsAControlAndSavesWhereItIsDropped)
 
     // Dragged off the screen, it is brought back inside.
     w.press({after.x + 10.0f, after.y + 10.0f});
-    w.in.pointer_event({hm::PointerEvent::Kind::Move, {after.x - 3000.0f, after.y + 10.0f}});
+    w.in.pointer_event({hm::PointerEvent::Kind::Move, {after.x + 3000.0f, after.y + 10.0f}});
     w.world.frame();
-    w.release({after.x - 3000.0f, after.y + 10.0f});
+    w.release({after.x + 3000.0f, after.y + 10.0f});
     w.world.frames(2);
-    EXPECT_GE(w.rect(*w.brake).x, -0.5f);
+    const glm::vec4 back = w.rect(*w.brake);
+    EXPECT_LE(back.x + back.z, 1920.5f);
 }
 
 } // namespace

@@ -49,47 +49,61 @@ TEST(KitLevelScene, EveryLevelIsDressedAsAFarmTaskWithNothingSolidInTheWay)
     }
 }
 
-TEST(KitLevelScene, AFingerOnThePadDrivesTheTractorAndTheBrakeStopsIt)
+TEST(KitLevelScene, TheThumbControlsDriveTheTractorAndBrakeIt)
 {
-    // A phone has no keys: the kit's level drives by the same pad and brake as the campaign's.
-    hm::test::TestWorld world;
-    world.engine().screen().resize(1280, 720);
-    auto& ui = world.engine().add_system(std::make_unique<hm::UiSystem>());
-    std::string error;
-    ASSERT_TRUE(scenes::register_all(world.engine().scenes(), error)) << error;
-    world.prefs().set_int("SelectedLevel", 0); // no cut scene
-    world.load_now("KitGamePlay");
-    world.seconds(6.0f); // the loading panel's time
-    hm::GameObject* start = hm::test::object_at("Canvas/ObjectiveDialog/Card/Ok");
-    ASSERT_NE(start, nullptr);
-    ASSERT_TRUE(start->active_in_hierarchy()) << "the objective waits for START";
-    ASSERT_TRUE(start->get<hm::Button>()->click());
-    world.frames(5);
+    // A phone has no keys: the kit's level drives by the same controls as the campaign's, in
+    // either layout. With the pedals GAS drives off and BRAKE stops the tractor and backs it;
+    // with the pad, up the pad drives off and BRAKE holds it.
+    for (const bool pedals : {true, false}) {
+        SCOPED_TRACE(pedals ? "pedals" : "pad");
+        hm::test::TestWorld world;
+        world.engine().screen().resize(1280, 720);
+        auto& ui = world.engine().add_system(std::make_unique<hm::UiSystem>());
+        std::string error;
+        ASSERT_TRUE(scenes::register_all(world.engine().scenes(), error)) << error;
+        world.prefs().set_int("SelectedLevel", 0); // no cut scene
+        world.prefs().set_int("game.hud.controls", pedals ? 0 : 1);
+        world.load_now("KitGamePlay");
+        world.seconds(6.0f); // the loading panel's time
+        hm::GameObject* start = hm::test::object_at("Canvas/ObjectiveDialog/Card/Ok");
+        ASSERT_NE(start, nullptr);
+        ASSERT_TRUE(start->active_in_hierarchy()) << "the objective waits for START";
+        ASSERT_TRUE(start->get<hm::Button>()->click());
+        world.frames(5);
 
-    hm::GameObject* pad = hm::test::object_at("Canvas/Hud/DrivePad");
-    hm::GameObject* brake = hm::test::object_at("Canvas/Hud/BtnBrake");
-    hm::GameObject* tractor = hm::test::object_at("Player");
-    ASSERT_TRUE(pad && brake && tractor);
-    const glm::vec4 p = *ui.rect_of(*pad);
-    const glm::vec4 b = *ui.rect_of(*brake);
-    hm::Input& in = world.engine().input();
-    const glm::vec3 from = tractor->position();
-    const glm::vec2 gas{p.x + p.z * 0.5f, p.y + 2.0f};
-    in.pointer_event({hm::PointerEvent::Kind::Down, gas, 1});
-    world.seconds(2.0f);
-    EXPECT_GT(in.drive().throttle, 0.9f);
-    const float driven = glm::distance(tractor->position(), from);
-    EXPECT_GT(driven, 2.0f) << "the tractor drove off";
-    in.pointer_event({hm::PointerEvent::Kind::Up, gas, 1});
+        hm::GameObject* drive =
+            hm::test::object_at(pedals ? "Canvas/Hud/BtnGas" : "Canvas/Hud/DrivePad");
+        hm::GameObject* brake = hm::test::object_at("Canvas/Hud/BtnBrake");
+        hm::GameObject* tractor = hm::test::object_at("Player");
+        ASSERT_TRUE(drive && brake && tractor);
+        ASSERT_TRUE(drive->active_in_hierarchy());
+        const glm::vec4 p = *ui.rect_of(*drive);
+        const glm::vec4 b = *ui.rect_of(*brake);
+        hm::Input& in = world.engine().input();
+        const glm::vec3 from = tractor->position();
+        const glm::vec2 gas{p.x + p.z * 0.5f, p.y + 2.0f};
+        in.pointer_event({hm::PointerEvent::Kind::Down, gas, 1});
+        world.seconds(2.0f);
+        EXPECT_GT(in.drive().throttle, 0.9f);
+        const float driven = glm::distance(tractor->position(), from);
+        EXPECT_GT(driven, 2.0f) << "the tractor drove off";
+        in.pointer_event({hm::PointerEvent::Kind::Up, gas, 1});
 
-    const glm::vec2 stop{b.x + b.z * 0.5f, b.y + b.w * 0.5f};
-    in.pointer_event({hm::PointerEvent::Kind::Down, stop, 2});
-    world.seconds(3.0f);
-    EXPECT_TRUE(in.drive().brake);
-    const glm::vec3 braked = tractor->position();
-    world.seconds(0.5f);
-    EXPECT_LT(glm::distance(tractor->position(), braked), 0.1f) << "held still by the brake";
-    in.pointer_event({hm::PointerEvent::Kind::Up, stop, 2});
+        const glm::vec2 stop{b.x + b.z * 0.5f, b.y + b.w * 0.5f};
+        in.pointer_event({hm::PointerEvent::Kind::Down, stop, 2});
+        world.seconds(3.0f);
+        const glm::vec3 braked = tractor->position();
+        world.seconds(1.0f);
+        if (pedals) {
+            EXPECT_FLOAT_EQ(in.drive().throttle, -1.0f);
+            EXPECT_LT(glm::distance(tractor->position(), from), glm::distance(braked, from))
+                << "stopped, then backing towards the start";
+        } else {
+            EXPECT_TRUE(in.drive().brake);
+            EXPECT_LT(glm::distance(tractor->position(), braked), 0.1f) << "held by the brake";
+        }
+        in.pointer_event({hm::PointerEvent::Kind::Up, stop, 2});
+    }
 }
 
 } // namespace

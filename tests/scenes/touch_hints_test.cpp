@@ -20,7 +20,7 @@ using hm::test::TestWorld;
 TEST(TouchHints, TheSplashNamesTheKeysOrThePadAsThePlayerPlays)
 {
     const std::string keys = "Drive with W A S D or the arrow keys";
-    const std::string touch = "Drive with the on-screen pad (GAS, REV, < >) and BRAKE";
+    const std::string touch = "Steer with the slider, drive with the GAS and BRAKE pedals";
     struct Case {
         const char* name;
         std::function<void(hm::Input&)> play;
@@ -56,6 +56,26 @@ TEST(TouchHints, TheSplashNamesTheKeysOrThePadAsThePlayerPlays)
         world.frame();
         EXPECT_EQ(hint->text, c.hint) << c.name;
     }
+}
+
+TEST(TouchHints, TheStepListNamesTheButtonsAloneOnceAFingerTouches)
+{
+    TestWorld world;
+    world.engine().add_system(std::make_unique<hm::UiSystem>());
+    std::string error;
+    ASSERT_TRUE(scenes::register_all(world.engine().scenes(), error)) << error;
+    world.load_now("GamePlay");
+    world.seconds(1.0f);
+    const hm::Text* attach = object_at("Canvas/HUD/Steps/Step2")->get<hm::Text>();
+    const hm::Text* lower = object_at("Canvas/HUD/Steps/Step3")->get<hm::Text>();
+    ASSERT_TRUE(attach && lower);
+    EXPECT_EQ(attach->text, "[ ] Attach it: E or ATTACH");
+    EXPECT_EQ(lower->text, "[ ] Lower it: F or LOWER");
+    // The first finger, on an unchanged step: the lines are written again.
+    world.engine().input().pointer_event({hm::PointerEvent::Kind::Down, {5, 5}, 1});
+    world.frame();
+    EXPECT_EQ(attach->text, "[ ] Attach it: tap ATTACH");
+    EXPECT_EQ(lower->text, "[ ] Lower it: tap LOWER");
 }
 
 } // namespace
