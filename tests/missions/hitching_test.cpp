@@ -106,7 +106,7 @@ TEST(EnableRespectiveMachine, InABaleLevelAttachingShowsTheTrailerAndNoPanel)
     }
 }
 
-TEST(EnableRespectiveMachine, DetachingAfterTheFieldIsDoneReportsEveryTime)
+TEST(EnableRespectiveMachine, DetachingAfterTheFieldIsDoneWinsTheLevelOnce)
 {
     TestWorld world;
     MissionScene scene(world, 25, 1);
@@ -119,10 +119,15 @@ TEST(EnableRespectiveMachine, DetachingAfterTheFieldIsDoneReportsEveryTime)
     EnableRespectiveMachine& hitch = hitch_of(scene, 0);
     hitch.EnableMachineWithPanel();
     hitch.DisableMachineWithPanel();
-    EXPECT_EQ(scene.success->play_count(), 2u);
+    world.seconds(1.0f);
     hitch.EnableMachineWithPanel();
     hitch.DisableMachineWithPanel();
-    EXPECT_EQ(scene.success->play_count(), 3u);
+    EXPECT_EQ(scene.success->play_count(), 1u) << "the field's success is already on its way";
+    world.seconds(1.1f);
+    EXPECT_TRUE(scene.dia_success->active_self());
+    world.time().set_time_scale(1.0f); // as the dialog's buttons do on the way out
+    world.seconds(3.0f);
+    EXPECT_EQ(kTotalScore.get(), 200);
 }
 
 TEST(EnableRespectiveMachine, WaterFailsTheLevelEvenWithASuccessPending)

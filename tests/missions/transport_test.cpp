@@ -85,7 +85,7 @@ TEST(TransportManager, BalesFillTheSavedTractorsSlotsInLoadingOrderThenTheArrowT
     EXPECT_EQ(scene.direction->target, scene.destinations[7]);
 }
 
-TEST(TransportManager, StoragePointFinishesOnlyOnceAllBalesAreLoadedAndEveryEntryReports)
+TEST(TransportManager, StoragePointFinishesOnlyOnceAllBalesAreLoadedAndOnlyOnce)
 {
     TestWorld world;
     MissionScene scene(world, 25, 1, 1);
@@ -102,8 +102,12 @@ TEST(TransportManager, StoragePointFinishesOnlyOnceAllBalesAreLoadedAndEveryEntr
     hm::HookCaller::trigger_enter(hitch, bale);
     world.frame();
     hm::HookCaller::trigger_enter(hitch, storage);
-    hm::HookCaller::trigger_enter(hitch, storage);
-    EXPECT_EQ(scene.success->play_count(), 2u);
+    hm::HookCaller::trigger_enter(hitch, storage); // entered, left and entered again
+    EXPECT_EQ(scene.success->play_count(), 1u);
+    world.seconds(2.1f);
+    world.time().set_time_scale(1.0f);
+    world.seconds(3.0f);
+    EXPECT_EQ(kTotalScore.get(), 500);
 }
 
 TEST(TransportManager, ABaleLevelWithoutBalesTurnsTheArrowOnItsFirstFrame)
