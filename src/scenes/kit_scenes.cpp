@@ -26,6 +26,7 @@ void register_kit_scenes(hm::SceneManager& manager)
         // background load then finishes on a fixed frame, so headless runs repeat exactly.
         manager.add({e.name, e.index, {}, [build](hm::Scene& scene, const hm::PreparedScene&) {
                          build(scene);
+                         add_saved_sound_levels(scene, SavedSoundLevels::Keys::Kit);
                      }});
     }
 }
