@@ -14,6 +14,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/selectable.hpp"
 #include "platform/ui/text.hpp"
 #include "progress/StoreScriptHandler.hpp"
 #include "progress/keys.hpp"
@@ -130,6 +131,9 @@ void GameplayScript_Handler::displayTimerScript()
 
 void GameplayScript_Handler::VideoRewarded()
 {
+    if (run_.state() != LevelRun::State::Playing) {
+        return; // the offer lapsed (or the level was won): the clock has stopped for good
+    }
     if (currentLevelModel && currentLevelModel->timerScript) {
         TimerScript& timer = *currentLevelModel->timerScript;
         timer.time += timeToBeAlotedAfterRewardedVideo;
@@ -188,7 +192,11 @@ void GameplayScript_Handler::levelFail_CompleteStatusEvent(bool temp)
     if (!ticket) {
         return;
     }
-    // The countdown stops at the first report, so a time-out cannot follow a won level.
+    // The countdown stops at the first report, so a time-out cannot follow a won level, and
+    // the offer can no longer be taken.
+    if (offerButton) {
+        offerButton->interactable = false;
+    }
     if (currentLevelModel && currentLevelModel->timerScript) {
         currentLevelModel->timerScript->go().set_active(false);
     }

@@ -14,6 +14,7 @@
 namespace hm {
 class GameObject;
 class Image;
+class Selectable;
 class Text;
 } // namespace hm
 
@@ -43,6 +44,9 @@ class GameplayScript_Handler : public hm::Component {
     hm::Image* spinnerImage = nullptr;
     float timeToBeAlotedAfterRewardedVideo = 30.0f;
     hm::GameObject* timeBar = nullptr;
+    /// The control that takes the offer: it cannot be pressed once the level has its outcome
+    /// (the offer lapsed), as nothing it could grant would reach the stopped clock.
+    hm::Selectable* offerButton = nullptr;
 
     /// The handler of the running kit level.
     static inline hm::Handle<GameplayScript_Handler> gsh;
@@ -54,7 +58,7 @@ class GameplayScript_Handler : public hm::Component {
     void hideButtons();
     void showButtons();
     void displayTimerScript();
-    /// Grants extra time after the offer was taken.
+    /// Grants extra time after the offer was taken; nothing once the level has its outcome.
     void VideoRewarded();
     void pauseGameDialoug();
     void resumeGameplay();

@@ -10,10 +10,12 @@
 #include "platform/ui/text.hpp"
 
 namespace {
-constexpr float kOfferAt = 0.5f;       // seconds left when the extra-time offer shows
-constexpr float kSpinnerStep = 0.004f; // per frame, whatever the time scale
-constexpr float kSpinnerFull = 0.99f;  // past this the offer has lapsed
-constexpr float kRedBelow = 10.0f;     // seconds
+constexpr float kOfferAt = 0.5f; // seconds left when the extra-time offer shows
+// The spinner fills in real time, so the offer lasts as long at 30 as at 500 frames per second,
+// and while paused too: 0.004 per frame at 60 frames per second, about 4.1 s from empty.
+constexpr float kSpinnerPerSecond = 0.24f;
+constexpr float kSpinnerFull = 0.99f; // past this the offer has lapsed
+constexpr float kRedBelow = 10.0f;    // seconds
 } // namespace
 
 std::string TimerScript::time_left_text(float seconds)
@@ -31,10 +33,15 @@ void TimerScript::on_start()
 hm::Sequence TimerScript::StartCoundownTimer()
 {
     if (stopTimer) {
+        counted_to_.reset();
         co_return;
     }
     const uint64_t pass = ++passes_;
-    time -= hm::time().delta_time();
+    // A pass can span several frames (a fast screen, a short frame time): it takes off all
+    // the time that passed, not one frame's, so the clock keeps pace with the player's.
+    const double now = hm::time().time();
+    time -= counted_to_ ? static_cast<float>(now - *counted_to_) : hm::time().delta_time();
+    counted_to_ = now;
     co_await hm::wait_seconds(0.01f);
     if (pass != passes_) {
         // Extra time started a fresh pass while this one waited: one chain counts, not two.
@@ -43,7 +50,7 @@ hm::Sequence TimerScript::StartCoundownTimer()
     if (timerText) {
         timerText->text = time_left_text(time);
         if (time < kRedBelow) {
-            timerText->color = hm::Color::red(); // stays red, also after extra time
+            timerText->color = kLowTimeColor; // stays red, also after extra time
         }
     }
     start_sequence(StartCoundownTimer());
@@ -65,7 +72,7 @@ void TimerScript::on_late_update()
         return;
     }
     if (!stopSpinner) {
-        handler->spinnerImage->fill_amount += kSpinnerStep;
+        handler->spinnerImage->fill_amount += kSpinnerPerSecond * hm::time().unscaled_delta_time();
     }
     if (handler->spinnerImage->fill_amount > kSpinnerFull) {
         handler->levelFail_CompleteStatusEvent(false);

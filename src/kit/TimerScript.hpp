@@ -3,8 +3,10 @@
 // 0.5 s left shows the extra-time offer and fills its spinner; a full spinner fails the level.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "platform/core/color.hpp"
 #include "platform/core/component.hpp"
 
 namespace hm {
@@ -19,9 +21,14 @@ class TimerScript : public hm::Component {
     bool stopTimer = false;
     bool stopSpinner = false;
 
-    /// One countdown pass: takes this frame's time off, waits 0.01 s, writes the text and
+    /// One countdown pass: takes off the scaled time that passed since the previous pass of
+    /// its chain (a chain's first pass: this frame's time), waits 0.01 s, writes the text and
     /// starts the next pass. Ends at once while stopTimer is set.
     hm::Sequence StartCoundownTimer();
+
+    /// The text's colour under 10 s: a light red, readable on the time bar's dark slate (and
+    /// under the shade of the offer) where a pure red sank into it.
+    static constexpr hm::Color kLowTimeColor = hm::Color::rgb8(255, 112, 100);
 
     /// "Time Left: " with two-digit minutes and seconds: 125.3 gives "Time Left: 02:05".
     static std::string time_left_text(float seconds);
@@ -32,4 +39,7 @@ class TimerScript : public hm::Component {
 
   private:
     uint64_t passes_ = 0; ///< passes started; only the latest one goes on
+    /// Scaled clock at the last pass's subtraction; unset once a chain has ended, so the time
+    /// the offer stood (the clock stopped) is never taken off.
+    std::optional<double> counted_to_;
 };

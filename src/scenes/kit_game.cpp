@@ -27,6 +27,7 @@
 #include "platform/render/material.hpp"
 #include "platform/render/mesh.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/ui/button.hpp"
 #include "platform/ui/narrow_place.hpp"
 #include "progress/keys.hpp"
 #include "scenes/kit_builders.hpp"
@@ -261,15 +262,17 @@ void build_game(hm::Scene& scene)
         hud_dialog(canvas, "ExtraTimeOffer", "TIME IS UP!", hm::ModalLayer::Hud);
     gsh.spinnerImage = &hm::ui::fill_bar(card_of(offer), "Spinner", hm::ui::center(0, 40, 200, 200),
                                          kTheme.accent, 0.0f, hm::FillMethod::Radial360);
-    button(kTheme, card_of(offer),
-           {"WatchAd",
-            fmt::format("+{:.0f} SECONDS", tables.extra_time),
-            hm::ui::bottom(0, 40, 480, 110),
-            [&gsh] {
-                gsh.playButtonSound();
-                gsh.VideoRewarded(); // the advert is simulated: always watched
-            },
-            {.role = Role::Info}});
+    hm::GameObject& watch =
+        button(kTheme, card_of(offer),
+               {"WatchAd",
+                fmt::format("+{:.0f} SECONDS", tables.extra_time),
+                hm::ui::bottom(0, 40, 480, 110),
+                [&gsh] {
+                    gsh.playButtonSound();
+                    gsh.VideoRewarded(); // the advert is simulated: always watched
+                },
+                {.role = Role::Info}});
+    gsh.offerButton = watch.get<hm::Button>();
     gsh.rewardedAd = &offer;
 
     hm::GameObject& failed =

@@ -135,7 +135,7 @@ TEST(KitLevelPlay, ALevelLeftStandingTakesTheOfferOnceThenLapses)
     add_task(world, rig.models[0]->go(), *farm.tractor, KitLevelTask::Kind::Checkpoints,
              {{0, 0, 60}});
     add_button(world, *rig.objDialoug, [&rig] { rig.objDialoug->set_active(false); });
-    add_button(world, *rig.offer, [&rig] { rig.gsh->VideoRewarded(); });
+    rig.offerButton->on_click.add_listener([&rig] { rig.gsh->VideoRewarded(); });
     rig.start();
 
     autopilot::KitAutopilot pilot;

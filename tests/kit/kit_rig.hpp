@@ -8,6 +8,7 @@
 #include "kit/LevelModel_Handler.hpp"
 #include "kit/TimerScript.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/ui/button.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
 #include "progress/StoreScriptHandler.hpp"
@@ -64,6 +65,7 @@ struct KitLevelRig {
     hm::Text* timerText = nullptr;
     hm::Text* coins = nullptr;
     hm::Image* spinner = nullptr;
+    hm::Button* offerButton = nullptr;
 
     KitLevelRig(hm::test::TestWorld& w, int count, LevelSpec spec = {}) : world(w)
     {
@@ -86,6 +88,7 @@ struct KitLevelRig {
         coins = &world.create("Coins").add<hm::Text>();
         spinner = &world.create("Spinner").add<hm::Image>();
         spinner->fill_amount = 0.0f;
+        offerButton = &world.create("WatchAd", offer).add<hm::Button>();
 
         std::vector<hm::GameObject*> levels;
         for (int i = 0; i < count; ++i) {
@@ -120,6 +123,7 @@ struct KitLevelRig {
         h.timerText = timerText;
         h.rewardedAd = offer;
         h.spinnerImage = spinner;
+        h.offerButton = offerButton;
         h.timeToBeAlotedAfterRewardedVideo = 30.0f;
         h.timeBar = timeBar;
         gsh = &h;
