@@ -77,8 +77,9 @@ hm::Sequence Main_Menu::StartSequence()
 
 void Main_Menu::on_update()
 {
-    // The back key opens the quit dialog at once, over the settings dialog if that was open;
-    // while PLAY fades to the garage the menu is on its way out and leaves the press alone.
+    // The back key opens the quit dialog at once when no dialog took the press (the settings and
+    // the quit dialog each close on it); while PLAY fades to the garage the menu is on its way
+    // out and leaves the press alone.
     if (!leaving && hm::take_screen_back()) {
         sounds::play_named("ClickSound");
         hm::set_active_if_present(settingsPanel, false);

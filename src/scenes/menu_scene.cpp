@@ -148,6 +148,9 @@ void build_main_menu(hm::Scene& scene, GameObject& canvas, GameObject& panel, Ma
            {"BtnClose", "CLOSE", ui::bottom(0, 40, 300, 100),
             call(menu, &Main_Menu::BackFromSettings)});
     settings.set_active(false);
+    // One back move per press: the back key closes the settings, as CLOSE does, and the next
+    // press asks to leave.
+    settings.get<hm::Modal>()->on_back = [&menu] { menu.BackFromSettings(); };
     menu.settingsPanel = &settings;
 
     GameObject& quit =
@@ -164,6 +167,8 @@ void build_main_menu(hm::Scene& scene, GameObject& canvas, GameObject& panel, Ma
     };
     menu.quitNoBtn = buttons(kTheme, card_of(quit), quit_rows)[1];
     quit.set_active(false);
+    // The back key over "LEAVE THE FARM?" answers NO: the player stays.
+    quit.get<hm::Modal>()->on_back = [&menu] { menu.Quit_No(); };
     menu.quitPanel = &quit;
 }
 
