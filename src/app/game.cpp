@@ -15,6 +15,7 @@
 #include "app/scenario_runner.hpp"
 #include "art/sounds.hpp"
 #include "autopilot/autopilot.hpp"
+#include "frontend/ConsentScreen.hpp"
 #include "frontend/Notice.hpp"
 #include "platform/audio/audio_listener.hpp"
 #include "platform/audio/audio_system.hpp"
@@ -94,6 +95,9 @@ Game::Game(const Options& options) : options_(options)
     save_notice_->showTime = 4.0f;
     show_save_status();
 
+    // Nothing is recorded before the player has accepted the consent screen, whichever scene
+    // the run starts at (the kit, a level given on the command line).
+    engine_->analytics().set_consent([] { return ConsentScreen::answered(); });
     // A level started directly plays the level asked for, as if chosen in the menu.
     General::CurrentLevel = options_.level - 1;
     engine_->scenes().load(first);

@@ -5,12 +5,22 @@
 #include "frontend/screen_helpers.hpp"
 #include "progress/keys.hpp"
 
+bool ConsentScreen::answered()
+{
+    const int32_t answer = kConsentAnswered.get();
+    return answer == 1 || (answer == -1 && kIsFirstTime.get() != 0);
+}
+
 void ConsentScreen::on_enable()
 {
-    // The key is written when the screen is shown, not when it is accepted: a player who leaves
-    // here goes straight to the splash next time.
-    if (kIsFirstTime.get() == 0) {
+    // "IsFirstTime" is written when the screen is shown, not when it is accepted. A player who
+    // leaves here unanswered is asked again next time: until an answer, nothing is recorded.
+    const bool first = kIsFirstTime.get() == 0;
+    if (first) {
         kIsFirstTime.set(2);
+        kConsentAnswered.set(0);
+    }
+    if (first || !answered()) {
         hm::set_active_if_present(splashScreen, false);
         hm::set_active_if_present(consentScreen, true);
     } else {
@@ -21,6 +31,7 @@ void ConsentScreen::on_enable()
 
 void ConsentScreen::ClickYes()
 {
+    kConsentAnswered.set(1);
     start_sequence(OnClickYes());
 }
 

@@ -89,6 +89,9 @@ inline constexpr IntKeySeries kUnlocked{"Unlocked", 0};
 inline constexpr IntKey kSelectedVehicle{"SelectedVehicle", 0};
 /// 2 once the first-run consent screen has been shown.
 inline constexpr IntKey kIsFirstTime{"IsFirstTime", 0};
+/// Whether the player answered the consent screen: 0 shown and not yet accepted, 1 accepted;
+/// absent (-1) in a save from before it was kept, whose consent screen was passed.
+inline constexpr IntKey kConsentAnswered{"game.consent.answered", -1};
 /// 1 once the player has rated the game with stars (any number of them).
 inline constexpr IntKey kGameRated{"GameRated", 0};
 

@@ -7,6 +7,7 @@
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/narrow_place.hpp"
 #include "progress/keys.hpp"
+#include "scenes/consent_parts.hpp"
 #include "scenes/front_scenes.hpp"
 #include "scenes/scene_parts.hpp"
 #include "scenes/themed_ui.hpp"
@@ -56,33 +57,7 @@ void build_boot(hm::Scene& scene)
     auto& consent = holder.add<ConsentScreen>();
 
     // The consent screen of the first start.
-    GameObject& screen =
-        ui::panel(canvas, "ConsentScreen", ui::fill(), Color(0.1f, 0.18f, 0.1f, 1.0f));
-    hm::Text& title =
-        label(theme, screen, "Title", "WELCOME TO HARROWMERE", Type::Title,
-              ui::top(0, -120, 1600, 120), hm::TextAnchor::MiddleCenter, palette::kGold);
-    title.style = hm::FontStyle::Bold;
-    hm::Text& body = label(
-        theme, screen, "Body",
-        "Harrowmere keeps your progress on this device and counts which levels are started, won "
-        "and lost, to make the game better. Nothing else leaves your device. Read the privacy "
-        "policy to learn more.",
-        Type::Body, ui::center(0, 40, 1400, 300), hm::TextAnchor::MiddleCenter);
-    // A screen narrower than the title's line (a phone upright): the title on two lines and
-    // the words in a taller, narrower block, both at their own size.
-    hm::narrow_place(title.go(), ui::top(0, -160, 960, 240), 1700.0f);
-    hm::narrow_place(body.go(), ui::center(0, 60, 940, 560), 1700.0f);
-    const ButtonRow rows[] = {
-        {"BtnYes", "ACCEPT", ui::bottom(-260, 140, 420, 130),
-         call(consent, &ConsentScreen::ClickYes)},
-        {"BtnNo",
-         "PRIVACY POLICY",
-         ui::bottom(260, 140, 420, 130),
-         call(consent, &ConsentScreen::ClickNo),
-         {.role = Role::Secondary}},
-    };
-    buttons(theme, screen, rows);
-    screen.set_active(false);
+    consent_screen(theme, canvas, consent, Color(0.1f, 0.18f, 0.1f, 1.0f), palette::kGold);
 
     // The splash: logo, title and a bar that fills while the menu is made ready.
     GameObject& splash =
@@ -115,7 +90,6 @@ void build_boot(hm::Scene& scene)
     hint.wrap = true;
     hm::narrow_place(hint.go(), ui::bottom(0, 200, 940, 120), 1400.0f);
 
-    consent.consentScreen = &screen;
     consent.splashScreen = &splash;
 }
 

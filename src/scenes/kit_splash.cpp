@@ -5,11 +5,13 @@
 
 #include "art/sounds.hpp"
 #include "audio/SoundManager.hpp"
+#include "frontend/ConsentScreen.hpp"
 #include "kit/Splash.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/texture.hpp"
 #include "progress/StoreScriptHandler.hpp"
+#include "scenes/consent_parts.hpp"
 #include "scenes/kit_builders.hpp"
 #include "scenes/kit_parts.hpp"
 #include "scenes/scene_parts.hpp"
@@ -75,15 +77,22 @@ void build_splash(hm::Scene& scene)
     camera.background = kSky;
     const art::Theme& theme = art::kKitTheme;
     hm::GameObject& canvas = screen_canvas(scene, "Canvas");
-    auto& image = hm::ui::image(canvas, "SplashImage", hm::ui::fill(), hm::Color::white());
-    label(theme, canvas, "Title", "HARROWMERE", Type::Display, hm::ui::center(0, 180, 1600, 200),
+    // A first start at the kit asks for consent here, as the boot scene does: the splash (and
+    // its move on to the menu) waits for the answer.
+    auto& consent = scene.create("Consent").add<ConsentScreen>();
+    hm::GameObject& screen = hm::ui::panel(canvas, "SplashScreen", hm::ui::fill());
+    screen.set_active(false);
+    auto& image = hm::ui::image(screen, "SplashImage", hm::ui::fill(), hm::Color::white());
+    label(theme, screen, "Title", "HARROWMERE", Type::Display, hm::ui::center(0, 180, 1600, 200),
           hm::TextAnchor::MiddleCenter, hm::Color::white())
         .style = hm::FontStyle::Bold;
-    label(theme, canvas, "Subtitle", "LEVEL KIT", Type::Heading, hm::ui::center(0, 60, 1200, 100),
+    label(theme, screen, "Subtitle", "LEVEL KIT", Type::Heading, hm::ui::center(0, 60, 1200, 100),
           hm::TextAnchor::MiddleCenter, theme.accent);
-    auto& splash = scene.create("Splash").add<Splash>();
+    auto& splash = scene.create("Splash", &screen).add<Splash>();
     splash.SplashImage = &image;
     splash.splashSprite = splash_picture();
+    consent_screen(theme, canvas, consent, theme.card, theme.title);
+    consent.splashScreen = &screen;
 }
 
 } // namespace scenes::kit

@@ -1,7 +1,9 @@
 // `--autopilot` from the command line, with no scenario: the autopilot waits for the
-// objective, presses its OK once it can be pressed, and wins the level.
+// objective, presses its OK once it can be pressed, and wins the level. The level's events are
+// recorded only for a player who has accepted the consent screen.
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -9,31 +11,63 @@
 
 #include "app/game.hpp"
 #include "app/options.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/prefs/pref_store.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
-TEST(CommandLineAutopilot, WinsTheFirstLevelStartedStraightFromTheLevelScene)
+std::optional<app::Options> options_of(const hm::test::TempDir& dir, const char* frames)
 {
-    hm::test::TempDir dir("cli-autopilot");
     const char* argv[] = {"harrowmere", "--headless", "--autopilot", "--scene",         "GamePlay",
-                          "--frames",   "40000",      "--data-dir",  dir.path().c_str()};
+                          "--frames",   frames,       "--data-dir",  dir.path().c_str()};
     int exit_code = -1;
-    auto options =
-        app::parse_options(static_cast<int>(std::size(argv)), const_cast<char**>(argv), exit_code);
-    ASSERT_TRUE(options);
+    return app::parse_options(static_cast<int>(std::size(argv)), const_cast<char**>(argv),
+                              exit_code);
+}
+
+/// Plays level 1 straight from the level scene; returns the analytics file's text. A player who
+/// answered the consent screen did so in an earlier run.
+std::string play_level_one(const hm::test::TempDir& dir, bool consent_answered)
+{
+    if (consent_answered) {
+        auto options = options_of(dir, "1");
+        EXPECT_TRUE(options);
+        app::Game game(*options);
+        game.engine().prefs().set_int("game.consent.answered", 1);
+        game.run();
+    }
+    auto options = options_of(dir, "40000");
+    EXPECT_TRUE(options);
+    if (!options) {
+        return {};
+    }
     {
         app::Game game(*options);
-        ASSERT_TRUE(game.startup_error().empty()) << game.startup_error();
+        EXPECT_TRUE(game.startup_error().empty()) << game.startup_error();
         game.run();
     }
     std::ifstream in(dir.path() / "analytics.jsonl");
     std::stringstream events;
     events << in.rdbuf();
-    EXPECT_NE(events.str().find(R"({"event":"lvl_start","params":{"lvl":1}})"), std::string::npos)
-        << events.str();
-    EXPECT_NE(events.str().find(R"({"event":"lvl_finish","params":{"lvl":1}})"), std::string::npos)
-        << events.str();
+    return events.str();
+}
+
+TEST(CommandLineAutopilot, WinsTheFirstLevelStartedStraightFromTheLevelScene)
+{
+    hm::test::TempDir dir("cli-autopilot");
+    const std::string events = play_level_one(dir, true);
+    EXPECT_NE(events.find(R"({"event":"lvl_start","params":{"lvl":1}})"), std::string::npos)
+        << events;
+    EXPECT_NE(events.find(R"({"event":"lvl_finish","params":{"lvl":1}})"), std::string::npos)
+        << events;
+}
+
+TEST(CommandLineAutopilot, AFirstStartStraightIntoALevelRecordsNothing)
+{
+    // No consent screen was answered on this road, so the won level leaves no trace.
+    hm::test::TempDir dir("cli-autopilot-no-consent");
+    EXPECT_EQ(play_level_one(dir, false), "");
 }
 
 } // namespace

@@ -33,6 +33,9 @@ void Analytics::open_file(const std::filesystem::path& file)
 
 void Analytics::custom_event(std::string_view name, EventParams params)
 {
+    if (consent_ && !consent_()) {
+        return;
+    }
     if (file_.is_open()) {
         nlohmann::json line;
         line["event"] = std::string(name);

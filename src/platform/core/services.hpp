@@ -33,7 +33,12 @@ struct AnalyticsEvent {
 class Analytics {
   public:
     ~Analytics();
+    /// Records the event, unless the consent asked says no: then it is dropped, neither kept
+    /// nor written.
     void custom_event(std::string_view name, EventParams params = {});
+    /// Asked before every event whether the player allows recording (the game decides); with
+    /// none set, every event is recorded.
+    void set_consent(std::function<bool()> allowed) { consent_ = std::move(allowed); }
     const std::vector<AnalyticsEvent>& events() const { return events_; }
     /// Appends the events to this file as well (at 1 MB it becomes "<file>.1").
     void open_file(const std::filesystem::path& file);
@@ -41,6 +46,7 @@ class Analytics {
 
   private:
     std::vector<AnalyticsEvent> events_;
+    std::function<bool()> consent_;
     RotatingFile file_; ///< at 1 MB it becomes "<file>.1"
 };
 
