@@ -102,6 +102,7 @@ std::shared_ptr<hm::Texture> hatch_texture()
         const float n = 0.9f + 0.1f * std::sin(static_cast<float>(x * 7 + y * 13));
         return line ? Color(0.86f * n, 0.78f * n, 0.55f * n) : Color(0.42f * n, 0.3f * n, 0.2f * n);
     });
+    tex->name = "hatch"; // scenarios and --list-ui name pictures
     return tex;
 }
 
@@ -765,12 +766,14 @@ std::shared_ptr<hm::Texture> hollow_square()
         const bool edge = x < 4 || y < 4 || x > 11 || y > 11;
         return edge ? Color::white() : Color(1.0f, 1.0f, 1.0f, 0.0f);
     });
+    tex->name = "hollow-square";
     return tex;
 }
 
 std::shared_ptr<hm::Texture> filled_square()
 {
     static auto tex = hm::Texture::solid(Color::white());
+    tex->name = "filled-square";
     return tex;
 }
 

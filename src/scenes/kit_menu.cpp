@@ -50,7 +50,7 @@ std::shared_ptr<hm::Texture> slot_face()
     const hm::Color band = hm::Color::rgb8(14, 22, 40);
     const hm::Color field = hm::Color::rgb8(34, 52, 86);
     const hm::Color glow = hm::Color::rgb8(70, 100, 150);
-    return hm::Texture::make(40, 48, [=](int x, int y) {
+    auto face = hm::Texture::make(40, 48, [=](int x, int y) {
         const float v = (static_cast<float>(y) + 0.5f) / 48.0f;
         if (v < 0.2f || v > 0.78f) {
             return band;
@@ -61,6 +61,8 @@ std::shared_ptr<hm::Texture> slot_face()
         return hm::Color(field.r + (glow.r - field.r) * t, field.g + (glow.g - field.g) * t,
                          field.b + (glow.b - field.b) * t, 1.0f);
     });
+    face->name = "slot-face";
+    return face;
 }
 
 /// A framed tile of the reward box: the theme's gold rim round `face`, rounded corners and a
@@ -344,6 +346,9 @@ void build_menu(hm::Scene& scene)
         art::icon_badge(hm::Icon::SoundOn, 128, hm::Color::rgb8(62, 150, 62), hm::Color::white());
     menu.SoundOff =
         art::icon_badge(hm::Icon::SoundOff, 128, hm::Color::rgb8(190, 64, 52), hm::Color::white());
+    // Named, so the switch's state reads from the picture it shows.
+    menu.soundOn->name = "sound-on";
+    menu.SoundOff->name = "sound-off";
     menu.soundButton->sprite = menu.soundOn;
     settings_root.set_active(false);
     menu.settingsDialoug = &settings_root;

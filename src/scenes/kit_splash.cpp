@@ -24,7 +24,7 @@ namespace {
 /// Rolling fields under a low sun.
 std::shared_ptr<hm::Texture> splash_picture()
 {
-    return hm::Texture::make(256, 144, [](int x, int y) {
+    auto picture = hm::Texture::make(256, 144, [](int x, int y) {
         const float fx = static_cast<float>(x) / 256.0f;
         const float fy = static_cast<float>(y) / 144.0f;
         const float hill = 0.55f + 0.06f * std::sin(fx * 9.0f) + 0.03f * std::sin(fx * 23.0f);
@@ -36,6 +36,8 @@ std::shared_ptr<hm::Texture> splash_picture()
         const bool row = static_cast<int>((fy - hill) * 90.0f + fx * 6.0f) % 2 == 0;
         return row ? hm::Color(0.36f, 0.55f, 0.2f, 1.0f) : hm::Color(0.5f, 0.62f, 0.24f, 1.0f);
     });
+    picture->name = "kit-splash";
+    return picture;
 }
 
 hm::AudioSource& source(hm::Scene& scene, hm::GameObject& parent, const char* name)

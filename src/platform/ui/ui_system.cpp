@@ -10,6 +10,7 @@
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/graphic.hpp"
+#include "platform/ui/image.hpp"
 #include "platform/ui/modal.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/scroll_rect.hpp"
@@ -621,12 +622,15 @@ std::optional<glm::vec2> UiSystem::center_of(const GameObject& obj)
     return centre(*r);
 }
 
-std::vector<UiEntry> UiSystem::list_active()
+std::vector<UiEntry> UiSystem::list_active(bool images)
 {
     layout();
     std::vector<UiEntry> out;
     for (const Item& i : items_) {
         UiEntry e;
+        if (const auto* image = i.obj->get<Image>(); image && image->sprite) {
+            e.picture = image->sprite->name;
+        }
         if (i.selectable && i.selectable->is_live()) {
             e.kind = kind_of(*i.selectable);
             const Text* label = i.obj->get_in_children<Text>();
@@ -643,6 +647,9 @@ std::vector<UiEntry> UiSystem::list_active()
             }
             e.kind = "Text";
             e.label = text->text;
+        } else if (images && dynamic_cast<const Image*>(i.graphic)) {
+            e.kind = "Image";
+            e.label = e.picture;
         } else {
             continue;
         }

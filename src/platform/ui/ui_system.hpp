@@ -46,7 +46,9 @@ class Selectable;
 struct UiEntry {
     std::string path;  ///< "Canvas/Panel/Button"
     std::string label; ///< text of the first Text in it, "" when none
-    std::string kind;  ///< "Button", "Toggle", "Slider", "Scrollbar", "Text"
+    std::string kind;  ///< "Button", "Toggle", "Slider", "Scrollbar", "Text", "Image"
+    /// The name of the picture its own Image shows ("" for none, or no Image).
+    std::string picture;
     bool interactable = false;
     glm::vec4 rect{0.0f}; ///< window pixels, top-left origin
 };
@@ -84,8 +86,9 @@ class UiSystem : public EngineSystem {
     std::optional<glm::vec4> rect_of(const GameObject& obj);
     /// Its rect at the last layout, without laying out again (cheap enough for every frame).
     std::optional<glm::vec4> last_rect_of(const GameObject& obj) const;
-    /// Every active widget and text, in draw order.
-    std::vector<UiEntry> list_active();
+    /// Every active widget and text, in draw order; with `images`, every image that is no
+    /// widget's own too (labelled with its picture's name).
+    std::vector<UiEntry> list_active(bool images = false);
 
     /// Runs the back action of the topmost open dialog that has one; false when none is open,
     /// so the screen below may use the key for its own move.
