@@ -55,6 +55,7 @@ hm_web_target(CLI11::CLI11)
 hm_web_target(SDL2::SDL2 LIBS libSDL2.a INCLUDES ${web_inc}/SDL2)
 hm_web_target(SDL2_mixer::SDL2_mixer LIBS libSDL2_mixer.a INCLUDES ${web_inc}/SDL2)
 hm_web_target(PkgConfig::PNG LIBS libpng16.a libz.a)
+hm_web_target(PkgConfig::RE2 LIBS libre2.a)
 hm_web_target(PkgConfig::FREETYPE LIBS libfreetype.a libz.a INCLUDES ${web_inc}/freetype2)
 # WebGL2 is OpenGL ES 3.0: the GLES3 header stands in for the desktop loader.
 hm_web_target(PkgConfig::EPOXY)

@@ -73,6 +73,9 @@ Game::Game(const Options& options) : options_(options)
         }
         scenario_ =
             std::make_unique<ScenarioRunner>(std::move(s), options_.scenario.string(), progress);
+        if (options_.resume.empty()) {
+            scenario_->apply_start_prefs(engine_->prefs()); // before the first scene reads them
+        }
     }
     if (options_.autopilot) {
         autopilot_->set_enabled(true);
@@ -274,6 +277,9 @@ std::optional<int> Game::step()
         if (next == ScenarioRunner::Next::Restart) {
             return -1; // main() restarts the program
         }
+        if (next == ScenarioRunner::Next::RestartAbrupt) {
+            return -2; // main() starts it again without an orderly end
+        }
     }
     if (options_.headless || scenario_) {
         // Scenarios run at the fixed frame time in a window too, so they play the same.
@@ -334,8 +340,12 @@ void Game::print_ui() const
     if (!ui) {
         return;
     }
-    for (const auto& e : ui->list_active()) {
-        std::printf("%s\t%s\t%s\n", e.path.c_str(), e.kind.c_str(), e.label.c_str());
+    // Images too, each labelled with its picture's name; a widget that shows a picture names
+    // it in a fourth column.
+    for (const auto& e : ui->list_active(true)) {
+        const bool picture = e.kind != "Image" && !e.picture.empty();
+        std::printf("%s\t%s\t%s%s%s\n", e.path.c_str(), e.kind.c_str(), e.label.c_str(),
+                    picture ? "\t" : "", picture ? e.picture.c_str() : "");
     }
 }
 

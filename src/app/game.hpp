@@ -43,7 +43,8 @@ class Game {
     /// Returns the process exit code.
     int run();
     /// One turn of the loop (for hosts that own the loop, like the browser's animation
-    /// frames). Returns the exit code once the run is over, -1 for a scenario's restart.
+    /// frames). Returns the exit code once the run is over, -1 for a scenario's restart, -2 for
+    /// its abrupt restart (the program ends as a crash would: no shutdown, nothing flushed).
     std::optional<int> step();
     /// One frame of the loop (scenario step, autopilot, engine frame).
     void frame();

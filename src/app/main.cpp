@@ -48,12 +48,14 @@ void browser_frame(void* arg)
     // game has ended, as an app that closes, instead of its last picture looking live.
     const bool left = game->engine().platform().quit_requested();
     std::string resume;
-    if (*code == -1 && game->scenario()) {
+    if ((*code == -1 || *code == -2) && game->scenario()) {
         resume = app::encode_progress(game->scenario()->progress());
     }
-    game->shutdown();
+    if (*code != -2) {
+        game->shutdown(); // an abrupt restart leaves the store as a crash would
+    }
     std::fflush(stdout);
-    if (*code == -1) {
+    if (*code == -1 || *code == -2) {
         hm::web::restart(resume);
     } else {
         hm::web::sync_saves();
@@ -171,8 +173,13 @@ int main(int argc, char** argv)
     {
         app::Game game(*options);
         code = game.run();
-        if (code == -1 && game.scenario()) {
+        if ((code == -1 || code == -2) && game.scenario()) {
             resume = app::encode_progress(game.scenario()->progress());
+        }
+        if (code == -2) {
+            // As a crash ends it: no shutdown, the store's unsaved values lost with the process
+            // (its files and the folder lock close on exec).
+            restart_program(argc, argv, resume);
         }
         game.shutdown();
     }

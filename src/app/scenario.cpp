@@ -4,10 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <regex>
+#include <set>
 #include <sstream>
 
 #include "app/scenario_components.hpp"
+#include "app/scenario_pattern.hpp"
 #include "platform/services/local_clock.hpp"
 
 namespace app {
@@ -48,56 +49,68 @@ bool is_param(const std::string& s)
     return eq != std::string::npos && eq > 0;
 }
 
-/// Checks the words of an `expect` line; returns "" when they are well formed.
-/// Whether a scenario's pattern compiles. Numbers are held back before the pattern reaches
-/// the regex compiler, which reads every run of digits (a count, a back reference, a literal)
-/// into a number that overflows past 18 digits, and builds a state per repeat: so no run of
-/// more than 9 digits, and no repetition count past 1,000. A mistyped count is then named
-/// instead of crashing or hanging the run.
-bool is_regex(const std::string& pattern)
+/// Seconds a command may play: a number from 0 to a day, read in double so that a wait of
+/// 3e38 or 40,000,000 seconds is named as wrong instead of overflowing the frame count.
+std::string seconds_error(const std::string& s, const std::string& what)
 {
-    constexpr long kMaxRepeat = 1000;
-    constexpr size_t kMaxDigits = 9;
-    // Reads the digits from `at` on; false when they count past the limit.
-    auto count_fits = [&](size_t& at) {
-        long count = 0;
-        for (; at < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[at])); ++at) {
-            count = count * 10 + (pattern[at] - '0');
-            if (count > kMaxRepeat) {
-                return false;
-            }
-        }
-        return true;
-    };
+    char* end = nullptr;
+    const double v = s.empty() ? -1.0 : std::strtod(s.c_str(), &end);
+    if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(v) || v < 0.0 ||
+        v > kMaxScenarioSeconds) {
+        return what + " wants seconds from 0 to 86400 (a day of game time), not '" + s + "'";
+    }
+    return "";
+}
+
+/// A count a check names: a whole number from 0 to kMaxScenarioCount.
+bool is_count(const std::string& s)
+{
+    return is_int(s) && std::stoi(s) >= 0 && std::stoi(s) <= kMaxScenarioCount;
+}
+const char* const kCountRule = "a count is a whole number from 0 to 1000000";
+
+/// "" when the pattern compiles on the scenario's pattern engine. A run of more than 9 digits
+/// is refused first: the engine would read such a count as literal text, which no tester
+/// means.
+std::string regex_error(const std::string& pattern)
+{
     size_t digits = 0;
     for (char c : pattern) {
         digits = std::isdigit(static_cast<unsigned char>(c)) ? digits + 1 : 0;
-        if (digits > kMaxDigits) {
-            return false;
+        if (digits > 9) {
+            return "a pattern holds no number of more than 9 digits: " + pattern;
         }
     }
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '\\') {
-            ++i; // an escaped character is itself
-            continue;
-        }
-        if (pattern[i] != '{') {
-            continue;
-        }
-        size_t at = i + 1; // {n}, {n,} or {n,m}
-        if (!count_fits(at) || (at < pattern.size() && pattern[at] == ',' && !count_fits(++at))) {
-            return false;
-        }
-    }
-    try {
-        std::regex re(pattern, std::regex::ECMAScript);
-    } catch (const std::regex_error&) {
+    const std::string why = pattern_error(pattern);
+    return why.empty() ? "" : "not a pattern the runner can use (" + why + "): " + pattern;
+}
+
+/// A name `keep` gives a value: a letter or _, then letters, digits, _ or -.
+bool is_kept_name(const std::string& s)
+{
+    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) {
         return false;
+    }
+    for (char c : s) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') {
+            return false;
+        }
     }
     return true;
 }
 
-std::string check_expect(const std::vector<std::string>& w)
+/// The names kept so far in the file, so a check against a name nothing keeps is a wrong line.
+using KeptNames = std::set<std::string>;
+
+std::string kept_error(const std::string& name, const KeptNames& kept)
+{
+    if (!is_kept_name(name)) {
+        return "'" + name + "' is not a kept name (a letter, then letters, digits, _ or -)";
+    }
+    return kept.count(name) ? "" : "nothing is kept as '" + name + "' before this line";
+}
+
+std::string check_expect(const std::vector<std::string>& w, const KeptNames& kept)
 {
     const size_t n = w.size();
     if (n < 2) {
@@ -118,9 +131,26 @@ std::string check_expect(const std::vector<std::string>& w)
         return want(3, "expect clickable|not-clickable|interactable|not-interactable PATH");
     }
     if (what == "text") {
-        return want(4, "expect text PATH \"TEXT\"");
+        if (n == 5 && (w[3] == "same" || w[3] == "differs")) {
+            return kept_error(w[4], kept);
+        }
+        return want(4, "expect text PATH \"TEXT\" or expect text PATH same|differs NAME");
     }
     if (what == "pref") {
+        const bool typed = n > 2 && (w[2] == "int" || w[2] == "float" || w[2] == "string");
+        if (!typed && n == 5 && (w[3] == "same" || w[3] == "differs")) {
+            return kept_error(w[4], kept); // expect pref KEY same|differs NAME
+        }
+        if (typed && n == 7 && w[4] == "between") {
+            if (w[2] == "string") {
+                return "a saved string has no range: between takes int or float";
+            }
+            if (!is_number(w[5]) || !is_number(w[6]) ||
+                std::strtod(w[5].c_str(), nullptr) > std::strtod(w[6].c_str(), nullptr)) {
+                return "expected: expect pref int|float KEY between LOW HIGH (LOW <= HIGH)";
+            }
+            return "";
+        }
         if ((n != 5 && n != 6) || (w[2] != "int" && w[2] != "float" && w[2] != "string")) {
             return "expected: expect pref int|float|string KEY VALUE [TOLERANCE]";
         }
@@ -145,13 +175,42 @@ std::string check_expect(const std::vector<std::string>& w)
         if (n != (what == "log-match" ? 3u : 4u)) {
             return std::string("expected: ") + usage;
         }
-        return is_regex(w.back()) ? "" : "not a regular expression: " + w.back();
+        return regex_error(w.back());
     }
     if (what == "log-count") {
-        if (n != 4 || !is_int(w[3]) || std::stoi(w[3]) < 0) {
+        if (n != 4) {
             return "expected: expect log-count REGEX N";
         }
-        return is_regex(w[2]) ? "" : "not a regular expression: " + w[2];
+        if (!is_count(w[3])) {
+            return kCountRule;
+        }
+        return regex_error(w[2]);
+    }
+    if (what == "log-order") {
+        return want(4, "expect log-order \"FIRST\" \"THEN\"");
+    }
+    if (what == "sum") {
+        // expect sum TERM... equals TERM [TOLERANCE]: kept names or numbers, -NAME subtracts.
+        size_t eq = 2;
+        while (eq < n && w[eq] != "equals") {
+            ++eq;
+        }
+        if (eq == 2 || eq >= n - 1 || n - eq > 3) {
+            return "expected: expect sum TERM... equals TERM [TOLERANCE]";
+        }
+        if (n - eq == 3 && !is_tolerance(w[n - 1])) {
+            return "a tolerance is a number of 0 or more";
+        }
+        for (size_t i = 2; i <= eq + 1; ++i) {
+            if (i == eq || is_number(w[i])) {
+                continue;
+            }
+            const std::string name = w[i][0] == '-' ? w[i].substr(1) : w[i];
+            if (std::string why = kept_error(name, kept); !why.empty()) {
+                return why;
+            }
+        }
+        return "";
     }
     if (what == "timescale") {
         return n == 3 && is_number(w[2]) ? "" : "expected: expect timescale VALUE";
@@ -163,10 +222,10 @@ std::string check_expect(const std::vector<std::string>& w)
         return "expected: expect " + what + " NAME [PARAM=VALUE]";
     }
     if (what == "event-count") {
-        if ((n == 4 || (n == 5 && is_param(w[4]))) && is_int(w[3]) && std::stoi(w[3]) >= 0) {
-            return "";
+        if (n != 4 && !(n == 5 && is_param(w[4]))) {
+            return "expected: expect event-count NAME N [PARAM=VALUE]";
         }
-        return "expected: expect event-count NAME N [PARAM=VALUE]";
+        return is_count(w[3]) ? "" : kCountRule;
     }
     if (what == "log" || what == "no-log") {
         return want(3, "expect log|no-log \"LINE\"");
@@ -178,11 +237,13 @@ std::string check_expect(const std::vector<std::string>& w)
         return n == 2 || n == 3 ? "" : "expected: expect no-url [\"URL\"]";
     }
     if (what == "value") {
-        // expect value PATH NAME V [TOLERANCE]; "enabled" names its component first.
+        // expect value PATH NAME V [TOLERANCE]; "enabled" names its component first. In place
+        // of V: "same NAME [TOLERANCE]", "differs NAME [TOLERANCE]" or "between LOW HIGH".
         const size_t base = n > 3 && w[3] == "enabled" ? 5 : 4;
-        if (n < base + 1 || n > base + 2) {
-            return "expected: expect value PATH NAME VALUE [TOLERANCE] (enabled takes "
-                   "COMPONENT VALUE)";
+        const char* usage = "expected: expect value PATH NAME VALUE [TOLERANCE] (or same|differs "
+                            "KEPT [TOLERANCE], or between LOW HIGH; enabled takes COMPONENT first)";
+        if (n < base + 1) {
+            return usage;
         }
         if (!is_readable_property(w[3])) {
             return "unknown property '" + w[3] + "'";
@@ -190,10 +251,23 @@ std::string check_expect(const std::vector<std::string>& w)
         if (base == 5 && !is_component_name(w[4])) {
             return "unknown component '" + w[4] + "'";
         }
-        if (n == base + 2 && !is_tolerance(w[base + 1])) {
+        if (w[base] == "between") {
+            if (n != base + 3 || !is_number(w[base + 1]) || !is_number(w[base + 2]) ||
+                std::strtod(w[base + 1].c_str(), nullptr) >
+                    std::strtod(w[base + 2].c_str(), nullptr)) {
+                return "expected: expect value PATH NAME between LOW HIGH (LOW <= HIGH)";
+            }
+            return "";
+        }
+        const bool against_kept = w[base] == "same" || w[base] == "differs";
+        const size_t tolerance_at = base + (against_kept ? 2 : 1);
+        if (n < tolerance_at || n > tolerance_at + 1) {
+            return usage;
+        }
+        if (n == tolerance_at + 1 && !is_tolerance(w[tolerance_at])) {
             return "a tolerance is a number of 0 or more";
         }
-        return "";
+        return against_kept ? kept_error(w[base + 1], kept) : "";
     }
     if (what == "sound") {
         return n == 4 && (w[3] == "playing" || w[3] == "stopped")
@@ -201,9 +275,10 @@ std::string check_expect(const std::vector<std::string>& w)
                    : "expected: expect sound CLIP playing|stopped";
     }
     if (what == "trigger") {
-        return n == 4 || (n == 5 && is_int(w[4]) && std::stoi(w[4]) >= 0)
-                   ? ""
-                   : "expected: expect trigger PATH NAME [TIMES]";
+        if (n != 4 && n != 5) {
+            return "expected: expect trigger PATH NAME [TIMES]";
+        }
+        return n == 4 || is_count(w[4]) ? "" : kCountRule;
     }
     if (what == "no-trigger") {
         return want(4, "expect no-trigger PATH NAME");
@@ -233,14 +308,39 @@ std::string check_expect(const std::vector<std::string>& w)
         }
         return is_ad_kind(w[2]) ? "" : "unknown advert kind '" + w[2] + "'";
     }
+    if (what == "ad-request-count") {
+        if (n != 4) {
+            return "expected: expect ad-request-count KIND N";
+        }
+        if (!is_ad_kind(w[2])) {
+            return "unknown advert kind '" + w[2] + "'";
+        }
+        return is_count(w[3]) ? "" : kCountRule;
+    }
     if (what == "quit") {
         return want(2, "expect quit");
     }
     return "unknown check '" + what + "'";
 }
 
-/// Checks the words of one command; returns "" when they are well formed.
-std::string check_shape(const std::vector<std::string>& w)
+/// The words of a `pref set` or a "# prefs:" line after "pref set": TYPE KEY VALUE.
+std::string check_pref_value(const std::string& type, const std::string& value)
+{
+    if (type != "int" && type != "float" && type != "string") {
+        return "expected: pref set int|float|string KEY VALUE";
+    }
+    if (type == "int" && !is_int(value)) {
+        return "pref set int wants a 32-bit integer value";
+    }
+    if (type == "float" && !is_float_word(value)) {
+        return "pref set float wants a number (or nan, inf, -inf)";
+    }
+    return "";
+}
+
+/// Checks the words of one command; returns "" when they are well formed. `kept` gathers the
+/// names `keep` gives, for the checks further down that compare with them.
+std::string check_shape(const std::vector<std::string>& w, KeptNames& kept)
 {
     const std::string& c = w[0];
     const size_t n = w.size();
@@ -248,17 +348,18 @@ std::string check_shape(const std::vector<std::string>& w)
         return n == count ? "" : std::string("expected: ") + usage;
     };
     if (c == "wait") {
-        if (n != 2 || !is_number(w[1]) || std::strtof(w[1].c_str(), nullptr) < 0.0f) {
-            return "expected: wait SECONDS";
-        }
-        return "";
+        return n == 2 ? seconds_error(w[1], "wait") : "expected: wait SECONDS";
     }
     if (c == "frames") {
-        return n == 2 && is_int(w[1]) && std::stoi(w[1]) >= 0 ? "" : "expected: frames N";
+        if (n == 2 && is_int(w[1]) && std::stoi(w[1]) >= 0 &&
+            std::stoi(w[1]) <= kMaxScenarioFrames) {
+            return "";
+        }
+        return "expected: frames N, from 0 to 5184000 (a day at 60 frames a second)";
     }
     if (c == "press" || c == "hold") {
         if (c == "hold") {
-            return n == 3 && is_number(w[2]) ? "" : "expected: hold KEY SECONDS";
+            return n == 3 ? seconds_error(w[2], "hold") : "expected: hold KEY SECONDS";
         }
         return want(2, "press KEY");
     }
@@ -269,47 +370,57 @@ std::string check_shape(const std::vector<std::string>& w)
         return want(2, "load SCENE");
     }
     if (c == "drive") {
-        return n == 4 && is_number(w[1]) && is_number(w[2]) && is_number(w[3])
-                   ? ""
-                   : "expected: drive THROTTLE STEER SECONDS";
+        if (n != 4 || !is_number(w[1]) || !is_number(w[2])) {
+            return "expected: drive THROTTLE STEER SECONDS";
+        }
+        return seconds_error(w[3], "drive");
     }
     if (c == "autopilot") {
         if (n >= 2 && w[1] == "until") {
-            const char* usage = "expected: autopilot until EVENT [MAX-SECONDS] or autopilot until "
-                                "seconds N";
+            const char* usage = "expected: autopilot until EVENT [MAX-SECONDS], autopilot until "
+                                "patches N [MAX-SECONDS] or autopilot until seconds N";
             if (n < 3) {
                 return usage;
             }
             if (w[2] == "seconds") {
-                return n == 4 && is_tolerance(w[3]) ? "" : usage;
+                return n == 4 ? seconds_error(w[3], "autopilot until seconds") : usage;
             }
-            if (!is_autopilot_event(w[2])) {
+            size_t limit_at = 3;
+            if (w[2] == "patches") {
+                if (n < 4) {
+                    return usage;
+                }
+                if (!is_count(w[3])) {
+                    return kCountRule;
+                }
+                limit_at = 4;
+            } else if (!is_autopilot_event(w[2])) {
                 return "unknown autopilot event '" + w[2] + "'";
             }
-            return n == 3 || (n == 4 && is_tolerance(w[3])) ? "" : usage;
+            if (n == limit_at) {
+                return "";
+            }
+            return n == limit_at + 1 ? seconds_error(w[limit_at], "autopilot") : usage;
         }
-        return n == 1 || (n == 2 && is_number(w[1])) ? "" : "expected: autopilot [MAX-SECONDS]";
+        if (n == 1) {
+            return "";
+        }
+        return n == 2 ? seconds_error(w[1], "autopilot") : "expected: autopilot [MAX-SECONDS]";
     }
     if (c == "autopilot-offer" || c == "autopilot-drive") {
         return n == 2 && (w[1] == "on" || w[1] == "off") ? "" : "expected: " + c + " on|off";
     }
     if (c == "restart") {
-        return want(1, "restart");
+        return n == 1 || (n == 2 && w[1] == "abrupt") ? "" : "expected: restart [abrupt]";
     }
     if (c == "log") {
         return want(2, "log \"TEXT\"");
     }
     if (c == "pref") {
-        if (n != 5 || w[1] != "set" || (w[2] != "int" && w[2] != "float" && w[2] != "string")) {
+        if (n != 5 || w[1] != "set") {
             return "expected: pref set int|float|string KEY VALUE";
         }
-        if (w[2] == "int" && !is_int(w[4])) {
-            return "pref set int wants a 32-bit integer value";
-        }
-        if (w[2] == "float" && !is_float_word(w[4])) {
-            return "pref set float wants a number (or nan, inf, -inf)";
-        }
-        return "";
+        return check_pref_value(w[2], w[4]);
     }
     if (c == "clock") {
         if (n == 3 && w[1] == "set") {
@@ -318,14 +429,63 @@ std::string check_shape(const std::vector<std::string>& w)
                                                      "2026-03-01T09:30:00";
         }
         if (n == 3 && w[1] == "advance") {
-            return is_number(w[2]) ? "" : "clock advance wants a number of seconds";
+            char* end = nullptr;
+            const double by = std::strtod(w[2].c_str(), &end);
+            if (w[2].empty() || end != w[2].c_str() + w[2].size() || !std::isfinite(by) ||
+                std::fabs(by) > kMaxClockAdvanceSeconds) {
+                return "clock advance wants seconds within a hundred years either way (at most "
+                       "3155760000), not '" +
+                       w[2] + "'";
+            }
+            return "";
         }
-        return "expected: clock set ISO-TIME or clock advance SECONDS";
+        if (n == 2 && (w[1] == "freeze" || w[1] == "run")) {
+            return "";
+        }
+        return "expected: clock set ISO-TIME, clock advance SECONDS, clock freeze or clock run";
     }
     if (c == "teleport") {
-        return n == 5 && is_number(w[2]) && is_number(w[3]) && is_number(w[4])
+        return (n == 5 || n == 6) && is_number(w[2]) && is_number(w[3]) && is_number(w[4]) &&
+                       (n == 5 || is_number(w[5]))
                    ? ""
-                   : "expected: teleport PATH X Y Z";
+                   : "expected: teleport PATH X Y Z [YAW]";
+    }
+    if (c == "set") {
+        if (n != 5 || w[1] != "enabled" || (w[4] != "true" && w[4] != "false")) {
+            return "expected: set enabled PATH COMPONENT true|false";
+        }
+        return is_component_name(w[3]) ? "" : "unknown component '" + w[3] + "'";
+    }
+    if (c == "keep") {
+        // keep NAME value PATH PROPERTY [COMPONENT], keep NAME text PATH, keep NAME pref KEY
+        const char* usage = "expected: keep NAME value PATH PROPERTY, keep NAME text PATH or keep "
+                            "NAME pref KEY";
+        if (n < 4) {
+            return usage;
+        }
+        if (!is_kept_name(w[1])) {
+            return "'" + w[1] + "' is not a name to keep (a letter, then letters, digits, _ or -)";
+        }
+        std::string why;
+        if (w[2] == "value") {
+            if (n < 5 || !is_readable_property(w[4])) {
+                why = n < 5 ? usage : "unknown property '" + w[4] + "'";
+            } else if (w[4] == "enabled") {
+                why = n != 6 ? "expected: keep NAME value PATH enabled COMPONENT"
+                      : !is_component_name(w[5]) ? "unknown component '" + w[5] + "'"
+                                                 : "";
+            } else if (n != 5) {
+                why = usage;
+            }
+        } else if (w[2] != "text" && w[2] != "pref") {
+            why = usage;
+        } else if (n != 4) {
+            why = usage;
+        }
+        if (why.empty()) {
+            kept.insert(w[1]);
+        }
+        return why;
     }
     if (c == "call") {
         if (n != 3 && n != 4) {
@@ -334,10 +494,10 @@ std::string check_shape(const std::vector<std::string>& w)
         return check_call(w[2], n == 4 ? &w[3] : nullptr);
     }
     if (c == "load-speed") {
-        return n == 2 && is_tolerance(w[1]) ? "" : "expected: load-speed SECONDS";
+        return n == 2 ? seconds_error(w[1], "load-speed") : "expected: load-speed SECONDS";
     }
     if (c == "expect") {
-        return check_expect(w);
+        return check_expect(w, kept);
     }
     return "unknown command '" + c + "'";
 }
@@ -388,6 +548,7 @@ bool split_words(std::string_view line, std::vector<std::string>& words)
 Scenario parse_scenario(std::string_view text)
 {
     Scenario s;
+    KeptNames kept;
     int number = 0;
     size_t pos = 0;
     while (pos <= text.size()) {
@@ -418,9 +579,27 @@ Scenario parse_scenario(std::string_view text)
                 split_words(line.substr(hash + kArgs.size()), args);
                 s.args.insert(s.args.end(), args.begin(), args.end());
             }
+            // "# prefs: int TotalScore 5000" before the first command: a saved value the first
+            // scene already reads.
+            constexpr std::string_view kPrefs = "# prefs:";
+            if (s.commands.empty() && hash != std::string_view::npos &&
+                line.substr(hash, kPrefs.size()) == kPrefs) {
+                std::vector<std::string> pref;
+                std::string why = "expected: # prefs: int|float|string KEY VALUE";
+                if (!split_words(line.substr(hash + kPrefs.size()), pref)) {
+                    why = "a quote is not closed";
+                } else if (pref.size() == 3) {
+                    why = check_pref_value(pref[0], pref[2]);
+                }
+                if (why.empty()) {
+                    s.prefs.push_back(std::move(pref));
+                } else {
+                    s.errors.push_back("line " + std::to_string(number) + ": " + why);
+                }
+            }
             continue;
         }
-        if (std::string why = check_shape(cmd.words); !why.empty()) {
+        if (std::string why = check_shape(cmd.words, kept); !why.empty()) {
             s.errors.push_back("line " + std::to_string(number) + ": " + why);
             continue;
         }
@@ -476,6 +655,40 @@ bool read_scenario_file(const std::filesystem::path& file, std::string& text, st
     return true;
 }
 
+namespace {
+
+std::string to_hex(std::string_view text)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : text) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+bool from_hex(std::string_view hex, std::string& out)
+{
+    if (hex.size() % 2 != 0) {
+        return false;
+    }
+    out.clear();
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        unsigned v = 0;
+        auto [p, ec] = std::from_chars(hex.data() + i, hex.data() + i + 2, v, 16);
+        if (ec != std::errc() || p != hex.data() + i + 2) {
+            return false;
+        }
+        out += static_cast<char>(v);
+    }
+    return true;
+}
+
+} // namespace
+
+// "next:passed:failed[:clock]", then "|frozen" and one "|k.NAME.SOURCE.TEXT.N" per kept value
+// (NAME and TEXT in hex, N 1 for a number): one command-line word whatever the values hold.
 std::string encode_progress(const ScenarioProgress& p)
 {
     std::string out =
@@ -483,15 +696,24 @@ std::string encode_progress(const ScenarioProgress& p)
     if (p.clock_ms) {
         out += ":" + std::to_string(*p.clock_ms);
     }
+    if (p.clock_frozen) {
+        out += "|frozen";
+    }
+    for (const auto& [name, k] : p.kept) {
+        out += "|k." + to_hex(name) + "." + std::string(1, k.source) + "." + to_hex(k.text) +
+               (k.number ? ".1" : ".0");
+    }
     return out;
 }
 
 bool decode_progress(std::string_view text, ScenarioProgress& p)
 {
+    const size_t bar = text.find('|');
+    const std::string_view head = text.substr(0, bar);
     unsigned long long next = 0;
     int passed = 0, failed = 0;
     char a = 0, b = 0;
-    std::stringstream in{std::string(text)};
+    std::stringstream in{std::string(head)};
     if (!(in >> next >> a >> passed >> b >> failed) || a != ':' || b != ':' || passed < 0 ||
         failed < 0) {
         return false;
@@ -508,7 +730,36 @@ bool decode_progress(std::string_view text, ScenarioProgress& p)
     if (in >> c) {
         return false; // trailing text
     }
-    p = {static_cast<size_t>(next), passed, failed, clock};
+    ScenarioProgress out{static_cast<size_t>(next), passed, failed, clock};
+    size_t at = bar;
+    while (at != std::string_view::npos) {
+        const size_t from = at + 1;
+        at = text.find('|', from);
+        const std::string_view part =
+            text.substr(from, at == std::string_view::npos ? at : at - from);
+        if (part == "frozen") {
+            out.clock_frozen = true;
+            continue;
+        }
+        // k.NAME.SOURCE.TEXT.N
+        std::vector<std::string_view> f;
+        size_t s = 0;
+        while (true) {
+            const size_t dot = part.find('.', s);
+            f.push_back(part.substr(s, dot == std::string_view::npos ? dot : dot - s));
+            if (dot == std::string_view::npos) {
+                break;
+            }
+            s = dot + 1;
+        }
+        std::string name, value;
+        if (f.size() != 5 || f[0] != "k" || f[2].size() != 1 || !from_hex(f[1], name) ||
+            name.empty() || !from_hex(f[3], value) || (f[4] != "0" && f[4] != "1")) {
+            return false;
+        }
+        out.kept[name] = KeptValue{f[2][0], value, f[4] == "1"};
+    }
+    p = std::move(out);
     return true;
 }
 

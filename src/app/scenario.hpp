@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ struct Scenario {
     std::vector<std::string> errors; ///< "line N: what is wrong"
     /// Start arguments named by "# args: ..." lines before the first command.
     std::vector<std::string> args;
+    /// Saved values named by "# prefs: int|float|string KEY VALUE" lines before the first
+    /// command: written to the store before the first scene loads. Each is {type, key, value}.
+    std::vector<std::vector<std::string>> prefs;
 };
 
 /// Splits one line into words: blanks separate, "double quotes" keep blanks, \" and \\ escape
@@ -42,6 +46,24 @@ inline constexpr uintmax_t kMaxScenarioBytes = 1024 * 1024;
 /// what cannot be read.
 bool read_scenario_file(const std::filesystem::path& file, std::string& text, std::string& error);
 
+/// The longest stretch of game time one command may play (a wait, a hold, a drive, an
+/// autopilot's limit): a day. More is a mistyped number, and would overflow the frame count.
+inline constexpr double kMaxScenarioSeconds = 86400.0;
+/// The most frames one `frames` command may play: a day at 60 frames a second.
+inline constexpr int32_t kMaxScenarioFrames = 5184000;
+/// The furthest one `clock advance` may move the game's clock, either way: a hundred years.
+inline constexpr double kMaxClockAdvanceSeconds = 100.0 * 365.25 * 86400.0;
+/// The largest count a check may name (events, log lines, triggers, advert requests, patches).
+inline constexpr int32_t kMaxScenarioCount = 1000000;
+
+/// A value a scenario kept with `keep`, as text in the form a scenario writes it.
+struct KeptValue {
+    /// 'v' a readable property, 't' a text, 'i' 'f' 's' a saved int, float or string.
+    char source = 'v';
+    std::string text;
+    bool number = false; ///< it reads as one number (sums take it)
+};
+
 /// Keeps the counts of a scenario across a restart of the program.
 struct ScenarioProgress {
     size_t next = 0; ///< index of the next command
@@ -49,6 +71,10 @@ struct ScenarioProgress {
     int failed = 0;
     /// The game's clock while a scenario sets it: milliseconds since 1970 (UTC).
     std::optional<int64_t> clock_ms;
+    /// The game's clock stands still between frames (`clock freeze`).
+    bool clock_frozen = false;
+    /// Values kept by `keep`, by name.
+    std::map<std::string, KeptValue> kept;
 };
 std::string encode_progress(const ScenarioProgress& p);
 bool decode_progress(std::string_view text, ScenarioProgress& p);

@@ -25,6 +25,7 @@
 #include "kit/RewardClaimScreen.hpp"
 #include "kit/SelectionStoreHandler.hpp"
 #include "missions/BtnsController.hpp"
+#include "missions/DirectionArrow.hpp"
 #include "missions/EnableRespectiveMachine.hpp"
 #include "missions/LevelManager.hpp"
 #include "missions/Manager.hpp"
@@ -171,6 +172,7 @@ const std::vector<ComponentType>& types()
         type<LevelManager>("LevelManager",
                            {op("UpdateCurrentTask", &LevelManager::UpdateCurrentTask)}),
         type<RuntimeCSG>("RuntimeCSG"),
+        type<DirectionArrow>("DirectionArrow"),
         type<PREFS>("PREFS", {op("Func", &PREFS::Func)}),
         type<StoreScriptHandler>(
             "StoreScriptHandler",
@@ -259,6 +261,7 @@ const std::vector<ComponentType>& types()
         type<hm::ChaseCamera>("ChaseCamera"),
         type<hm::Collider>("Collider"),
         type<hm::Rigidbody>("Rigidbody"),
+        type<hm::VehicleController>("VehicleController"),
         type<hm::Canvas>("Canvas"),
         type<hm::Image>("Image"),
         type<hm::Text>("Text"),
@@ -465,6 +468,22 @@ template <class T> T* first_in_scenes(hm::Engine& engine)
     return nullptr;
 }
 
+float camera_height(const hm::ChaseCamera& cam)
+{
+    const hm::GameObject* t = cam.target();
+    if (t) {
+        if (const auto* cfg = t->get<hm::CameraConfig>()) {
+            return cfg->height;
+        }
+    }
+    return cam.default_height;
+}
+
+std::string arrow_target(const DirectionArrow& arrow)
+{
+    return arrow.target ? arrow.target->name() : "";
+}
+
 float camera_distance(const hm::ChaseCamera& cam)
 {
     const hm::GameObject* t = cam.target();
@@ -563,7 +582,8 @@ const std::vector<std::string>& readable_properties()
         "canvas-mode",    "camera-target", "camera-distance",
         "particles",      "task",          "active-children",
         "speed",          "patches-done",  "safe-area",
-        "drive-throttle", "drive-steer",   "drive-brake"};
+        "drive-throttle", "drive-steer",   "drive-brake",
+        "playback",       "camera-height", "arrow-target"};
     return list;
 }
 
@@ -631,7 +651,8 @@ std::optional<PropertyValue> read_property(hm::Engine& engine, hm::GameObject* o
         if (property == "drive-brake") {
             return flag(engine.input().drive().brake);
         }
-        if (property == "camera-target" || property == "camera-distance") {
+        if (property == "camera-target" || property == "camera-distance" ||
+            property == "camera-height") {
             const hm::ChaseCamera* cam = first_in_scenes<hm::ChaseCamera>(engine);
             if (!cam) {
                 return missing("chase camera");
@@ -639,7 +660,14 @@ std::optional<PropertyValue> read_property(hm::Engine& engine, hm::GameObject* o
             if (property == "camera-distance") {
                 return number(camera_distance(*cam));
             }
+            if (property == "camera-height") {
+                return number(camera_height(*cam));
+            }
             return name(cam->target() ? cam->target()->name() : "");
+        }
+        if (property == "arrow-target") {
+            const DirectionArrow* arrow = first_in_scenes<DirectionArrow>(engine);
+            return arrow ? std::optional(name(arrow_target(*arrow))) : missing("guidance arrow");
         }
         why = "'" + property + "' is read from an object, not from @";
         return std::nullopt;
@@ -729,6 +757,14 @@ std::optional<PropertyValue> read_property(hm::Engine& engine, hm::GameObject* o
         }
         return missing("AudioSource or ParticleSystem");
     }
+    if (property == "playback") {
+        const auto* a = o.get<hm::AudioSource>();
+        return a ? std::optional(number(a->time())) : missing("AudioSource");
+    }
+    if (property == "arrow-target") {
+        const auto* arrow = o.get<DirectionArrow>();
+        return arrow ? std::optional(name(arrow_target(*arrow))) : missing("DirectionArrow");
+    }
     if (property == "particles") {
         const auto* p = o.get<hm::ParticleSystem>();
         return p ? std::optional(number(static_cast<float>(p->particle_count())))
@@ -745,13 +781,17 @@ std::optional<PropertyValue> read_property(hm::Engine& engine, hm::GameObject* o
         const auto* c = o.get<hm::Canvas>();
         return c ? std::optional(name(canvas_mode(c->render_mode))) : missing("Canvas");
     }
-    if (property == "camera-target" || property == "camera-distance") {
+    if (property == "camera-target" || property == "camera-distance" ||
+        property == "camera-height") {
         const auto* cam = o.get<hm::ChaseCamera>();
         if (!cam) {
             return missing("ChaseCamera");
         }
         if (property == "camera-distance") {
             return number(camera_distance(*cam));
+        }
+        if (property == "camera-height") {
+            return number(camera_height(*cam));
         }
         return name(cam->target() ? cam->target()->name() : "");
     }

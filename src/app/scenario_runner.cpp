@@ -4,13 +4,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
+#include <limits>
 
 #include <fmt/format.h>
+#include <glm/gtc/quaternion.hpp>
 
 #include "app/game.hpp"
 #include "app/scenario_components.hpp"
+#include "app/scenario_pattern.hpp"
 #include "autopilot/autopilot.hpp"
+#include "missions/Manager.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/physics/rigidbody.hpp"
@@ -27,9 +30,16 @@ namespace app {
 
 namespace {
 
+/// Frames that fill `seconds` of frame time. The reader holds seconds to a day; the count is
+/// still worked in double and held in range, so no frame time can overflow it.
 int frames_for(float seconds, float frame_time)
 {
-    return static_cast<int>(std::ceil(seconds / frame_time - 1e-4f));
+    const double frames = std::ceil(static_cast<double>(seconds) / frame_time - 1e-4);
+    if (!(frames > 0.0)) {
+        return 0;
+    }
+    return frames >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                     : static_cast<int>(frames);
 }
 
 float to_float(const std::string& s)
@@ -151,10 +161,78 @@ bool is_float_set(const hm::PrefStore& prefs, const std::string& key)
     return !std::isnan(prefs.get_float(key, NAN)) || prefs.get_float(key, 1.0f) != 1.0f;
 }
 
-/// Whether a regular expression finds a match in the text.
-bool matches(const std::string& pattern, const std::string& text)
+/// A text as a failure shows it: quoted, and cut to its start when it is long.
+std::string quoted(const std::string& text)
 {
-    return std::regex_search(text, std::regex(pattern, std::regex::ECMAScript));
+    constexpr size_t kShown = 200;
+    if (text.size() <= kShown) {
+        return "\"" + text + "\"";
+    }
+    return fmt::format("\"{}...\" ({} characters)", text.substr(0, kShown), text.size());
+}
+
+/// Where a click at the object's centre would land: the widget it presses, or why none of its
+/// own. `lands` is true only when the press reaches the object's widget (or one inside it).
+struct Landing {
+    bool lands = false;
+    std::string why;
+};
+Landing landing_of(hm::Engine& engine, hm::GameObject* o)
+{
+    auto* ui = engine.system<hm::UiSystem>();
+    if (!o) {
+        return {false, "no object at that path"};
+    }
+    if (!ui) {
+        return {false, "no UI system"};
+    }
+    auto centre = ui->center_of(*o);
+    if (!o->active_in_hierarchy() || !centre) {
+        return {false, "the object is not shown"};
+    }
+    hm::Selectable* s = ui->pick(*centre);
+    if (!s) {
+        hm::GameObject* top = ui->raycast(*centre);
+        return {false, top && !is_inside(top, o)
+                           ? "covered by " + top->name()
+                           : "nothing clickable at its centre (not interactable)"};
+    }
+    if (!is_inside(&s->go(), o) && !is_inside(o, &s->go())) {
+        return {false, "covered by " + s->go().name()};
+    }
+    return {true, "a click lands on " + s->go().name()};
+}
+
+/// A saved value as `keep NAME pref KEY` keeps it: its type letter and its text, or nothing.
+std::optional<KeptValue> read_pref(const hm::PrefStore& prefs, const std::string& key)
+{
+    const int32_t i = prefs.get_int(key, INT32_MIN);
+    if (i != INT32_MIN || prefs.get_int(key, INT32_MAX) != INT32_MAX) {
+        return KeptValue{'i', std::to_string(i), true};
+    }
+    if (is_float_set(prefs, key)) {
+        const float f = prefs.get_float(key, NAN);
+        return KeptValue{'f', fmt::format("{}", f), std::isfinite(f)};
+    }
+    const std::string text = prefs.get_string(key, "\x01");
+    if (text != "\x01" || prefs.get_string(key, "\x02") != "\x02") {
+        return KeptValue{'s', text, false};
+    }
+    return std::nullopt;
+}
+
+/// The number in a kept text, when all of it is one.
+std::optional<double> number_in(const std::string& text)
+{
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(v)) {
+        return std::nullopt;
+    }
+    return v;
 }
 
 } // namespace
@@ -246,8 +324,8 @@ void ScenarioRunner::end_timed(Game& game)
 ScenarioRunner::Next ScenarioRunner::step(Game& game)
 {
     hm::Engine& engine = game.engine();
-    // A clock set by the scenario goes on at the game's pace, frame by frame.
-    if (hm::LocalClock::is_fake()) {
+    // A clock set by the scenario goes on at the game's pace, frame by frame, unless frozen.
+    if (hm::LocalClock::is_fake() && !progress_.clock_frozen) {
         hm::LocalClock::set_fake(hm::LocalClock::now() +
                                  std::chrono::duration_cast<hm::LocalClock::time_point::duration>(
                                      std::chrono::duration<double>(game.frame_time())));
@@ -259,20 +337,24 @@ ScenarioRunner::Next ScenarioRunner::step(Game& game)
         }
         if (autopilot_running_) {
             const bool until = !autopilot_until_.empty();
-            if (until && autopilot_until_ != "seconds" &&
-                autopilot_event_reached(engine, autopilot_until_)) {
+            const bool reached =
+                autopilot_until_ == "patches"
+                    ? Manager::instance && Manager::instance->patchesDone >= until_patches_
+                    : until && autopilot_until_ != "seconds" &&
+                          autopilot_event_reached(engine, autopilot_until_);
+            if (reached) {
                 end_timed(game);
             } else if (game.autopilot().level_over() && autopilot_until_ != "result") {
                 if (until) {
-                    fail(*current_,
-                         "the level ended before the autopilot reached " + autopilot_until_);
+                    fail(*current_, "the level ended before the autopilot reached " +
+                                        autopilot_until_ + patches_seen());
                 }
                 end_timed(game);
             } else if (frames_left_-- <= 0) {
                 if (autopilot_until_ != "seconds") {
-                    fail(*current_,
-                         until ? "the autopilot did not reach " + autopilot_until_ + " in time"
-                               : "the autopilot did not finish the level in time");
+                    fail(*current_, until ? "the autopilot did not reach " + autopilot_until_ +
+                                                " in time" + patches_seen()
+                                          : "the autopilot did not finish the level in time");
                 }
                 end_timed(game);
             } else {
@@ -291,7 +373,7 @@ ScenarioRunner::Next ScenarioRunner::step(Game& game)
         const float dt = game.frame_time();
         if (verb == "restart") {
             note_clock();
-            return Next::Restart;
+            return c.words.size() > 1 ? Next::RestartAbrupt : Next::Restart;
         }
         if (verb == "wait" || verb == "frames") {
             frames_left_ = verb == "wait" ? frames_for(std::strtof(c.words[1].c_str(), nullptr), dt)
@@ -328,15 +410,24 @@ ScenarioRunner::Next ScenarioRunner::step(Game& game)
             autopilot_until_.clear();
             if (c.words.size() > 1 && c.words[1] == "until") {
                 autopilot_until_ = c.words[2];
-                if (c.words.size() > 3) {
-                    limit = std::strtof(c.words[3].c_str(), nullptr);
+                size_t limit_at = 3;
+                if (autopilot_until_ == "patches") {
+                    until_patches_ = std::stoi(c.words[3]);
+                    limit_at = 4;
+                }
+                if (c.words.size() > limit_at) {
+                    limit = std::strtof(c.words[limit_at].c_str(), nullptr);
                 }
             } else if (c.words.size() > 1) {
                 limit = std::strtof(c.words[1].c_str(), nullptr);
             }
             frames_left_ = frames_for(limit, dt);
-            if (!autopilot_until_.empty() && autopilot_until_ != "seconds" &&
-                autopilot_event_reached(engine, autopilot_until_)) {
+            const bool there =
+                autopilot_until_ == "patches"
+                    ? Manager::instance && Manager::instance->patchesDone >= until_patches_
+                    : !autopilot_until_.empty() && autopilot_until_ != "seconds" &&
+                          autopilot_event_reached(engine, autopilot_until_);
+            if (there) {
                 continue; // already there: nothing to drive
             }
             game.autopilot().set_enabled(true);
@@ -348,6 +439,19 @@ ScenarioRunner::Next ScenarioRunner::step(Game& game)
         }
     }
     return Next::Finished;
+}
+
+void ScenarioRunner::apply_start_prefs(hm::PrefStore& prefs) const
+{
+    for (const auto& p : scenario_.prefs) {
+        if (p[0] == "int") {
+            prefs.set_int(p[1], std::stoi(p[2]));
+        } else if (p[0] == "float") {
+            prefs.set_float(p[1], to_float(p[2]));
+        } else {
+            prefs.set_string(p[1], p[2]);
+        }
+    }
 }
 
 ScenarioRunner::Next ScenarioRunner::on_quit(Game& game)
@@ -402,24 +506,7 @@ bool ScenarioRunner::run_instant(Game& game, const ScenarioCommand& c)
         return false;
     }
     if (verb == "click") {
-        hm::GameObject* o = find_path(engine, w[1]);
-        auto* ui = engine.system<hm::UiSystem>();
-        if (!o) {
-            fail(c, "no object at that path");
-            return true;
-        }
-        if (!ui) {
-            fail(c, "no UI system");
-            return true;
-        }
-        auto centre = ui->center_of(*o);
-        if (!o->active_in_hierarchy() || !centre) {
-            fail(c, "the object is not shown");
-            return true;
-        }
-        if (!ui->click_at(*centre)) {
-            fail(c, "nothing clickable at its centre (covered, or not interactable)");
-        }
+        run_click(game, c);
         return false;
     }
     if (verb == "autopilot-offer") {
@@ -454,38 +541,19 @@ bool ScenarioRunner::run_instant(Game& game, const ScenarioCommand& c)
         }
         return true;
     }
-    if (verb == "clock") {
-        if (w[1] == "set") {
-            hm::LocalClock::set_fake(*hm::LocalClock::from_text(w[2]));
-        } else {
-            const auto by = std::chrono::duration_cast<hm::LocalClock::time_point::duration>(
-                std::chrono::duration<double>(std::strtod(w[2].c_str(), nullptr)));
-            if (!hm::LocalClock::is_fake()) {
-                hm::LocalClock::set_fake(hm::LocalClock::now());
-            }
-            hm::LocalClock::set_fake(hm::LocalClock::now() + by);
-        }
-        note_clock();
-        return true;
-    }
-    if (verb == "teleport") {
-        hm::GameObject* o = find_path(engine, w[1]);
-        if (!o) {
-            fail(c, "no object at that path");
+    // Commands with handlers of their own.
+    using Handler = void (ScenarioRunner::*)(Game&, const ScenarioCommand&);
+    static const std::pair<const char*, Handler> handlers[] = {
+        {"clock", &ScenarioRunner::run_clock},
+        {"teleport", &ScenarioRunner::run_teleport},
+        {"set", &ScenarioRunner::run_set},
+        {"keep", &ScenarioRunner::run_keep},
+    };
+    for (const auto& [name, handler] : handlers) {
+        if (verb == name) {
+            (this->*handler)(game, c);
             return true;
         }
-        const glm::vec3 p{std::strtof(w[2].c_str(), nullptr), std::strtof(w[3].c_str(), nullptr),
-                          std::strtof(w[4].c_str(), nullptr)};
-        if (auto* v = o->get<hm::VehicleController>()) {
-            v->reset_to(p, o->rotation()); // placed and stopped, as after a respawn
-        } else {
-            o->set_position(p);
-            if (auto* rb = o->get<hm::Rigidbody>()) {
-                rb->set_velocity(glm::vec3(0.0f));
-                rb->set_angular_velocity(glm::vec3(0.0f));
-            }
-        }
-        return true;
     }
     if (verb == "call") {
         hm::GameObject* o = find_path(engine, w[1]);
@@ -502,12 +570,356 @@ bool ScenarioRunner::run_instant(Game& game, const ScenarioCommand& c)
     return run_expect(game, c);
 }
 
+std::string ScenarioRunner::patches_seen() const
+{
+    if (autopilot_until_ != "patches") {
+        return "";
+    }
+    return fmt::format(", {} patches worked so far",
+                       Manager::instance ? Manager::instance->patchesDone : 0);
+}
+
+void ScenarioRunner::run_click(Game& game, const ScenarioCommand& c)
+{
+    hm::Engine& engine = game.engine();
+    hm::GameObject* o = find_path(engine, c.words[1]);
+    // The press goes where a player's finger would: a click whose press would land on another
+    // widget fails and presses nothing, as the covered button would not take it.
+    const Landing landing = landing_of(engine, o);
+    if (!landing.lands) {
+        fail(c, landing.why);
+        return;
+    }
+    auto* ui = engine.system<hm::UiSystem>();
+    if (!ui->click_at(*ui->center_of(*o))) {
+        fail(c, "nothing clickable at its centre (covered, or not interactable)");
+    }
+}
+
+void ScenarioRunner::run_clock(Game&, const ScenarioCommand& c)
+{
+    const auto& w = c.words;
+    if (w[1] == "set") {
+        hm::LocalClock::set_fake(*hm::LocalClock::from_text(w[2]));
+    } else if (w[1] == "freeze" || w[1] == "run") {
+        if (!hm::LocalClock::is_fake()) {
+            hm::LocalClock::set_fake(hm::LocalClock::now());
+        }
+        progress_.clock_frozen = w[1] == "freeze";
+    } else {
+        using Duration = hm::LocalClock::time_point::duration;
+        if (!hm::LocalClock::is_fake()) {
+            hm::LocalClock::set_fake(hm::LocalClock::now());
+        }
+        // Worked in seconds as double first: a move past what the clock can hold is a failed
+        // line, never an overflow.
+        const double by = std::strtod(w[2].c_str(), nullptr);
+        const double now =
+            std::chrono::duration<double>(hm::LocalClock::now().time_since_epoch()).count();
+        const double limit =
+            std::chrono::duration<double>(Duration::max()).count() * 0.999; // room for a frame
+        if (std::fabs(now + by) > limit) {
+            fail(c, "the clock cannot go that far: it holds times within " +
+                        fmt::format("{:.0f}", limit / (365.25 * 86400.0)) + " years of 1970");
+        } else {
+            hm::LocalClock::set_fake(
+                hm::LocalClock::now() +
+                std::chrono::duration_cast<Duration>(std::chrono::duration<double>(by)));
+        }
+    }
+    note_clock();
+}
+
+void ScenarioRunner::run_teleport(Game& game, const ScenarioCommand& c)
+{
+    const auto& w = c.words;
+    hm::GameObject* o = find_path(game.engine(), w[1]);
+    if (!o) {
+        fail(c, "no object at that path");
+        return;
+    }
+    const glm::vec3 p{std::strtof(w[2].c_str(), nullptr), std::strtof(w[3].c_str(), nullptr),
+                      std::strtof(w[4].c_str(), nullptr)};
+    // A yaw turns the object to face that way (degrees about the up axis); without one it
+    // keeps its rotation.
+    const glm::quat rotation =
+        w.size() > 5 ? glm::angleAxis(glm::radians(std::strtof(w[5].c_str(), nullptr)),
+                                      glm::vec3(0.0f, 1.0f, 0.0f))
+                     : o->rotation();
+    if (auto* v = o->get<hm::VehicleController>()) {
+        v->reset_to(p, rotation); // placed and stopped, as after a respawn
+    } else {
+        o->set_position(p);
+        o->set_rotation(rotation);
+        if (auto* rb = o->get<hm::Rigidbody>()) {
+            rb->set_velocity(glm::vec3(0.0f));
+            rb->set_angular_velocity(glm::vec3(0.0f));
+        }
+    }
+}
+
+void ScenarioRunner::run_set(Game& game, const ScenarioCommand& c)
+{
+    const auto& w = c.words;
+    hm::GameObject* o = find_path(game.engine(), w[2]);
+    hm::Component* component = o ? find_component(*o, w[3]) : nullptr;
+    if (!component) {
+        fail(c, o ? "the object has no " + w[3] : "no object at that path");
+        return;
+    }
+    component->set_enabled(w[4] == "true");
+}
+
+void ScenarioRunner::run_keep(Game& game, const ScenarioCommand& c)
+{
+    hm::Engine& engine = game.engine();
+    const auto& w = c.words;
+    if (w[2] == "pref") {
+        if (auto v = read_pref(engine.prefs(), w[3])) {
+            progress_.kept[w[1]] = *v;
+        } else {
+            fail(c, "the key is not set");
+        }
+        return;
+    }
+    const bool on_game = w[3] == "@";
+    hm::GameObject* o = on_game ? nullptr : find_path(engine, w[3]);
+    if (!on_game && !o) {
+        fail(c, "no object at that path");
+        return;
+    }
+    if (w[2] == "text") {
+        const hm::Text* t = o ? text_of(*o) : nullptr;
+        if (!t) {
+            fail(c, "the object shows no text");
+            return;
+        }
+        progress_.kept[w[1]] = KeptValue{'t', t->text, number_in(t->text).has_value()};
+        return;
+    }
+    std::string why;
+    const auto got = read_property(engine, o, w[4], w.size() > 5 ? w[5] : "", why);
+    if (!got) {
+        fail(c, why);
+        return;
+    }
+    const bool number =
+        got->kind == PropertyValue::Kind::Number && std::isfinite(got->numbers.at(0));
+    progress_.kept[w[1]] = KeptValue{'v', got->to_text(), number};
+}
+
+const KeptValue* ScenarioRunner::kept(const ScenarioCommand& c, const std::string& name)
+{
+    const auto it = progress_.kept.find(name);
+    if (it == progress_.kept.end()) {
+        fail(c, "nothing was kept as " + name + " (its keep failed)");
+        return nullptr;
+    }
+    return &it->second;
+}
+
+void ScenarioRunner::expect_value(Game& game, const ScenarioCommand& c)
+{
+    hm::Engine& engine = game.engine();
+    const auto& w = c.words;
+    const bool on_game = w[2] == "@";
+    hm::GameObject* o = on_game ? nullptr : find_path(engine, w[2]);
+    const bool enabled = w[3] == "enabled";
+    const size_t at = enabled ? 5 : 4;
+    std::string why;
+    if (!on_game && !o) {
+        fail(c, "no object at that path");
+        return;
+    }
+    const auto got = read_property(engine, o, w[3], enabled ? w[4] : "", why);
+    if (!got) {
+        fail(c, why);
+        return;
+    }
+    if (w[at] == "between") {
+        if (got->kind != PropertyValue::Kind::Number) {
+            fail(c, "between compares a number; it is " + got->to_text());
+            return;
+        }
+        const double v = got->numbers[0];
+        const double low = std::strtod(w[at + 1].c_str(), nullptr);
+        const double high = std::strtod(w[at + 2].c_str(), nullptr);
+        check(c, v >= low && v <= high, "it is " + got->to_text());
+        return;
+    }
+    if (w[at] == "same" || w[at] == "differs") {
+        const KeptValue* k = kept(c, w[at + 1]);
+        if (!k) {
+            return;
+        }
+        const float tolerance = w.size() > at + 2 ? std::strtof(w[at + 2].c_str(), nullptr) : 0.0f;
+        const bool same = same_value(*got, k->text, tolerance, why);
+        if (!why.empty()) {
+            fail(c, why + " (kept as " + w[at + 1] + ")");
+            return;
+        }
+        check(c, same == (w[at] == "same"), "it is " + got->to_text() + ", kept " + k->text);
+        return;
+    }
+    const float tolerance = w.size() > at + 1 ? std::strtof(w[at + 1].c_str(), nullptr) : 0.0f;
+    const bool same = same_value(*got, w[at], tolerance, why);
+    check(c, same, why.empty() ? "it is " + got->to_text() : why);
+}
+
+void ScenarioRunner::expect_kept_text(Game& game, const ScenarioCommand& c)
+{
+    const auto& w = c.words;
+    hm::GameObject* o = find_path(game.engine(), w[2]);
+    const hm::Text* t = o ? text_of(*o) : nullptr;
+    if (!t) {
+        fail(c, o ? "the object shows no text" : "no object at that path");
+        return;
+    }
+    const KeptValue* k = kept(c, w[4]);
+    if (k) {
+        check(c, (t->text == k->text) == (w[3] == "same"),
+              "it shows \"" + t->text + "\", kept \"" + k->text + "\"");
+    }
+}
+
+void ScenarioRunner::expect_kept_pref(Game& game, const ScenarioCommand& c)
+{
+    const auto& w = c.words;
+    const KeptValue* k = kept(c, w[4]);
+    if (!k) {
+        return;
+    }
+    const auto now = read_pref(game.engine().prefs(), w[2]);
+    const bool same = now && now->source == k->source && now->text == k->text;
+    check(c, same == (w[3] == "same"),
+          (now ? "it holds " + now->text : std::string("the key is not set")) + ", kept " +
+              k->text);
+}
+
+void ScenarioRunner::expect_pref_between(Game& game, const ScenarioCommand& c)
+{
+    const auto& w = c.words;
+    const auto now = read_pref(game.engine().prefs(), w[3]);
+    const char type = w[2] == "int" ? 'i' : 'f';
+    if (!now || now->source != type) {
+        fail(c, "the key is not set as " + std::string(type == 'i' ? "an int" : "a float"));
+        return;
+    }
+    const double v = std::strtod(now->text.c_str(), nullptr);
+    const bool in = now->number && v >= std::strtod(w[5].c_str(), nullptr) &&
+                    v <= std::strtod(w[6].c_str(), nullptr);
+    check(c, in, "it holds " + now->text);
+}
+
+void ScenarioRunner::expect_sum(Game&, const ScenarioCommand& c)
+{
+    const auto& w = c.words;
+    size_t eq = 2;
+    while (w[eq] != "equals") {
+        ++eq;
+    }
+    // Each term is a number or a kept number; "-NAME" takes it away.
+    std::string shown;
+    auto term = [&](const std::string& t, double& out) {
+        if (auto n = number_in(t)) {
+            out = *n;
+            shown += (shown.empty() ? "" : " ") + t;
+            return true;
+        }
+        const bool minus = t[0] == '-';
+        const std::string name = minus ? t.substr(1) : t;
+        const KeptValue* k = kept(c, name);
+        if (!k) {
+            return false;
+        }
+        if (!k->number) {
+            fail(c, name + " holds \"" + k->text + "\", not a number");
+            return false;
+        }
+        out = (minus ? -1.0 : 1.0) * std::strtod(k->text.c_str(), nullptr);
+        shown += (shown.empty() ? "" : " ") + name + "=" + k->text;
+        return true;
+    };
+    double sum = 0.0;
+    for (size_t i = 2; i < eq; ++i) {
+        double v = 0.0;
+        if (!term(w[i], v)) {
+            return;
+        }
+        sum += v;
+    }
+    shown += " vs";
+    double total = 0.0;
+    if (!term(w[eq + 1], total)) {
+        return;
+    }
+    const double tolerance = w.size() > eq + 2 ? std::strtod(w[eq + 2].c_str(), nullptr) : 0.0;
+    check(c, std::fabs(sum - total) <= tolerance, fmt::format("the sum is {} ({})", sum, shown));
+}
+
+void ScenarioRunner::expect_log_order(Game& game, const ScenarioCommand& c)
+{
+    const auto& w = c.words;
+    const auto& lines = game.engine().log().lines();
+    // The first line that is exactly FIRST, and the first that is exactly THEN.
+    std::optional<size_t> first, then;
+    size_t i = 0;
+    for (const auto& line : lines) {
+        if (!first && line == w[2]) {
+            first = i;
+        }
+        if (!then && line == w[3]) {
+            then = i;
+        }
+        ++i;
+    }
+    if (!first || !then) {
+        fail(c, !first ? "no line of the log is the first" : "no line of the log is the second");
+        return;
+    }
+    check(c, *first < *then,
+          fmt::format("the first is line {} of the run's log, the second line {}", *first + 1,
+                      *then + 1));
+}
+
+void ScenarioRunner::expect_ad_request_count(Game&, const ScenarioCommand& c)
+{
+    int n = 0;
+    for (const auto& r : AdsScript::requests()) {
+        n += r == c.words[2] ? 1 : 0;
+    }
+    check(c, n == std::stoi(c.words[3]), fmt::format("requested {} times", n));
+}
+
 bool ScenarioRunner::run_expect(Game& game, const ScenarioCommand& c)
 {
     hm::Engine& engine = game.engine();
     const auto& w = c.words;
     const std::string& what = w[1];
     auto& prefs = engine.prefs();
+    // Checks with handlers of their own.
+    using Handler = void (ScenarioRunner::*)(Game&, const ScenarioCommand&);
+    Handler handler = nullptr;
+    if (what == "value") {
+        handler = &ScenarioRunner::expect_value;
+    } else if (what == "text" && w.size() == 5) {
+        handler = &ScenarioRunner::expect_kept_text;
+    } else if (what == "pref" && w.size() == 5 && (w[3] == "same" || w[3] == "differs") &&
+               w[2] != "int" && w[2] != "float" && w[2] != "string") {
+        handler = &ScenarioRunner::expect_kept_pref;
+    } else if (what == "pref" && w.size() == 7) {
+        handler = &ScenarioRunner::expect_pref_between;
+    } else if (what == "sum") {
+        handler = &ScenarioRunner::expect_sum;
+    } else if (what == "log-order") {
+        handler = &ScenarioRunner::expect_log_order;
+    } else if (what == "ad-request-count") {
+        handler = &ScenarioRunner::expect_ad_request_count;
+    }
+    if (handler) {
+        (this->*handler)(game, c);
+        return true;
+    }
     if (what == "scene") {
         const std::string& name = engine.scenes().active_name();
         check(c, name == w[2], "the scene is \"" + name + "\"");
@@ -522,26 +934,9 @@ bool ScenarioRunner::run_expect(Game& game, const ScenarioCommand& c)
     } else if (what == "clickable" || what == "not-clickable") {
         // What a click at the object's centre would press: the object's own widget (or one
         // inside it), not one covering it.
-        hm::GameObject* o = find_path(engine, w[2]);
-        auto* ui = engine.system<hm::UiSystem>();
-        std::string why;
-        bool clickable = false;
-        if (!o) {
-            why = "no object at that path";
-        } else if (!ui) {
-            why = "no UI system";
-        } else if (auto centre = ui->center_of(*o); !o->active_in_hierarchy() || !centre) {
-            why = "the object is not shown";
-        } else if (hm::Selectable* s = ui->pick(*centre); !s) {
-            hm::GameObject* top = ui->raycast(*centre);
-            why = top && !is_inside(top, o) ? "covered by " + top->name()
-                                            : "nothing clickable at its centre (not interactable)";
-        } else if (!is_inside(&s->go(), o) && !is_inside(o, &s->go())) {
-            why = "covered by " + s->go().name();
-        } else {
-            clickable = true;
-            why = "a click lands on " + s->go().name();
-        }
+        const Landing landing = landing_of(engine, find_path(engine, w[2]));
+        const bool clickable = landing.lands;
+        const std::string& why = landing.why;
         check(c, clickable == (what == "clickable"), why);
     } else if (what == "interactable" || what == "not-interactable") {
         hm::GameObject* o = find_path(engine, w[2]);
@@ -590,8 +985,8 @@ bool ScenarioRunner::run_expect(Game& game, const ScenarioCommand& c)
             fail(c, "the key is not set");
         } else {
             const std::string got = prefs.get_string(w[2], "\x01");
-            check(c, got != "\x01" && matches(w[3], got),
-                  got == "\x01" ? "the key does not hold text" : "it holds \"" + got + "\"");
+            check(c, got != "\x01" && ScenarioPattern(w[3]).search(got),
+                  got == "\x01" ? "the key does not hold text" : "it holds " + quoted(got));
         }
     } else if (what == "timescale") {
         const float got = engine.time().time_scale();
@@ -625,9 +1020,9 @@ bool ScenarioRunner::run_expect(Game& game, const ScenarioCommand& c)
     } else if (what == "log-match" || what == "log-count") {
         int count = 0;
         std::string first;
-        const std::regex re(w[2], std::regex::ECMAScript);
+        const ScenarioPattern pattern(w[2]);
         for (const auto& line : engine.log().lines()) {
-            if (std::regex_search(line.begin(), line.end(), re)) {
+            if (pattern.search(line)) {
                 if (count++ == 0) {
                     first = line;
                 }
@@ -653,21 +1048,6 @@ bool ScenarioRunner::run_expect(Game& game, const ScenarioCommand& c)
                       ? ""
                       : "opened \"" + urls.back() + "\"" +
                             (urls.size() > 1 ? fmt::format(" and {} more", urls.size() - 1) : ""));
-        }
-    } else if (what == "value") {
-        const bool on_game = w[2] == "@";
-        hm::GameObject* o = on_game ? nullptr : find_path(engine, w[2]);
-        const bool enabled = w[3] == "enabled";
-        const size_t at = enabled ? 5 : 4;
-        const float tolerance = w.size() > at + 1 ? std::strtof(w[at + 1].c_str(), nullptr) : 0.0f;
-        std::string why;
-        if (!on_game && !o) {
-            fail(c, "no object at that path");
-        } else if (auto got = read_property(engine, o, w[3], enabled ? w[4] : "", why); !got) {
-            fail(c, why);
-        } else {
-            const bool same = same_value(*got, w[at], tolerance, why);
-            check(c, same, why.empty() ? "it is " + got->to_text() : why);
         }
     } else if (what == "sound") {
         // A clip is playing when any live source in the loaded scenes plays it.

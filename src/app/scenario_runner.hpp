@@ -11,6 +11,7 @@
 namespace hm {
 class Engine;
 class GameObject;
+class PrefStore;
 } // namespace hm
 
 namespace app {
@@ -21,10 +22,14 @@ class ScenarioRunner {
   public:
     ScenarioRunner(Scenario scenario, std::string file, ScenarioProgress progress);
 
-    enum class Next { Frame, Restart, Finished };
+    enum class Next { Frame, Restart, RestartAbrupt, Finished };
     /// Called before each frame: runs every command that takes no time, then starts the next
-    /// one that does. Restart asks the program for an orderly exit and a fresh start.
+    /// one that does. Restart asks the program for an orderly exit and a fresh start;
+    /// RestartAbrupt for an end as a crash would have it (nothing flushed) and a fresh start.
     Next step(Game& game);
+    /// Writes the "# prefs:" values to the store; called once, before the first scene loads
+    /// and only at the program's first start (a restart finds them saved already).
+    void apply_start_prefs(hm::PrefStore& prefs) const;
     /// The game asked to quit after the last frame. Only an `expect quit` at this point makes
     /// that a pass; the run then ends, or starts the program again when `restart` follows.
     Next on_quit(Game& game);
@@ -38,6 +43,23 @@ class ScenarioRunner {
   private:
     bool run_instant(Game& game, const ScenarioCommand& c);
     bool run_expect(Game& game, const ScenarioCommand& c);
+    // Commands and checks of their own, each a small handler (see the tables in the .cpp).
+    void run_click(Game& game, const ScenarioCommand& c);
+    void run_clock(Game& game, const ScenarioCommand& c);
+    void run_teleport(Game& game, const ScenarioCommand& c);
+    void run_set(Game& game, const ScenarioCommand& c);
+    void run_keep(Game& game, const ScenarioCommand& c);
+    void expect_value(Game& game, const ScenarioCommand& c);
+    void expect_kept_text(Game& game, const ScenarioCommand& c);
+    void expect_kept_pref(Game& game, const ScenarioCommand& c);
+    void expect_pref_between(Game& game, const ScenarioCommand& c);
+    void expect_sum(Game& game, const ScenarioCommand& c);
+    void expect_log_order(Game& game, const ScenarioCommand& c);
+    void expect_ad_request_count(Game& game, const ScenarioCommand& c);
+    /// ", N patches worked so far" while an `autopilot until patches` runs, else "".
+    std::string patches_seen() const;
+    /// The kept value of that name; fails the command and returns nullptr when there is none.
+    const KeptValue* kept(const ScenarioCommand& c, const std::string& name);
     void check(const ScenarioCommand& c, bool ok, const std::string& detail = {});
     void fail(const ScenarioCommand& c, const std::string& detail);
     /// Ends the command that is taking time (its inputs released, the autopilot stopped).
@@ -55,6 +77,7 @@ class ScenarioRunner {
     int held_key_ = -1;
     bool autopilot_running_ = false;
     std::string autopilot_until_; ///< the event an `autopilot until` stops at; "" for a result
+    int until_patches_ = 0;       ///< for `autopilot until patches N`
     const ScenarioCommand* current_ = nullptr;
 };
 

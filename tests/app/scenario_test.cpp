@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/scenario_components.hpp"
+#include "app/scenario_pattern.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -77,7 +78,20 @@ TEST(ScenarioProgress, SurvivesARestartAsText)
         ASSERT_TRUE(app::decode_progress(app::encode_progress(p), back));
         EXPECT_EQ(back.clock_ms, ms);
     }
-    for (const char* bad : {"", "1:2", "a:b:c", "1:-1:0", "1:2:3:", "1:2:3:x", "1:2:3:4:5"}) {
+    // A frozen clock and kept values go along too, whatever their text holds.
+    p.clock_frozen = true;
+    p.kept["coins"] = {'i', "1500", true};
+    p.kept["timer text"] = {'t', "Time Left: 01:15 | \"done\"\n", false};
+    ASSERT_TRUE(app::decode_progress(app::encode_progress(p), back));
+    EXPECT_TRUE(back.clock_frozen);
+    ASSERT_EQ(back.kept.size(), 2u);
+    EXPECT_EQ(back.kept["coins"].source, 'i');
+    EXPECT_TRUE(back.kept["coins"].number);
+    EXPECT_EQ(back.kept["timer text"].text, "Time Left: 01:15 | \"done\"\n");
+    EXPECT_EQ(back.kept["timer text"].source, 't');
+    for (const char* bad :
+         {"", "1:2", "a:b:c", "1:-1:0", "1:2:3:", "1:2:3:x", "1:2:3:4:5", "1:2:3|thawed",
+          "1:2:3|k.61.i.31", "1:2:3|k.6.i.31.1", "1:2:3|k..i.31.1", "1:2:3|k.61.i.31.2"}) {
         EXPECT_FALSE(app::decode_progress(bad, back)) << bad;
     }
 }
@@ -173,12 +187,153 @@ TEST(ScenarioParse, ChecksTheShapeOfEveryNewCommand)
         {"load-speed 2.5", true},
         {"load-speed -1", false},
         {"load-speed", false},
+        // Waits, frame counts, clock moves and counts stay in range: a wait of 40,000,000 s or
+        // 3e38 s overflowed the frame count and returned at once, a move of 9e9 s overflowed
+        // the clock.
+        {"wait 86400", true},
+        {"wait 86401", false},
+        {"wait 40000000", false},
+        {"wait 3e38", false},
+        {"wait 1e400", false},
+        {"hold space 1e9", false},
+        {"drive 1 0 90000", false},
+        {"autopilot 1e12", false},
+        {"autopilot until seconds 100000", false},
+        {"autopilot until result 1e12", false},
+        {"frames 5184000", true},
+        {"frames 5184001", false},
+        {"frames 2147483647", false},
+        {"clock advance 3155760000", true},
+        {"clock advance -3155760000", true},
+        {"clock advance 9000000000", false},
+        {"clock advance 1e400", false},
+        {"clock advance nan", false},
+        {"expect event-count lvl_start 1000000", true},
+        {"expect event-count lvl_start 1000001", false},
+        {"expect log-count x 99999999999", false},
+        {"expect trigger A FadeIn 1000001", false},
+        {"load-speed 1e30", false},
+        // The third round's verbs and checks.
+        {"clock freeze", true},
+        {"clock run", true},
+        {"clock freeze now", false},
+        {"restart abrupt", true},
+        {"restart gently", false},
+        {"autopilot until patches 3", true},
+        {"autopilot until patches 3 120", true},
+        {"autopilot until patches", false},
+        {"autopilot until patches -1", false},
+        {"autopilot until patches many", false},
+        {"teleport Tractor1 1 2 3 90", true},
+        {"teleport Tractor1 1 2 3 east", false},
+        {"teleport Tractor1 1 2 3 90 0", false},
+        {"set enabled Arrow DirectionArrow false", true},
+        {"set enabled Arrow DirectionArrow maybe", false},
+        {"set enabled Arrow Nothing false", false},
+        {"set visible Arrow DirectionArrow false", false},
+        {"expect ad-request-count ShowInterstitial 2", true},
+        {"expect ad-request-count Popup 2", false},
+        {"expect ad-request-count ShowInterstitial -2", false},
+        {"expect log-order \"a\" \"b\"", true},
+        {"expect log-order \"a\"", false},
+        {"expect value A fill between 0 0.5", true},
+        {"expect value A fill between 0.5 0", false},
+        {"expect value A fill between 0", false},
+        {"expect value A fill between low high", false},
+        {"expect value A enabled Text between 0 1", true},
+        {"expect pref int K between -5 5", true},
+        {"expect pref float K between 0 1e6", true},
+        {"expect pref string K between a b", false},
+        {"expect pref int K between 5", false},
+        // Kept values: a check names one that a keep above it made.
+        {"expect value A fill same never-kept", false},
+        {"expect text A same never-kept", false},
+        {"expect pref K differs never-kept", false},
+        {"expect sum never-kept 1 equals 2", false},
+        {"keep 9lives value A fill", false},
+        {"keep t value A wetness", false},
+        {"keep t value A enabled", false},
+        {"keep t value A enabled Nothing", false},
+        {"keep t value A fill extra", false},
+        {"keep t text", false},
+        {"keep t colour A", false},
+        {"keep t pref K extra", false},
+        // Patterns run on a linear-time engine: a back reference or a look-ahead, which it does
+        // not have, is named as a wrong line.
+        {"expect log-match \"(a)\\\\1\"", false},
+        {"expect log-match \"(?=a)\"", false},
+        {"expect log-match \"^(a+)+$\"", true},
     };
     for (const auto& c : cases) {
         const app::Scenario s = app::parse_scenario(c.line);
         EXPECT_EQ(s.errors.empty(), c.ok) << c.line << (s.errors.empty() ? "" : ": " + s.errors[0]);
         EXPECT_EQ(s.commands.size(), c.ok ? 1u : 0u) << c.line;
     }
+}
+
+TEST(ScenarioParse, KeptNamesAreKnownFromTheirKeepOn)
+{
+    const app::Scenario s = app::parse_scenario("expect value A fill same early\n"
+                                                "keep early value A fill\n"
+                                                "keep words text A/B\n"
+                                                "keep coins pref TotalScore\n"
+                                                "keep on value A enabled Text\n"
+                                                "expect value A fill same early 0.01\n"
+                                                "expect value A enabled Text differs on\n"
+                                                "expect text A/B differs words\n"
+                                                "expect pref TotalScore same coins\n"
+                                                "expect sum coins -early 5 equals coins 0.5\n");
+    ASSERT_EQ(s.errors.size(), 1u);
+    EXPECT_EQ(s.errors[0], "line 1: nothing is kept as 'early' before this line");
+    EXPECT_EQ(s.commands.size(), 9u);
+}
+
+TEST(ScenarioParse, StartPrefsComeFromHeaderLinesBeforeTheFirstCommand)
+{
+    const app::Scenario s = app::parse_scenario("# prefs: int TotalScore 5000\n"
+                                                "# prefs: string Name \"two words # kept\"\n"
+                                                "# prefs: float Music 0\n"
+                                                "# prefs: int Broken twelve\n"
+                                                "# prefs: colour K red\n"
+                                                "wait 1\n"
+                                                "# prefs: int Late 1\n");
+    const std::vector<std::vector<std::string>> want = {{"int", "TotalScore", "5000"},
+                                                        {"string", "Name", "two words # kept"},
+                                                        {"float", "Music", "0"}};
+    EXPECT_EQ(s.prefs, want);
+    ASSERT_EQ(s.errors.size(), 2u);
+    EXPECT_EQ(s.errors[0].rfind("line 4:", 0), 0u) << s.errors[0];
+    EXPECT_EQ(s.errors[1].rfind("line 5:", 0), 0u) << s.errors[1];
+}
+
+TEST(ScenarioPatterns, MatchInTimeAlongTheTextWhateverThePattern)
+{
+    // A value of 50,000 characters took the recursive engine past its stack (a crash), and
+    // ^(a+)+$ on 31 characters took it 21 s: both are plain searches here.
+    const std::string long_value(50000, 'a');
+    const std::string nearly = std::string(31, 'a') + "b";
+    struct Case {
+        const char* pattern;
+        std::string text;
+        bool found;
+    };
+    const Case cases[] = {
+        {"^(a|b)*$", long_value, true},
+        {"^(a|aa)+$", long_value + "!", false},
+        {"^(a+)+$", nearly, false},
+        {"^(a+)+$", std::string(31, 'a'), true},
+        {"^Loading progress: [0-9]+%$", "Loading progress: 40%", true},
+        {"progress: [0-9]+%$", "Loading progress: 40% done", false},
+        {"\\bcoins\\b", "paid 500 coins", true},
+        {"lvl=\\d+", "lvl_start lvl=12", true},
+    };
+    for (const auto& c : cases) {
+        const app::ScenarioPattern p(c.pattern);
+        ASSERT_TRUE(p.valid()) << c.pattern << ": " << p.error();
+        EXPECT_EQ(p.search(c.text), c.found) << c.pattern << " in " << c.text.substr(0, 40);
+    }
+    EXPECT_FALSE(app::ScenarioPattern("(a").valid());
+    EXPECT_FALSE(app::ScenarioPattern("(a)\\1").valid());
 }
 
 TEST(ScenarioParse, StartArgumentsComeFromHeaderLinesOnly)
