@@ -351,11 +351,11 @@ std::string check_shape(const std::vector<std::string>& w, KeptNames& kept)
         return n == 2 ? seconds_error(w[1], "wait") : "expected: wait SECONDS";
     }
     if (c == "frames") {
-        if (n == 2 && is_int(w[1]) && std::stoi(w[1]) >= 0 &&
-            std::stoi(w[1]) <= kMaxScenarioFrames) {
+        // Any 32-bit count: a run that plays until it is stopped from outside names a large one.
+        if (n == 2 && is_int(w[1]) && std::stoi(w[1]) >= 0) {
             return "";
         }
-        return "expected: frames N, from 0 to 5184000 (a day at 60 frames a second)";
+        return "expected: frames N, a whole number from 0 to 2147483647";
     }
     if (c == "press" || c == "hold") {
         if (c == "hold") {

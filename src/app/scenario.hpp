@@ -49,8 +49,6 @@ bool read_scenario_file(const std::filesystem::path& file, std::string& text, st
 /// The longest stretch of game time one command may play (a wait, a hold, a drive, an
 /// autopilot's limit): a day. More is a mistyped number, and would overflow the frame count.
 inline constexpr double kMaxScenarioSeconds = 86400.0;
-/// The most frames one `frames` command may play: a day at 60 frames a second.
-inline constexpr int32_t kMaxScenarioFrames = 5184000;
 /// The furthest one `clock advance` may move the game's clock, either way: a hundred years.
 inline constexpr double kMaxClockAdvanceSeconds = 100.0 * 365.25 * 86400.0;
 /// The largest count a check may name (events, log lines, triggers, advert requests, patches).

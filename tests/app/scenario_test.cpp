@@ -187,7 +187,7 @@ TEST(ScenarioParse, ChecksTheShapeOfEveryNewCommand)
         {"load-speed 2.5", true},
         {"load-speed -1", false},
         {"load-speed", false},
-        // Waits, frame counts, clock moves and counts stay in range: a wait of 40,000,000 s or
+        // Waits, clock moves and counts stay in range: a wait of 40,000,000 s or
         // 3e38 s overflowed the frame count and returned at once, a move of 9e9 s overflowed
         // the clock.
         {"wait 86400", true},
@@ -200,9 +200,9 @@ TEST(ScenarioParse, ChecksTheShapeOfEveryNewCommand)
         {"autopilot 1e12", false},
         {"autopilot until seconds 100000", false},
         {"autopilot until result 1e12", false},
-        {"frames 5184000", true},
-        {"frames 5184001", false},
-        {"frames 2147483647", false},
+        {"frames 2147483647", true},
+        {"frames 2147483648", false},
+        {"frames -1", false},
         {"clock advance 3155760000", true},
         {"clock advance -3155760000", true},
         {"clock advance 9000000000", false},
