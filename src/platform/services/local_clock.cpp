@@ -89,7 +89,7 @@ struct Fields {
 bool read_iso(std::string_view s, Fields& f)
 {
     Reader r(s);
-    return r.number(4, 6, f.year) && r.literal('-') && r.number(2, 2, f.month) && r.literal('-') &&
+    return r.number(4, 5, f.year) && r.literal('-') && r.number(2, 2, f.month) && r.literal('-') &&
            r.number(2, 2, f.day) && (r.literal('T') || r.literal(' ')) && r.number(2, 2, f.hour) &&
            r.literal(':') && r.number(2, 2, f.minute) && r.literal(':') &&
            r.number(2, 2, f.second) && r.done();

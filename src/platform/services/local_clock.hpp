@@ -31,7 +31,7 @@ class LocalClock {
 
     /// Local time as "YYYY-MM-DDTHH:MM:SS" (whole seconds, rounded down).
     static std::string to_text(time_point tp);
-    /// Reads the ISO form (a space may stand for the T; the year has 4 to 6 digits) or one of
+    /// Reads the ISO form (a space may stand for the T; the year has 4 or 5 digits) or one of
     /// the culture forms as local time; nullopt for anything else (bad numbers, impossible
     /// dates, year 0, trailing garbage). Surrounding white space is ignored. Never throws.
     static std::optional<time_point> from_text(std::string_view text);

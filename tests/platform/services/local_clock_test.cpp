@@ -174,10 +174,10 @@ TEST(LocalClock, FollowsTheLocalZone)
 TEST(LocalClock, AnyYearAClockCanShowReadsWritesAndSubtracts)
 {
     // Nanoseconds of 64 bits end in 2262 and wrap; the old reader refused 1900..2200's outside.
-    for (const char* text :
-         {"0001-01-01T00:00:00", "1600-02-29T12:00:00", "1899-12-31T23:59:59",
-          "2201-01-01T00:00:00", "2262-04-12T00:00:00", "2263-01-01T00:00:00",
-          "2500-06-15T08:30:00", "9999-12-31T23:59:59", "12000-01-01T00:00:00"}) {
+    for (const char* text : {"0001-01-01T00:00:00", "1600-02-29T12:00:00", "1899-12-31T23:59:59",
+                             "2201-01-01T00:00:00", "2262-04-12T00:00:00", "2263-01-01T00:00:00",
+                             "2500-06-15T08:30:00", "9999-12-31T23:59:59", "12000-01-01T00:00:00",
+                             "99999-06-01T00:00:00"}) {
         const auto t = LocalClock::from_text(text);
         ASSERT_TRUE(t) << text;
         EXPECT_EQ(LocalClock::to_text(*t), text);
