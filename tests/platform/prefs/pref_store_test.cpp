@@ -341,9 +341,7 @@ TEST_F(PrefStoreTest, AFileThatReadsButCannotTakeASaveIsSetAsideAndEveryValueSav
     // Damage that the check on opening does not see, both found by fuzzing the store loader: a
     // table that breaks on its first write, and a header asking for a newer file format to
     // write (SQLite then reads the file but refuses every write, "a readonly database").
-    const fs::path samples =
-        fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
-        "fuzz/corpus/prefs";
+    const fs::path samples = fs::path(HM_SOURCE_DATA_DIR).parent_path() / "fuzz/corpus/prefs";
     struct Case {
         const char* name;
         std::function<bool(const fs::path&)> make;
