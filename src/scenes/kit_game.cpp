@@ -11,8 +11,11 @@
 #include "art/sounds.hpp"
 #include "audio/SafeAera.hpp"
 #include "frontend/StarRow.hpp"
+#include "hud/heading_mark.hpp"
+#include "hud/hover_above.hpp"
 #include "kit/GameplayScript_Handler.hpp"
 #include "kit/KitCutScene.hpp"
+#include "kit/KitGuidance.hpp"
 #include "kit/KitLevelTask.hpp"
 #include "kit/KitResultStars.hpp"
 #include "kit/LevelModel_Handler.hpp"
@@ -40,6 +43,7 @@ namespace scenes::kit {
 namespace {
 
 constexpr float kFarmHalfSize = 55.0f;
+constexpr hm::Color kGuidePanel = hm::Color(0.06f, 0.09f, 0.15f, 0.8f);
 
 /// An object showing one of the campaign's painted meshes.
 hm::GameObject& painted(hm::Scene& scene, hm::GameObject& parent, std::string name,
@@ -226,6 +230,48 @@ void build_game(hm::Scene& scene)
     // The kit's HUD has nothing along its bottom but the cut scene's SKIP at the right, so the
     // pad stands on the bottom edge, as low as the brake.
     drive_controls(kTheme, hud, 30);
+
+    // The way on: the task's progress, the farm's map with the tractor and the next gate, the
+    // speed; and an arrow over the tractor toward the gate. Top right, clear of the pause and
+    // restart buttons and the time bar; on a narrow HUD under the time bar, which takes the
+    // corner there.
+    auto& guide = hud.add<KitGuidance>();
+    guide.player = &tractor;
+    guide.farm_half_size = kFarmHalfSize + 5.0f;
+    hm::GameObject& guide_box =
+        hm::ui::panel(hud, "Guide", hm::ui::top_right(-30, -30, 300, 410), kGuidePanel);
+    guide_box.get<hm::Image>()->corner_radius = kTheme.button_radius;
+    guide_box.get<hm::Image>()->raycast_target = false;
+    hm::narrow_place(guide_box, hm::ui::top_right(-30, -150, 300, 410), 1400.0f);
+    guide.progress_text =
+        &label(kTheme, guide_box, "Progress", "", Type::Caption, hm::ui::top(0, -10, 280, 50),
+               hm::TextAnchor::MiddleCenter, kTheme.accent);
+    hm::GameObject& map = hm::ui::panel(guide_box, "Minimap", hm::ui::top(0, -65, 260, 260),
+                                        hm::Color::rgb8(58, 92, 48));
+    map.get<hm::Image>()->raycast_target = false;
+    guide.map_size = 260.0f;
+    hm::Image& target_dot = hm::ui::image(map, "Target", hm::ui::bottom_left(0, 0, 20, 20),
+                                          hm::Color::rgb8(230, 60, 50));
+    target_dot.raycast_target = false;
+    guide.map_target = target_dot.go().get<hm::RectTransform>();
+    hm::Image& you = hm::ui::image(map, "Tractor", hm::ui::bottom_left(0, 0, 30, 30),
+                                   hm::Color(0.3f, 0.85f, 1.0f, 1.0f));
+    you.raycast_target = false;
+    you.sprite = hud::heading_picture(0.0f);
+    auto& heading = map.add<hud::HeadingMark>();
+    heading.tractor = &tractor;
+    heading.image = &you;
+    guide.map_player = you.go().get<hm::RectTransform>();
+    guide.speed_text = &label(kTheme, guide_box, "Speed", "0 km/h", Type::Body,
+                              hm::ui::bottom(0, 10, 280, 60), hm::TextAnchor::MiddleCenter);
+    hm::GameObject& arrow = scene.create("GuideArrow");
+    arrow.add<hm::MeshRenderer>(art::arrow(), art::painted());
+    arrow.set_local_scale(glm::vec3(0.8f));
+    auto& hover = arrow.add<hud::HoverAbove>();
+    hover.tractors = {&tractor};
+    hover.hud = &hud;
+    hover.height = 4.5f;
+    guide.arrow = &arrow;
 
     hm::GameObject& objective =
         hud_dialog(canvas, "ObjectiveDialog", "OBJECTIVE", hm::ModalLayer::Hud);

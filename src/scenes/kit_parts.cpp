@@ -200,6 +200,11 @@ hm::GameObject& tractor_model(hm::Scene& scene, std::string name, const PlayerDe
     return root;
 }
 
+namespace {
+constexpr float kWallHeight = 6.0f;
+constexpr float kWallThickness = 2.0f;
+} // namespace
+
 void farm(hm::Scene& scene, float half_size)
 {
     hm::GameObject& sun = scene.create("Sun");
@@ -229,7 +234,11 @@ void farm(hm::Scene& scene, float half_size)
         const glm::vec3 extent =
             along_x ? glm::vec3(size + 4.0f, 1.2f, 0.3f) : glm::vec3(0.3f, 1.2f, size + 4.0f);
         fence.add<hm::MeshRenderer>(hm::Mesh::box(extent), hm::Material::colored(wood), true);
-        fence.add<hm::BoxCollider>(extent);
+        // The solid part stands far higher and thicker than the rail it looks like: a tractor
+        // driven at a rail its own wheels' height rode up onto it and over, off the farm.
+        const glm::vec3 wall = along_x ? glm::vec3(size + 4.0f, kWallHeight, kWallThickness)
+                                       : glm::vec3(kWallThickness, kWallHeight, size + 4.0f);
+        fence.add<hm::BoxCollider>(wall).center = {0.0f, kWallHeight * 0.5f - 0.6f, 0.0f};
     }
     // The campaign's own barn, silo and trees, so the kit's tasks happen on the same farm.
     hm::GameObject& barn = scene.create("Barn");
