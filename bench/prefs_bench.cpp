@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -146,6 +148,45 @@ void BM_Flush100ChangedKeys(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Flush100ChangedKeys)->Unit(benchmark::kMicrosecond);
+
+std::string file_bytes(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/// Opening the played-through store at start: intact (state.range(0) == 0), or one page short
+/// (1), which reads nothing through SQLite, so every value comes from the page scan and goes
+/// into a fresh file before the damaged one is set aside.
+void BM_OpenAtStart(benchmark::State& state)
+{
+    TempStore t;
+    t.store->close();
+    const fs::path file = t.dir / "prefs.db";
+    std::string bytes = file_bytes(file);
+    if (state.range(0) == 1) {
+        bytes.resize(bytes.size() - 4096);
+    }
+    const fs::path run = t.dir / "run";
+    bool read = true;
+    bool told = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(run);
+        fs::create_directories(run);
+        std::ofstream(run / "prefs.db", std::ios::binary) << bytes;
+        state.ResumeTiming();
+        auto store = hm::PrefStore::open(run / "prefs.db", [](std::string_view) {});
+        read = read && store->get_int("TotalScore") == 15000 &&
+               store->get_int("UnlockedPlayer39") == 1;
+        told = told && !store->take_notices().empty();
+        store->close();
+    }
+    // What the time bought: the values read back, and whether a salvage was told.
+    state.counters["values_read"] = read ? 1 : 0;
+    state.counters["salvage_told"] = told ? 1 : 0;
+}
+BENCHMARK(BM_OpenAtStart)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

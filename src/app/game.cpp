@@ -240,18 +240,36 @@ void Game::frame()
 void Game::show_save_status()
 {
     // Asked every frame: the lock and the copy of the reason only when the state changed.
-    const hm::PrefStore& prefs = engine_->prefs();
-    if (!save_notice_ || prefs.save_status_generation() == store_status_seen_) {
+    if (!save_notice_) {
+        return;
+    }
+    hm::PrefStore& prefs = engine_->prefs();
+    if (!store_saving_ && (save_reminder_left_ -= frame_time()) <= 0.0f) {
+        // Told again while it lasts: a player who missed the first notice (or came to the
+        // game later) must not play on for an hour believing the progress is kept.
+        save_reminder_left_ = kSaveReminderSeconds;
+        save_notice_->Show(std::string(kNotSavingNotice) + store_reason_);
+    }
+    if (prefs.save_status_generation() == store_status_seen_) {
         return;
     }
     const hm::SaveStatus status = prefs.save_status();
     store_status_seen_ = status.generation;
-    if (status.saving == store_saving_) {
-        return;
+    std::string text;
+    for (const std::string& notice : prefs.take_notices()) {
+        text += (text.empty() ? "" : ". ") + notice;
     }
-    store_saving_ = status.saving;
-    save_notice_->Show(status.saving ? std::string(kSavingAgainNotice)
-                                     : std::string(kNotSavingNotice) + status.reason);
+    if (status.saving != store_saving_) {
+        store_saving_ = status.saving;
+        store_reason_ = status.reason;
+        save_reminder_left_ = kSaveReminderSeconds;
+        text += (text.empty() ? "" : ". ") + (status.saving
+                                                  ? std::string(kSavingAgainNotice)
+                                                  : std::string(kNotSavingNotice) + status.reason);
+    }
+    if (!text.empty()) {
+        save_notice_->Show(text);
+    }
 }
 
 int Game::run()

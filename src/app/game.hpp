@@ -26,6 +26,9 @@ namespace app {
 /// The on-screen lines when saves stop reaching the disk (followed by the cause) and resume.
 inline constexpr std::string_view kNotSavingNotice = "Progress is not being saved: ";
 inline constexpr std::string_view kSavingAgainNotice = "Progress is being saved again";
+/// Seconds of play (unscaled: a paused game counts too) after which the not-saving notice
+/// comes back while saves keep failing.
+inline constexpr float kSaveReminderSeconds = 30.0f;
 
 class ScenarioRunner;
 class FrameStats;
@@ -84,9 +87,11 @@ class Game {
     std::mutex store_log_mutex_;
     std::vector<std::string> store_log_;
     bool shut_down_ = false;
-    Notice* save_notice_ = nullptr;  ///< on an object kept across scene loads
-    bool store_saving_ = true;       ///< the saving state the notice last told
-    uint64_t store_status_seen_ = 0; ///< the store's status generation last looked at
+    Notice* save_notice_ = nullptr;   ///< on an object kept across scene loads
+    bool store_saving_ = true;        ///< the saving state the notice last told
+    uint64_t store_status_seen_ = 0;  ///< the store's status generation last looked at
+    std::string store_reason_;        ///< why saving stopped, while it is stopped
+    float save_reminder_left_ = 0.0f; ///< seconds until the not-saving notice comes back
     int frames_ = 0;
     std::chrono::steady_clock::time_point last_frame_;
     std::string startup_error_; ///< the data could not be used: the run stops with this message

@@ -1,5 +1,7 @@
 #include "platform/prefs/pref_store.hpp"
 
+#include "platform/prefs/page_scan.hpp"
+
 #include <sqlite3.h>
 
 #include <bit>
@@ -9,11 +11,15 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <utility>
 
 namespace hm {
 
@@ -571,6 +577,9 @@ void PrefStore::save_pending(std::unique_lock<std::mutex>& lock)
                     writing_ = true;
                     lock.unlock();
                     ok = write_rows(rows, why, damaged);
+                    if (ok) {
+                        notify(replaced_notice(rows.size()));
+                    }
                 } else {
                     state_ = FileState::Missing;
                     why = fresh_why;
@@ -687,7 +696,14 @@ void PrefStore::open_file(Load load)
     };
     struct stat st;
     if (::stat(file_.c_str(), &st) != 0) {
-        if (errno != ENOENT && errno != ENOTDIR) {
+        if (errno == ELOOP) {
+            // Links that lead back to themselves: no wait will mend it, so the link goes
+            // aside (the link itself; whatever it names is not touched) like a damaged file.
+            if (!set_aside(file_, "it is a loop of symbolic links")) {
+                return;
+            }
+            notify(recovered_notice(0));
+        } else if (errno != ENOENT && errno != ENOTDIR) {
             not_saving(std::strerror(errno));
             return;
         }
@@ -695,6 +711,7 @@ void PrefStore::open_file(Load load)
         if (!set_aside(file_, "it is not a file")) {
             return;
         }
+        notify(recovered_notice(0));
     } else if (st.st_size == 0) {
         if (!set_aside(file_, "the file is empty")) {
             return;
@@ -712,9 +729,24 @@ void PrefStore::open_file(Load load)
             not_saving(why);
             return;
         }
-        if (!set_aside(file_, why)) {
+        // A newer game's file is kept whole for that game; from a damaged one, everything
+        // that can still be read goes into the fresh file.
+        Map kept = newer_schema_ ? Map{} : salvage();
+        const size_t count = kept.size();
+        if (!set_aside(file_, why, false, count)) {
+            if (load == Load::Now) {
+                values_ = std::move(kept); // played, though it cannot be saved
+            }
             return;
         }
+        notify(recovered_notice(count));
+        std::string fresh_why;
+        if (create_fresh(fresh_why)) {
+            state_ = FileState::Open;
+            adopt(std::move(kept), load);
+            return;
+        }
+        adopt(std::move(kept), load); // kept in memory, saved once a file can be made
     }
 
     std::string why;
@@ -733,15 +765,61 @@ void PrefStore::open_file(Load load)
     }
 }
 
-bool PrefStore::load_rows(Map& loaded, std::string& why, bool& corrupt)
+bool PrefStore::make_entry(int64_t type, std::optional<int64_t> ivalue,
+                           std::optional<std::string_view> svalue, Entry& e)
 {
+    if (type == static_cast<int64_t>(PrefType::Int) && ivalue &&
+        *ivalue >= std::numeric_limits<int32_t>::min() &&
+        *ivalue <= std::numeric_limits<int32_t>::max()) {
+        e.type = PrefType::Int;
+        e.ivalue = static_cast<int32_t>(*ivalue);
+        return true;
+    }
+    if (type == static_cast<int64_t>(PrefType::Float) && ivalue && *ivalue >= 0 &&
+        *ivalue <= std::numeric_limits<uint32_t>::max()) {
+        e.type = PrefType::Float;
+        e.fvalue = std::bit_cast<float>(static_cast<uint32_t>(*ivalue));
+        return true;
+    }
+    if (type == static_cast<int64_t>(PrefType::String) && svalue) {
+        e.type = PrefType::String;
+        e.svalue.assign(*svalue);
+        return true;
+    }
+    return false;
+}
+
+bool PrefStore::row_entry(sqlite3_stmt* stmt, int first, std::string& key, Entry& e)
+{
+    const unsigned char* k = sqlite3_column_text(stmt, first);
+    if (!k || sqlite3_column_type(stmt, first + 1) != SQLITE_INTEGER) {
+        return false;
+    }
+    key.assign(reinterpret_cast<const char*>(k),
+               static_cast<size_t>(sqlite3_column_bytes(stmt, first)));
+    std::optional<int64_t> ivalue;
+    if (sqlite3_column_type(stmt, first + 2) == SQLITE_INTEGER) {
+        ivalue = sqlite3_column_int64(stmt, first + 2);
+    }
+    std::optional<std::string_view> svalue;
+    if (sqlite3_column_type(stmt, first + 3) == SQLITE_TEXT) {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, first + 3));
+        svalue.emplace(text, static_cast<size_t>(sqlite3_column_bytes(stmt, first + 3)));
+    }
+    return make_entry(sqlite3_column_int64(stmt, first + 1), ivalue, svalue, e);
+}
+
+bool PrefStore::load_rows(Map& loaded, std::string& why, bool& corrupt, bool full_check)
+{
+    newer_schema_ = false;
     auto fail = [&](int code, std::string text, bool is_corrupt) {
         why = std::move(text);
         corrupt = is_corrupt || is_corruption(code);
         return false;
     };
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &stmt, nullptr);
+    int rc = sqlite3_prepare_v2(db_, full_check ? "PRAGMA integrity_check" : "PRAGMA quick_check",
+                                -1, &stmt, nullptr);
     if (rc != SQLITE_OK) {
         return fail(rc, db_error(db_, rc), false);
     }
@@ -775,10 +853,26 @@ bool PrefStore::load_rows(Map& loaded, std::string& why, bool& corrupt)
         return fail(rc, db_error(db_, rc), false);
     }
     if (version != kSchemaVersion) {
+        newer_schema_ = version && *version > kSchemaVersion;
         return fail(SQLITE_OK,
                     version ? "unknown schema version " + std::to_string(*version)
                             : std::string("no schema version"),
                     true);
+    }
+
+    // The store makes no triggers: one in the file can refuse every save, or drop it quietly.
+    rc = sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type = 'trigger'", -1, &stmt,
+                            nullptr);
+    if (rc != SQLITE_OK) {
+        return fail(rc, db_error(db_, rc), false);
+    }
+    rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_ROW) {
+        return fail(SQLITE_OK, "it holds a trigger, which can refuse saves", true);
+    }
+    if (rc != SQLITE_DONE) {
+        return fail(rc, db_error(db_, rc), false);
     }
 
     rc = sqlite3_prepare_v2(db_, "SELECT key, type, ivalue, svalue FROM prefs", -1, &stmt, nullptr);
@@ -788,35 +882,13 @@ bool PrefStore::load_rows(Map& loaded, std::string& why, bool& corrupt)
     }
     size_t skipped = 0;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        int key_size = sqlite3_column_bytes(stmt, 0);
-        int64_t type = sqlite3_column_int64(stmt, 1);
-        bool has_int = sqlite3_column_type(stmt, 2) == SQLITE_INTEGER;
-        int64_t ivalue = sqlite3_column_int64(stmt, 2);
+        std::string key;
         Entry e;
-        if (!key || sqlite3_column_type(stmt, 1) != SQLITE_INTEGER) {
+        if (!row_entry(stmt, 0, key, e)) {
             ++skipped;
             continue;
         }
-        if (type == static_cast<int64_t>(PrefType::Int) && has_int &&
-            ivalue >= std::numeric_limits<int32_t>::min() &&
-            ivalue <= std::numeric_limits<int32_t>::max()) {
-            e.type = PrefType::Int;
-            e.ivalue = static_cast<int32_t>(ivalue);
-        } else if (type == static_cast<int64_t>(PrefType::Float) && has_int && ivalue >= 0 &&
-                   ivalue <= std::numeric_limits<uint32_t>::max()) {
-            e.type = PrefType::Float;
-            e.fvalue = std::bit_cast<float>(static_cast<uint32_t>(ivalue));
-        } else if (type == static_cast<int64_t>(PrefType::String) &&
-                   sqlite3_column_type(stmt, 3) == SQLITE_TEXT) {
-            e.type = PrefType::String;
-            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3));
-            e.svalue.assign(text, static_cast<size_t>(sqlite3_column_bytes(stmt, 3)));
-        } else {
-            ++skipped;
-            continue;
-        }
-        loaded.insert_or_assign(std::string(key, static_cast<size_t>(key_size)), std::move(e));
+        loaded.insert_or_assign(std::move(key), std::move(e));
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) {
@@ -832,7 +904,10 @@ bool PrefStore::load_rows(Map& loaded, std::string& why, bool& corrupt)
 bool PrefStore::open_existing(Load load, std::string& why, bool& corrupt)
 {
     corrupt = false;
-    const JournalScan journal = scan_journal(with_suffix(file_, "-wal"));
+    const fs::path wal = with_suffix(file_, "-wal");
+    std::error_code ec;
+    const bool has_journal = fs::is_regular_file(wal, ec) && fs::file_size(wal, ec) > 0;
+    const JournalScan journal = scan_journal(wal);
     int rc =
         sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -842,10 +917,28 @@ bool PrefStore::open_existing(Load load, std::string& why, bool& corrupt)
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     Map loaded;
-    if (!load_rows(loaded, why, corrupt)) {
+    if (!load_rows(loaded, why, corrupt, has_journal)) {
+        if (corrupt && has_journal && !newer_schema_) {
+            // The file with its journal replayed is damaged (a journal from another store, or
+            // one that does not fit this file): the journal is not trusted, and nothing of it
+            // may reach the file as this connection closes. The file as it was before the
+            // journal is read instead.
+            sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            close_db();
+            if (!set_journal_aside(why)) {
+                return false;
+            }
+            if (!open_existing(load, why, corrupt)) {
+                return false;
+            }
+            notify(journal_notice(loaded_count_));
+            return true;
+        }
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         close_db();
         return false;
     }
+    loaded_count_ = loaded.size();
     bool unreadable = false;
     if (!configure_connection(why, unreadable)) {
         corrupt = unreadable;
@@ -907,7 +1000,7 @@ bool PrefStore::read_only_load(std::string& why)
             sqlite3_busy_timeout(db_, kBusyTimeoutMs);
             Map loaded;
             bool corrupt = false;
-            if (load_rows(loaded, why, corrupt)) {
+            if (load_rows(loaded, why, corrupt, true)) {
                 close_db();
                 values_ = std::move(loaded);
                 return true;
@@ -1025,7 +1118,7 @@ bool PrefStore::configure_connection(std::string& why, bool& unreadable)
     return true;
 }
 
-bool PrefStore::set_aside(const fs::path& what, std::string_view why, bool on_save)
+bool PrefStore::set_aside(const fs::path& what, std::string_view why, bool on_save, size_t kept)
 {
     close_db();
     std::string base = what.filename().string() + ".corrupt-" + timestamp_now();
@@ -1055,9 +1148,176 @@ bool PrefStore::set_aside(const fs::path& what, std::string_view why, bool on_sa
             "); moved it to " + path_text(target) + " and saving every value to a new file");
     } else {
         log("prefs: " + path_text(what) + " cannot be read (" + std::string(why) +
-            "); moved it to " + path_text(target) + " and started with empty preferences");
+            "); moved it to " + path_text(target) +
+            (kept > 0 ? " and kept the " + std::to_string(kept) +
+                            " values that could still be read from it"
+                      : std::string(" and started with empty preferences")));
     }
     return true;
+}
+
+PrefStore::Map PrefStore::salvage()
+{
+    Map kept;
+    // SQLite's own reads first: a table scan from each end reads every row up to the first
+    // page it cannot read.
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        for (const char* sql :
+             {"SELECT key, type, ivalue, svalue FROM prefs ORDER BY rowid",
+              "SELECT key, type, ivalue, svalue FROM prefs ORDER BY rowid DESC"}) {
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(stmt);
+                break; // the schema itself is unreadable: the pages tell the rest
+            }
+            std::string key;
+            Entry e;
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                if (row_entry(stmt, 0, key, e)) {
+                    kept.try_emplace(key, e);
+                }
+            }
+            sqlite3_finalize(stmt);
+        }
+    }
+    sqlite3_close(db);
+
+    // Then the pages one by one, for the rows past a broken page or under a broken schema.
+    // Of several copies of a key (an older one may linger on a freed page), the latest save.
+    constexpr uintmax_t kMaxScan = 256u << 20; // a store is kilobytes; this is not one
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(file_, ec);
+    if (ec || size > kMaxScan) {
+        return kept;
+    }
+    std::ifstream in(file_, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::unordered_map<std::string, std::pair<int64_t, Entry>> found;
+    for (prefs::ScannedRow& row : prefs::scan_pages(bytes)) {
+        Entry e;
+        if (kept.contains(row.key) ||
+            !make_entry(row.type, row.ivalue,
+                        row.svalue ? std::optional<std::string_view>(*row.svalue) : std::nullopt,
+                        e)) {
+            continue;
+        }
+        auto [it, added] = found.try_emplace(row.key, row.rowid, e);
+        if (!added && row.rowid > it->second.first) {
+            it->second = {row.rowid, std::move(e)};
+        }
+    }
+    for (auto& [key, newest] : found) {
+        kept.try_emplace(key, std::move(newest.second));
+    }
+    return kept;
+}
+
+void PrefStore::adopt(Map kept, Load load)
+{
+    std::vector<Row> rows;
+    std::unique_lock lock(mutex_);
+    if (load == Load::Pending) {
+        for (auto& [key, e] : kept) {
+            rows.push_back(Row{key, e.type, e.ivalue, e.fvalue, e.svalue});
+        }
+        pending_ = std::move(kept);
+        has_pending_ = true;
+        read_at_start_ = true;
+    } else {
+        if (load == Load::Now) {
+            values_ = std::move(kept);
+        }
+        rows = all_rows();
+    }
+    lock.unlock();
+    std::string why;
+    bool damaged = false;
+    // Written at once: the damaged file is gone from its place, so until this commits the
+    // recovered values live only in memory.
+    if (state_ == FileState::Open && !rows.empty() && write_rows(rows, why, damaged)) {
+        return;
+    }
+    if (load == Load::Pending) {
+        return;
+    }
+    lock.lock();
+    for (auto& slot : values_) {
+        if (!slot.second.dirty) {
+            slot.second.dirty = true;
+            dirty_.push_back(&slot);
+        }
+    }
+    if (!dirty_.empty() && !due_) {
+        due_ = std::chrono::steady_clock::now();
+    }
+}
+
+bool PrefStore::set_journal_aside(std::string_view why)
+{
+    const fs::path wal = with_suffix(file_, "-wal");
+    std::string base = wal.filename().string() + ".corrupt-" + timestamp_now();
+    fs::path target = wal.parent_path() / base;
+    for (int n = 1; path_exists(target); ++n) {
+        target = wal.parent_path() / (base + "-" + std::to_string(n));
+    }
+    std::error_code ec;
+    fs::rename(wal, target, ec);
+    if (ec) {
+        return false;
+    }
+    fs::remove(with_suffix(file_, "-shm"), ec);
+    sync_directory(file_.parent_path());
+    log("prefs: " + path_text(file_) + ": its journal does not fit it (" + std::string(why) +
+        "); moved the journal to " + path_text(target) +
+        " and read the file as it was before the journal");
+    return true;
+}
+
+void PrefStore::notify(std::string text)
+{
+    std::lock_guard lock(status_mutex_);
+    notices_.push_back(std::move(text));
+    status_.generation = status_generation_.load(std::memory_order_relaxed) + 1;
+    status_generation_.store(status_.generation, std::memory_order_release);
+}
+
+std::vector<std::string> PrefStore::take_notices()
+{
+    std::lock_guard lock(status_mutex_);
+    return std::exchange(notices_, {});
+}
+
+namespace {
+
+std::string values_text(size_t n)
+{
+    return std::to_string(n) + (n == 1 ? " saved value" : " saved values");
+}
+
+} // namespace
+
+std::string PrefStore::recovered_notice(size_t kept)
+{
+    if (kept == 0) {
+        return "Your save file could not be read: it was set aside and the game starts afresh";
+    }
+    return "Your save file was damaged: " + values_text(kept) +
+           " could still be read and were kept";
+}
+
+std::string PrefStore::journal_notice(size_t kept)
+{
+    return "The last saves did not fit your save file and were set aside: " + values_text(kept) +
+           " kept from the save before them";
+}
+
+std::string PrefStore::replaced_notice(size_t kept)
+{
+    return "Your save file refused new progress and was replaced: all " + values_text(kept) +
+           " kept";
 }
 
 void PrefStore::close_db()
@@ -1090,7 +1350,12 @@ std::vector<PrefStore::Row> PrefStore::all_rows()
 bool PrefStore::write_rows(const std::vector<Row>& rows, std::string& why, bool& damaged)
 {
     damaged = false;
-    auto is_damage = [&](int rc) { return is_corruption(rc) || file_refuses_writes(rc, file_); };
+    // A constraint the store never made (a CHECK or a trigger put into the file) refuses the
+    // save for ever: as much damage as a broken page, and mended the same way.
+    auto is_damage = [&](int rc) {
+        return is_corruption(rc) || (rc & 0xff) == SQLITE_CONSTRAINT ||
+               file_refuses_writes(rc, file_);
+    };
     int code = SQLITE_OK;
     if (!exec(db_, "BEGIN IMMEDIATE", why, &code)) {
         damaged = is_damage(code);

@@ -74,15 +74,21 @@ struct SaveStatus {
 class PrefStore {
   public:
     /// Opens (or creates) the store file; never throws. A file that cannot be read (corrupt,
-    /// truncated, not a database, wrong schema, empty, not a file) is moved aside under a new
-    /// unique name "<name>.corrupt-<timestamp>[-n]", one log line says so and where it went,
-    /// and the store starts empty. A file that exists but cannot be opened for writing (locked
-    /// by another program, a read-only folder, a full disk, an I/O error) is never moved: its
-    /// values are read read-only when they can be, one line says that progress is not being
-    /// saved and why, and every save tries to open it again (kFirstRetryDelay doubling to
-    /// kMaxRetryDelay) for the whole run; a line says so when saving works again. A file that
-    /// could not even be read at start is read when it opens: its values fill in every key this
-    /// run has not written (taken by tick(), between frames).
+    /// truncated, not a database, damaged schema, empty, not a file, a loop of links) or that
+    /// holds a trigger (never the store's own, and able to refuse or drop any save) is moved
+    /// aside under a new unique name "<name>.corrupt-<timestamp>[-n]", but first every row that
+    /// can still be read (SQLite's table scans from both ends, then the pages one by one) goes
+    /// into the fresh file that takes its place; one log line says where it went and how many
+    /// values were kept, and a notice (take_notices()) tells the player. A file of a newer
+    /// schema version is set aside whole, for the game that wrote it. A journal beside the
+    /// file is trusted only when the file passes a full integrity check with it replayed;
+    /// otherwise the journal alone is set aside and the file is read as it was before it. A file
+    /// that exists but cannot be opened for writing (locked by another program, a read-only folder,
+    /// a full disk, an I/O error) is never moved: its values are read read-only when they can be,
+    /// one line says that progress is not being saved and why, and every save tries to open it
+    /// again (kFirstRetryDelay doubling to kMaxRetryDelay) for the whole run; a line says so when
+    /// saving works again. A file that could not even be read at start is read when it opens: its
+    /// values fill in every key this run has not written (taken by tick(), between frames).
     ///
     /// After each save the journal is checkpointed into the database file, so the file holds
     /// the saves and the journal stays small; kIdleCheckpointDelay after the last save the
@@ -137,8 +143,12 @@ class PrefStore {
     /// saved and true again when it says saving works again, so the game can tell the player
     /// both; a store kept in memory on purpose always says saving. Safe from any thread.
     SaveStatus save_status() const;
-    /// Grows by one whenever the saving state changes; a lock-free read, so a caller that asks
-    /// every frame takes the status (a lock and a copy of the reason) only when it changed.
+    /// What the player must be told about the file once (values recovered from a damaged
+    /// file, a journal set aside); each is handed out once. Safe from any thread.
+    std::vector<std::string> take_notices();
+    /// Grows by one whenever the saving state changes or a notice comes; a lock-free read, so a
+    /// caller that asks every frame takes the status (a lock and a copy of the reason) only when it
+    /// changed.
     uint64_t save_status_generation() const
     {
         return status_generation_.load(std::memory_order_acquire);
@@ -154,6 +164,13 @@ class PrefStore {
     /// further failure doubles the wait, up to kMaxRetryDelay.
     static constexpr std::chrono::milliseconds kFirstRetryDelay{100};
     static constexpr std::chrono::milliseconds kMaxRetryDelay{5000};
+    /// The notices: values recovered from a damaged file (with the count), a journal set
+    /// aside (with the count of values of the file before it), a file replaced because it
+    /// refused saves (with the count).
+    static std::string recovered_notice(size_t kept);
+    static std::string journal_notice(size_t kept);
+    static std::string replaced_notice(size_t kept);
+
     /// How long the writer thread waits after the last save before it empties the journal
     /// into the database file and cuts it to nothing (each save only copies what it can
     /// without waiting for readers). Long enough that a burst of saves is one checkpoint.
@@ -211,13 +228,29 @@ class PrefStore {
     /// Reads the values of a file that cannot be opened for writing; false when it cannot be
     /// read either.
     bool read_only_load(std::string& why);
-    /// Loads the rows of the open db_ into `out`; false with `why` on failure.
-    bool load_rows(Map& out, std::string& why, bool& corrupt);
+    /// Loads the rows of the open db_ into `out`; false with `why` on failure. `full_check`: a
+    /// full integrity check (a journal was replayed) instead of the quick one.
+    bool load_rows(Map& out, std::string& why, bool& corrupt, bool full_check);
+    /// One row of the prefs table as the store reads it; false for a row it cannot use.
+    static bool make_entry(int64_t type, std::optional<int64_t> ivalue,
+                           std::optional<std::string_view> svalue, Entry& e);
+    /// The row of a statement whose columns from `first` are key, type, ivalue, svalue.
+    static bool row_entry(sqlite3_stmt* stmt, int first, std::string& key, Entry& e);
     bool create_fresh(std::string& why);
+    /// Every row of the damaged file that can still be read, newest save of a key first.
+    Map salvage();
+    /// After a fresh file replaced a damaged one: `kept` becomes the store's values the way
+    /// `load` says, and goes into the new file.
+    void adopt(Map kept, Load load);
+    /// Moves a journal aside whose replay leaves the file damaged; the file alone is read next.
+    bool set_journal_aside(std::string_view why);
+    void notify(std::string text);
     /// `unreadable` tells a file whose tables are not the store's from a passing failure.
     bool configure_connection(std::string& why, bool& unreadable);
     /// `on_save`: the file read well but could not take a save; the values are kept.
-    bool set_aside(const std::filesystem::path& what, std::string_view why, bool on_save = false);
+    /// `kept`: how many values of it were recovered into the fresh file (for the log line).
+    bool set_aside(const std::filesystem::path& what, std::string_view why, bool on_save = false,
+                   size_t kept = 0);
     void close_db();
     /// `damaged`: the failure says the file itself is broken, not busy or full.
     bool write_rows(const std::vector<Row>& rows, std::string& why, bool& damaged);
@@ -262,10 +295,13 @@ class PrefStore {
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     bool failure_logged_ = false;
+    bool newer_schema_ = false; // the last load found a schema version above ours
+    size_t loaded_count_ = 0;   // values the last successful open_existing() read
     bool read_at_start_ = true; // false: the file's values are loaded when it opens
 
     mutable std::mutex status_mutex_; // guards status_ alone: asked from the main thread
     SaveStatus status_;
+    std::vector<std::string> notices_;
     std::atomic<uint64_t> status_generation_ = 0; // status_.generation, readable without a lock
 };
 

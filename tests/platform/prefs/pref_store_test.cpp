@@ -219,10 +219,12 @@ TEST_F(PrefStoreTest, RewritingTheSameValueIsNoChange)
 }
 
 // How each kind of unreadable store file is made. The old contents must survive under the new
-// name, and the game must start empty and be able to save again.
+// name, the game must start with whatever of it could still be read (`score`: TotalScore, -1
+// when nothing of it can be), and it must be able to save again.
 struct CorruptCase {
     const char* name;
     void (*make)(const fs::path& file);
+    int32_t score = -1;
 };
 
 void make_sqlite(const fs::path& file, const char* sql)
@@ -279,7 +281,8 @@ const CorruptCase kCorruptCases[] = {
                            "CREATE TABLE meta(key TEXT PRIMARY KEY, value);"
                            "INSERT INTO meta VALUES('schema_version', 1);"
                            "INSERT INTO prefs VALUES('TotalScore', 0, 5, NULL);");
-     }},
+     },
+     5}, // the columns it reads are there
     {"unsupported database format",
      [](const fs::path& file) {
          {
@@ -291,7 +294,8 @@ const CorruptCase kCorruptCases[] = {
          f.seekp(44); // the schema format number, big-endian; SQLite knows 1 to 4
          const char nine[4] = {0, 0, 0, 9};
          f.write(nine, 4);
-     }},
+     },
+     5}, // read from its pages
     {"empty file", [](const fs::path& file) { std::ofstream(file, std::ios::binary); }},
     {"directory",
      [](const fs::path& file) {
@@ -300,7 +304,7 @@ const CorruptCase kCorruptCases[] = {
      }},
 };
 
-TEST_F(PrefStoreTest, UnreadableFilesAreSetAsideAndTheGameStartsEmpty)
+TEST_F(PrefStoreTest, UnreadableFilesAreSetAsideAndTheGameStartsWithWhatCouldBeRead)
 {
     for (const CorruptCase& c : kCorruptCases) {
         SCOPED_TRACE(c.name);
@@ -312,8 +316,8 @@ TEST_F(PrefStoreTest, UnreadableFilesAreSetAsideAndTheGameStartsEmpty)
         const std::string before = was_dir ? "" : read_file(file);
 
         auto store = open_store();
-        EXPECT_EQ(store->get_int("TotalScore", -1), -1);
-        EXPECT_FALSE(store->has_changes());
+        EXPECT_EQ(store->get_int("TotalScore", -1), c.score);
+        EXPECT_FALSE(store->has_changes()) << "what was kept is in the new file already";
 
         auto aside = set_aside_files();
         ASSERT_EQ(aside.size(), 1u);
