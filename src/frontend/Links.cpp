@@ -7,6 +7,7 @@
 #include "platform/core/data_files.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
+#include "platform/core/web_address.hpp"
 
 namespace frontend {
 
@@ -87,7 +88,7 @@ void ReloadLinks()
 
 bool IsWebAddress(std::string_view url)
 {
-    return url.starts_with("https://") || url.starts_with("http://");
+    return hm::is_web_address(url);
 }
 
 void OpenLink(const std::string& url)

@@ -97,17 +97,17 @@ void MainMenu_Manager::GotoShop()
 
 void MainMenu_Manager::OpenPrivacyLink()
 {
-    hm::platform().open_url(kKitLink);
+    hm::platform().open_url(privacyLink);
 }
 
 void MainMenu_Manager::OpenMoreapps()
 {
-    hm::platform().open_url(kKitLink);
+    hm::platform().open_url(moreAppsLink);
 }
 
 void MainMenu_Manager::rateUsApp()
 {
-    hm::platform().open_url(kKitLink);
+    hm::platform().open_url(rateUsLink);
 }
 
 void MainMenu_Manager::BackToFarm()

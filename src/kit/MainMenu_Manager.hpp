@@ -3,6 +3,7 @@
 // offers play, settings, the sound switch, the shop, quit and three outside links.
 
 #include <memory>
+#include <string>
 
 #include "platform/core/component.hpp"
 #include "platform/core/handle.hpp"
@@ -42,6 +43,12 @@ class MainMenu_Manager : public hm::Component {
     void SoundToggle();
     void Exitbtn();
     void GotoShop();
+    /// What the three outside links open, given when the scene is built (data/links.json): a
+    /// placeholder there would be a dead button.
+    std::string privacyLink;
+    std::string moreAppsLink;
+    std::string rateUsLink;
+
     void OpenPrivacyLink();
     void OpenMoreapps();
     void rateUsApp();
@@ -51,8 +58,6 @@ class MainMenu_Manager : public hm::Component {
     /// The sound switch: true means on.
     bool sound_state() const { return soundState; }
 
-    /// What the kit's three outside links open.
-    static constexpr const char* kKitLink = "#";
     /// The farm game's menu scene.
     static constexpr const char* kFarmMenuScene = "Menu";
 

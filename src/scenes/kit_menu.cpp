@@ -10,6 +10,7 @@
 #include "art/icon_pictures.hpp"
 #include "audio/SafeAera.hpp"
 #include "audio/SoundManager.hpp"
+#include "frontend/Links.hpp"
 #include "kit/IntegrationDailyRewards.hpp"
 #include "kit/MainMenu_Manager.hpp"
 #include "kit/RewardClaimScreen.hpp"
@@ -295,6 +296,10 @@ void build_menu(hm::Scene& scene)
     main_panel.add<SafeAera>();
     main_panel.add<hm::MinWidth>().width = 1080.0f;
     auto& menu = main_panel.add<MainMenu_Manager>();
+    const frontend::LinkSettings& links = frontend::Links();
+    menu.privacyLink = links.privacy;
+    menu.moreAppsLink = links.more;
+    menu.rateUsLink = links.rating;
 
     hm::Text& title =
         label(kTheme, main_panel, "Title", "HARROWMERE LEVEL KIT", Type::Title,

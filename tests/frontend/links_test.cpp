@@ -92,6 +92,54 @@ TEST(Links, MissingOrBrokenFileLogsOneLineAndUsesTheDefaults)
     }
 }
 
+TEST(Links, AddressesAreParsedNotPrefixTested)
+{
+    struct Case {
+        const char* url;
+        bool web;
+    };
+    const Case cases[] = {
+        {"https://harrowmere.example.com/privacy-policy", true},
+        {"http://a.test", true},
+        {"HTTPS://Store.Test/details?id=com.harrowmere.farming#top", true},
+        {"https://a.test:8443/x?y=1&z=%20", true},
+        {"https://[2001:db8::1]:443/", true},
+        {"https://192.0.2.7/p", true},
+        {"https://", false},              // no host
+        {"https:///path", false},         // no host
+        {"https://\nexample.com", false}, // a control character where the host goes
+        {"https://a.test/\nsecond line", false},
+        {"https://a.test/a b", false}, // a blank in the path
+        {"https://a.test\t/", false},
+        {"https:// a.test", false},
+        {"https://a.test/\x7f", false},
+        {"https://a.test/caf\xc3\xa9", false}, // raw bytes past ASCII
+        {"https://user@evil.test/", false},    // a user name before the host
+        {"https://-a.test/", false},
+        {"https://a..test/", false},
+        {"https://a.test:0/", false},
+        {"https://a.test:65536/", false},
+        {"https://a.test:/", false},
+        {"https://[zz::1]/", false},
+        {"javascript:alert(1)", false},
+        {"#", false},
+        {"httpx://a.test", false},
+        {"ftp://a.test", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(frontend::IsWebAddress(c.url), c.web) << c.url;
+    }
+    EXPECT_FALSE(frontend::IsWebAddress("https://a.test/" + std::string(2100, 'x')));
+
+    // The platform's opener holds to the same rule, and its refusal stays one log line.
+    TestWorld world;
+    world.engine().platform().open_url("https://a.test/\nInjected line");
+    EXPECT_TRUE(world.engine().platform().opened_urls().empty());
+    ASSERT_FALSE(world.log().lines().empty());
+    EXPECT_NE(world.log().lines().back().find("\\x0a"), std::string::npos)
+        << world.log().lines().back();
+}
+
 TEST(Links, OnlyWebAddressesAreOpened)
 {
     TestWorld world;

@@ -145,19 +145,20 @@ TEST(KitMenu, PlayShowsThePercentDisplayAndOpensTheLevelList)
     EXPECT_TRUE(reaches(world, 2));
 }
 
-TEST(KitMenu, TheThreeLinksOpenThePlaceholder)
+TEST(KitMenu, TheThreeLinksOpenTheAddressesTheyWereGiven)
 {
     TestWorld world;
     kit_test::make_ledger(world, {100});
     MenuRig rig(world);
+    rig.menu->privacyLink = "https://farm.test/privacy";
+    rig.menu->moreAppsLink = "https://farm.test/more";
+    rig.menu->rateUsLink = "https://store.test/details?id=farm";
     rig.menu->OpenPrivacyLink();
     rig.menu->OpenMoreapps();
     rig.menu->rateUsApp();
-    int refused = 0;
-    for (std::string_view line : world.log().lines()) {
-        refused += line.ends_with(": #") ? 1 : 0;
-    }
-    EXPECT_EQ(refused, 3) << "each hands \"#\" to the platform";
+    EXPECT_EQ(world.engine().platform().opened_urls(),
+              (std::vector<std::string>{"https://farm.test/privacy", "https://farm.test/more",
+                                        "https://store.test/details?id=farm"}));
     rig.menu->Exitbtn();
     EXPECT_TRUE(world.engine().platform().quit_requested());
 }

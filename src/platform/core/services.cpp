@@ -3,8 +3,35 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.hpp"
+#include "platform/core/web_address.hpp"
 
 namespace hm {
+
+namespace {
+
+/// An address as one log line: control characters shown as \xNN (a newline in it must not
+/// start a line of its own), and at most 200 characters of it.
+std::string escaped_for_log(std::string_view url)
+{
+    std::string out;
+    for (char c : url.substr(0, 200)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    if (url.size() > 200) {
+        out += "...";
+    }
+    return out;
+}
+
+} // namespace
 
 std::string AnalyticsEvent::param_text(std::string_view key) const
 {
@@ -52,9 +79,9 @@ void Analytics::custom_event(std::string_view name, EventParams params)
 
 bool Platform::open_url(std::string_view url)
 {
-    const bool web = url.starts_with("https://") || url.starts_with("http://");
-    if (!web) {
-        log_line("Refused to open a link that is not http or https: " + std::string(url));
+    if (!is_web_address(url)) {
+        log_line("Refused to open a link that is not an http or https address: " +
+                 escaped_for_log(url));
         return false;
     }
     urls_.emplace_back(url);
