@@ -5,6 +5,7 @@
 //   render level=N frames=F seconds=S fps=X triangles=T
 //   render level=N draw_calls=D cpu_ms=C main_thread_ms=G rss_mb=M peak_rss_mb=P renderer=NAME
 //   render level=N heap_mb=H anon_mb=A code_mb=K files_mb=F shared_mb=X largest=LIB:MB,...
+//   render level=N gl_calls_per_draw=C fragments_per_pixel=F driver_ms=D shadows=Q
 //
 // Triangles and draw calls are the means per frame of the measured run; cpu_ms is the CPU time
 // of a frame in all the process's threads (the software rasteriser's among them), and
@@ -13,10 +14,13 @@
 // the end by where it lives (from /proc/self/smaps): the heap, other anonymous memory (thread
 // stacks and arenas, compiled shader code), code and data of the program and its libraries,
 // other mapped files, memory shared with the display server; and names the three libraries
-// holding the most. Starts its own Xvfb
+// holding the most. The fourth counts every GL call of the game's thread (a wrapper in front of
+// each entry point) over the draw calls among them, the fragments the main pass shaded (the
+// driver's pipeline statistics; -1 where it has none) over the window's pixels, and the time the
+// game's thread spent inside GL calls a frame, with the shadows at quality Q. Starts its own Xvfb
 // when DISPLAY is unset. Usage: bench_render_level_bench N [--seconds S] [--warmup S]
-// [--frames N] [--screenshot FILE]. --frames measures that many frames instead of a time, so
-// two builds can be compared on the same picture.
+// [--frames N] [--screenshot FILE] [--shadows off|low|high]. --frames measures that many frames
+// instead of a time, so two builds can be compared on the same picture.
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +38,7 @@
 
 #include "app/game.hpp"
 #include "autopilot/autopilot.hpp"
+#include "gl_calls.hpp"
 #include "missions/UIScript.hpp"
 #include "platform/render/render_system.hpp"
 #include "platform/render/virtual_display.hpp"
@@ -155,6 +160,7 @@ int main(int argc, char** argv)
     double measured = 10.0;
     long frame_limit = 0;
     std::string screenshot;
+    std::string shadows = "high";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--seconds" && i + 1 < argc) {
@@ -165,14 +171,16 @@ int main(int argc, char** argv)
             frame_limit = std::atol(argv[++i]);
         } else if (a == "--screenshot" && i + 1 < argc) {
             screenshot = argv[++i];
+        } else if (a == "--shadows" && i + 1 < argc) {
+            shadows = argv[++i];
         } else {
             level = std::atoi(a.c_str());
         }
     }
-    if (level < 1 || level > 25) {
+    if (level < 1 || level > 25 || (shadows != "off" && shadows != "low" && shadows != "high")) {
         std::fprintf(stderr,
                      "usage: %s LEVEL(1..25) [--seconds S] [--warmup S] "
-                     "[--frames N] [--screenshot FILE]\n",
+                     "[--frames N] [--screenshot FILE] [--shadows off|low|high]\n",
                      argv[0]);
         return 2;
     }
@@ -201,6 +209,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "render level: no OpenGL window\n");
             return 1;
         }
+        if (!gl_calls::install()) {
+            std::fprintf(stderr, "render level: the driver lacks a GL entry point counted\n");
+            return 1;
+        }
         game.frame();
         // Set after the start, which puts the game-wide statics back to their first values.
         General::CurrentLevel = level - 1;
@@ -213,6 +225,10 @@ int main(int argc, char** argv)
             game.frame();
         }
         game.autopilot().set_enabled(true);
+        render->set_shadow_quality(shadows == "off"   ? hm::ShadowQuality::Off
+                                   : shadows == "low" ? hm::ShadowQuality::Low
+                                                      : hm::ShadowQuality::High);
+        render->count_fragments(true);
 
         // With a frame count the warm-up is counted in frames too (at 60 frames a second).
         const long warmup_frames = std::lround(warmup * 60.0);
@@ -223,6 +239,9 @@ int main(int argc, char** argv)
         double measured_start = -1.0;
         double cpu_start = 0.0;
         double main_start = 0.0;
+        gl_calls::Totals gl_start;
+        double fragments = 0.0;
+        long fragment_frames = 0;
         for (;;) {
             const double t = std::chrono::duration<double>(Clock::now() - start).count();
             if (measured_start < 0.0 && (frame_limit > 0 ? frames >= warmup_frames : t >= warmup)) {
@@ -232,6 +251,10 @@ int main(int argc, char** argv)
                 frames = 0;
                 triangles = 0.0;
                 draw_calls = 0.0;
+                gl_start = gl_calls::totals();
+                gl_calls::reset_detail();
+                fragments = 0.0;
+                fragment_frames = 0;
             }
             const bool done =
                 frame_limit > 0 ? frames >= frame_limit : t - measured_start >= measured;
@@ -251,6 +274,21 @@ int main(int argc, char** argv)
                             resident_mb(), static_cast<double>(u.ru_maxrss) / 1024.0,
                             render->gl_renderer().c_str());
                 std::printf("render level=%d %s\n", level, memory_breakdown().c_str());
+                const gl_calls::Totals& gl = gl_calls::totals();
+                const auto pixels = static_cast<double>(render->drawable_size().x) *
+                                    static_cast<double>(render->drawable_size().y);
+                std::printf(
+                    "render level=%d gl_calls_per_draw=%.2f fragments_per_pixel=%.3f "
+                    "driver_ms=%.3f shadows=%s\n",
+                    level,
+                    static_cast<double>(gl.calls - gl_start.calls) /
+                        static_cast<double>(std::max<uint64_t>(gl.draws - gl_start.draws, 1)),
+                    fragment_frames > 0 ? fragments / static_cast<double>(fragment_frames) / pixels
+                                        : -1.0,
+                    (gl.seconds - gl_start.seconds) * per_frame, shadows.c_str());
+                if (std::getenv("HM_GL_DETAIL")) {
+                    gl_calls::print_detail(static_cast<uint64_t>(frames));
+                }
                 std::fflush(stdout);
                 if (!screenshot.empty() && !render->screenshot(screenshot)) {
                     std::fprintf(stderr, "render level: cannot write %s\n", screenshot.c_str());
@@ -263,6 +301,10 @@ int main(int argc, char** argv)
             const hm::RenderStats& s = render->stats_last_frame();
             triangles += s.triangles;
             draw_calls += s.draw_calls;
+            if (s.fragments >= 0) {
+                fragments += static_cast<double>(s.fragments);
+                ++fragment_frames;
+            }
             if (game.engine().platform().quit_requested()) {
                 break;
             }

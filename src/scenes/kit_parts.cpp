@@ -215,6 +215,7 @@ void farm(hm::Scene& scene, float half_size)
     hm::Atmosphere::fog_color = kSky;
     hm::Atmosphere::fog_start = 80.0f;
     hm::Atmosphere::fog_end = 260.0f;
+    hm::Atmosphere::sky = true;
 
     const float size = half_size * 2.0f;
     hm::GameObject& ground = scene.create("Ground");

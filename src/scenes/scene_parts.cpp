@@ -50,6 +50,7 @@ void farm_lighting(hm::Scene& scene)
     hm::Atmosphere::fog_color = hm::Color(0.72f, 0.8f, 0.88f);
     hm::Atmosphere::fog_start = 90.0f;
     hm::Atmosphere::fog_end = 420.0f;
+    hm::Atmosphere::sky = true;
 }
 
 void ShowWith::on_late_update()

@@ -357,6 +357,7 @@ Light* Light::main()
 void Atmosphere::reset()
 {
     fog = false;
+    sky = false;
     fog_mode = FogMode::Linear;
     fog_color = Color(0.7f, 0.78f, 0.86f);
     fog_start = 40.0f;

@@ -34,6 +34,10 @@ struct Atmosphere {
     static inline float fog_start = 40.0f;
     static inline float fog_end = 250.0f;
     static inline float fog_density = 0.01f;
+    /// The first camera's background is a sky: the haze (the fog colour, or the camera's
+    /// background lightened) at the horizon, the background darkened towards the zenith, instead
+    /// of one flat colour. Only with a light, in a camera that clears.
+    static inline bool sky = false;
     /// Ambient colour when no light exists.
     static inline Color ambient_light = Color(0.5f, 0.5f, 0.5f);
 

@@ -2,6 +2,8 @@
 // draw calls of each camera.
 #include "platform/render/internal/render_impl.hpp"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 namespace hm {
 
 using namespace render_detail;
@@ -451,10 +453,67 @@ void RenderSystem::Impl::update_static_batches()
     dirty_list.clear();
 }
 
+struct RenderSystem::Impl::FrameBlock {
+    glm::mat4 view_proj;
+    glm::mat4 shadow_matrix;
+    glm::mat4 light_view_proj;
+    glm::mat4 inverse_view_proj;
+    glm::vec4 camera_pos;
+    glm::vec4 camera_forward;
+    glm::vec4 light_dir;
+    glm::vec4 light_color;
+    glm::vec4 sky_ambient;
+    glm::vec4 ground_ambient;
+    glm::vec4 fog;
+    glm::vec4 fog_color;
+    glm::vec4 sky_zenith;
+    glm::vec4 sky_horizon;
+};
+
+size_t RenderSystem::Impl::frame_block_size()
+{
+    return sizeof(FrameBlock);
+}
+
+namespace {
+
+/// Things lower than this cast no shadow worth a pass: the ground, marks and patches on it.
+constexpr float kFlat = 0.25f;
+
+bool casts_shadow(const Material& m, const Bounds& b)
+{
+    return !m.transparent() && !m.unlit() && !b.empty && b.max.y - b.min.y > kFlat;
+}
+
+/// Opaque draws go front to back by steps of about 1.4 times (the ground, largest, last), and
+/// within a step by program and texture, so the depth test rejects what is hidden while the
+/// state changes stay few.
+int depth_step(float sort)
+{
+    return static_cast<int>(std::floor(std::log2(std::max(sort, 0.01f)) * 2.0f));
+}
+
+} // namespace
+
+bool RenderSystem::Impl::in_shadow_map(const Bounds& b) const
+{
+    if (b.empty) {
+        return false;
+    }
+    glm::vec2 lo{1e30f}, hi{-1e30f};
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 corner{i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y,
+                               i & 4 ? b.max.z : b.min.z};
+        const glm::vec4 p = shadow_matrix * glm::vec4(corner, 1.0f);
+        lo = glm::min(lo, glm::vec2(p));
+        hi = glm::max(hi, glm::vec2(p));
+    }
+    return hi.x > 0.0f && hi.y > 0.0f && lo.x < 1.0f && lo.y < 1.0f;
+}
+
 void RenderSystem::Impl::collect(const Camera& cam, const std::array<Plane, 6>& planes)
 {
     draws.clear();
-    dynamic_instances.clear();
     for (auto& g : dyn) {
         g.matrices.clear();
         g.bounds = Bounds{};
@@ -467,6 +526,17 @@ void RenderSystem::Impl::collect(const Camera& cam, const std::array<Plane, 6>& 
             return -glm::distance(eye, b.center());
         }
         return glm::length(b.extents()) + glm::distance(eye, b.center()) * 0.01f;
+    };
+    auto add = [&](const Mesh* mesh, const Material* material, int batch, int group, size_t count,
+                   const Bounds& b, bool may_cast) {
+        Draw d{mesh, material, batch, group, count, sort_key(b, *material)};
+        d.program = variant_of(*material);
+        if (d.program >= 24 && !in_shadow_map(b)) {
+            d.program %= 24; // wholly outside the map: nothing to look up
+        }
+        d.texture = reinterpret_cast<uintptr_t>(material->main_texture.get());
+        d.casts = may_cast && casts_shadow(*material, b);
+        draws.push_back(d);
     };
     for (size_t i = 0; i < batches.size(); ++i) {
         StaticBatch& b = batches[i];
@@ -483,12 +553,16 @@ void RenderSystem::Impl::collect(const Camera& cam, const std::array<Plane, 6>& 
         const bool far = b.key.lod && away > b.key.lod_distance;
         ++building.static_batches;
         building.renderers += static_cast<int>(b.instances.size());
+        // Crops and bales by the hundred (things with a level of detail) cast none: the sun's
+        // pass would cost more than all the rest of it.
+        const bool may_cast = !b.key.lod && b.key.cull_distance <= 0.0f;
         if (b.merged) {
-            draws.push_back({b.merged.get(), b.mixed ? &b.mixed_material : b.material.get(),
-                             static_cast<int>(i), 0, 1, sort_key(b.bounds, *b.material)});
+            add(b.merged.get(), b.mixed ? &b.mixed_material : b.material.get(), static_cast<int>(i),
+                -1, 1, b.bounds, may_cast);
+            draws.back().sort = sort_key(b.bounds, *b.material);
         } else {
-            draws.push_back({far ? b.key.lod : b.mesh.get(), b.material.get(), static_cast<int>(i),
-                             0, b.instances.size(), sort_key(b.bounds, *b.material)});
+            add(far ? b.key.lod : b.mesh.get(), b.material.get(), static_cast<int>(i), -1,
+                b.instances.size(), b.bounds, may_cast);
         }
     }
     for (MeshRenderer* r : moving) {
@@ -525,9 +599,7 @@ void RenderSystem::Impl::collect(const Camera& cam, const std::array<Plane, 6>& 
             ++building.culled;
             return;
         }
-        draws.push_back(
-            {&mesh, &material, -1, dynamic_instances.size(), 1, sort_key(mesh.bounds, material)});
-        dynamic_instances.push_back(glm::mat4(1.0f));
+        add(&mesh, &material, -1, -1, 1, mesh.bounds, false);
     };
     for (auto& t : transients) {
         if (t->used) {
@@ -537,22 +609,44 @@ void RenderSystem::Impl::collect(const Camera& cam, const std::array<Plane, 6>& 
     for (const auto& [mesh, material] : frame_meshes) {
         draw_world_mesh(*mesh, *material);
     }
-    for (DynGroup& g : dyn) {
+    for (size_t gi = 0; gi < dyn.size(); ++gi) {
+        DynGroup& g = dyn[gi];
         if (g.matrices.empty()) {
             continue;
         }
-        const size_t first = dynamic_instances.size();
-        dynamic_instances.insert(dynamic_instances.end(), g.matrices.begin(), g.matrices.end());
-        draws.push_back(
-            {g.mesh, g.material, -1, first, g.matrices.size(), sort_key(g.bounds, *g.material)});
+        if (g.matrices.size() > g.room) {
+            // A new slot past the others, with room for all the group may hold.
+            g.room = std::max(g.matrices.size(), g.matrices.capacity());
+            g.slot = stream_top;
+            stream_top += g.room;
+        }
+        if (dynamic_instances.size() < stream_top) {
+            dynamic_instances.resize(stream_top);
+        }
+        std::copy(g.matrices.begin(), g.matrices.end(),
+                  dynamic_instances.begin() + static_cast<std::ptrdiff_t>(g.slot));
+        add(g.mesh, g.material, -1, static_cast<int>(gi), g.matrices.size(), g.bounds, true);
     }
-    // A total order (ties broken by batch and first instance), so std::sort gives the same
-    // result every frame without the buffer std::stable_sort allocates.
+    // A total order (ties broken by batch and group), so std::sort gives the same result every
+    // frame without the buffer std::stable_sort allocates.
     std::sort(draws.begin(), draws.end(), [](const Draw& a, const Draw& b) {
         const bool ta = a.material->transparent();
         const bool tb = b.material->transparent();
         if (ta != tb) {
             return tb; // opaque first
+        }
+        if (!ta) {
+            const int sa = depth_step(a.sort);
+            const int sb = depth_step(b.sort);
+            if (sa != sb) {
+                return sa < sb;
+            }
+            if (a.program != b.program) {
+                return a.program < b.program;
+            }
+            if (a.texture != b.texture) {
+                return a.texture < b.texture;
+            }
         }
         if (a.sort != b.sort) {
             return a.sort < b.sort;
@@ -560,50 +654,22 @@ void RenderSystem::Impl::collect(const Camera& cam, const std::array<Plane, 6>& 
         if (a.batch != b.batch) {
             return a.batch < b.batch;
         }
-        return a.first < b.first;
+        return a.group < b.group;
     });
     for (const Draw& d : draws) {
         ++building.draw_calls;
         building.instances += static_cast<int>(d.count);
         building.triangles += static_cast<int>(d.mesh->triangle_count() * d.count);
+        building.shadow_casters += d.casts ? 1 : 0;
     }
 }
 
-void RenderSystem::Impl::issue(const Draw& d)
+GLuint RenderSystem::Impl::vao_of(const Draw& d)
 {
-    const Material& mat = *d.material;
-    const bool textured = mat.main_texture != nullptr;
-    const bool baked = d.batch >= 0 && batches[static_cast<size_t>(d.batch)].merged != nullptr;
-    const int variant = ((mat.unlit() ? 0 : 1) | (textured ? 2 : 0)) + static_cast<int>(fog.w) * 4 +
-                        (mat.transparent() ? 0 : 12);
-    Program& p = program(variant);
-    glUseProgram(p.id);
-    if (p.baked_set != static_cast<int>(baked)) {
-        glUniform1i(p.baked, baked ? 1 : 0);
-        p.baked_set = baked ? 1 : 0;
+    StaticBatch* baked_batch = nullptr;
+    if (d.batch >= 0 && batches[static_cast<size_t>(d.batch)].merged) {
+        baked_batch = &batches[static_cast<size_t>(d.batch)];
     }
-    if (p.camera_stamp != camera_stamp) {
-        glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
-        glUniform3fv(p.camera_pos, 1, glm::value_ptr(camera_pos));
-        glUniform3fv(p.camera_forward, 1, glm::value_ptr(camera_forward));
-        glUniform3fv(p.light_dir, 1, glm::value_ptr(light_dir));
-        glUniform3fv(p.light_color, 1, glm::value_ptr(light_color));
-        glUniform3fv(p.ambient, 1, glm::value_ptr(ambient));
-        glUniform4fv(p.fog, 1, glm::value_ptr(fog));
-        glUniform3fv(p.fog_color, 1, glm::value_ptr(fog_color));
-        p.camera_stamp = camera_stamp;
-    }
-    const glm::vec4 color = mat.color.vec4();
-    glUniform4fv(p.color, 1, glm::value_ptr(color));
-    glUniform3f(p.emission, mat.emission.r, mat.emission.g, mat.emission.b);
-    const glm::vec2 s = mat.main_texture_scale();
-    const glm::vec2 o = mat.main_texture_offset();
-    glUniform4f(p.uv_transform, s.x, s.y, o.x, o.y);
-    if (textured) {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture_id(mat.main_texture.get()));
-    }
-    StaticBatch* baked_batch = baked ? &batches[static_cast<size_t>(d.batch)] : nullptr;
     if (baked_batch && baked_batch->merged_on_gpu_only) {
         auto held = gpu_meshes.find(d.mesh);
         if (held == gpu_meshes.end() || held->second.version != d.mesh->version()) {
@@ -616,9 +682,9 @@ void RenderSystem::Impl::issue(const Draw& d)
         std::vector<Vertex>().swap(baked_batch->merged->vertices);
         baked_batch->merged_on_gpu_only = true;
     }
-    glBindVertexArray(gm.vao);
-    GLuint buffer = stream_buffer;
-    size_t offset = d.first * sizeof(glm::mat4);
+    if (baked_batch) {
+        return gm.vao; // in world space already
+    }
     if (d.batch >= 0) {
         StaticBatch& b = batches[static_cast<size_t>(d.batch)];
         if (!b.buffer) {
@@ -631,25 +697,172 @@ void RenderSystem::Impl::issue(const Draw& d)
                          b.instances.data(), GL_STATIC_DRAW);
             b.uploaded_version = b.data_version;
         }
-        buffer = b.buffer;
-        offset = 0;
+        return vao_for(b.vaos[d.mesh == b.mesh.get() ? 0 : 1], gm, b.buffer, 0);
     }
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    for (GLuint i = 0; i < 4; ++i) {
-        glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-                              reinterpret_cast<void*>(offset + i * sizeof(glm::vec4)));
+    if (d.group >= 0) {
+        DynGroup& g = dyn[static_cast<size_t>(d.group)];
+        return vao_for(g.vao, gm, stream_buffer, g.slot * sizeof(glm::mat4));
     }
-    if (mat.transparent()) {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-    } else {
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
+    return gm.vao;
+}
+
+void RenderSystem::Impl::issue(const Draw& d)
+{
+    const Material& mat = *d.material;
+    Program& p = program(d.program);
+    use_program(p.id);
+    const glm::vec2 s = mat.main_texture_scale();
+    const glm::vec2 o = mat.main_texture_offset();
+    const std::array<float, 12> m{mat.color.r,
+                                  mat.color.g,
+                                  mat.color.b,
+                                  mat.color.a,
+                                  mat.emission.r,
+                                  mat.emission.g,
+                                  mat.emission.b,
+                                  0.0f,
+                                  s.x,
+                                  s.y,
+                                  o.x,
+                                  o.y};
+    if (!p.material_known || p.material_set != m) {
+        glUniform4fv(p.material, 3, m.data());
+        p.material_set = m;
+        p.material_known = true;
     }
-    glDrawElementsInstanced(GL_TRIANGLES, gm.index_count, GL_UNSIGNED_INT, nullptr,
+    if (mat.main_texture) {
+        bind_texture(0, texture_id(mat.main_texture.get()));
+    }
+    bind_vao(vao_of(d));
+    set_blend(mat.transparent());
+    set_depth_write(!mat.transparent());
+    glDrawElementsInstanced(GL_TRIANGLES, gpu_meshes[d.mesh].index_count, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(d.count));
 }
+
+void RenderSystem::Impl::draw_shadow_map(int target)
+{
+    ShadowMap& map = shadow_maps[target];
+    const int size = shadow_quality == ShadowQuality::High ? 1024 : 512;
+    if (map.size != size) {
+        if (!map.texture) {
+            glGenTextures(1, &map.texture);
+            glGenFramebuffers(1, &map.fbo);
+        }
+        bind_texture(1, map.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.texture, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        map.size = size;
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
+    }
+    // Unbound while the map is drawn: a texture being drawn into must not be read.
+    bind_texture(1, 0);
+    glViewport(0, 0, size, size);
+    set_depth_write(true);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE); // thin parts (a roof, a blade) cast from either side
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    set_blend(false);
+    use_program(shadow_program_id());
+    for (const Draw& d : draws) {
+        if (!d.casts) {
+            continue;
+        }
+        bind_vao(vao_of(d));
+        glDrawElementsInstanced(GL_TRIANGLES, gpu_meshes[d.mesh].index_count, GL_UNSIGNED_INT,
+                                nullptr, static_cast<GLsizei>(d.count));
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawable_w, drawable_h);
+    map.ready = true;
+}
+
+void RenderSystem::Impl::draw_sky(const Camera&)
+{
+    if (sky_band.x >= 1.0f && sky_band.y >= 1.0f) {
+        return; // looking down: no sky on screen
+    }
+    use_program(sky_program_id());
+    bind_vao(sky_vao);
+    set_blend(false);
+    set_depth_write(false);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+namespace {
+
+/// The light's view of the ground around what the camera looks at, as a matrix from world space
+/// to the shadow map's uv (xy) and depth (z), all 0..1. Snapped to whole texels, so the shadows'
+/// edges stand still as the camera glides instead of crawling.
+/// Where the sky band ends on screen, as the height (-1 bottom, 1 top) at the left and right
+/// edges of the line a little under the horizon; the whole screen when the view is too steep to
+/// tell. A perspective view ray's direction is affine in the screen point, so the line is found
+/// from three rays.
+glm::vec2 sky_band_edge(const glm::mat4& inverse_view_proj, const glm::vec3& eye)
+{
+    auto ray = [&](float x, float y) {
+        const glm::vec4 p = inverse_view_proj * glm::vec4(x, y, 1.0f, 1.0f);
+        return glm::vec3(p) / p.w - eye;
+    };
+    const glm::vec3 a = ray(0.0f, 0.0f);
+    const glm::vec3 dx = ray(1.0f, 0.0f) - a;
+    const glm::vec3 dy = ray(0.0f, 1.0f) - a;
+    if (dy.y <= 1e-4f * glm::length(dy)) {
+        return {-1.0f, -1.0f};
+    }
+    // Down to rays 4 degrees under the horizon: past the ground's far edge the haze shows.
+    constexpr float kUnder = 0.07f;
+    glm::vec2 edge{};
+    for (int side = 0; side < 2; ++side) {
+        const float x = side == 0 ? -1.0f : 1.0f;
+        const float level = -(a.y + x * dx.y) / dy.y;
+        const glm::vec3 flat = a + x * dx + level * dy;
+        const float across = glm::length(glm::vec2(flat.x, flat.z));
+        const float y = (-kUnder * across - a.y - x * dx.y) / dy.y;
+        edge[side] = std::clamp(y, -1.0f, 1.0f);
+    }
+    return edge;
+}
+
+glm::mat4 shadow_view(const glm::vec3& eye, const glm::vec3& forward, const glm::vec3& to_sun,
+                      float half, int size)
+{
+    glm::vec3 focus = eye + forward * 20.0f;
+    if (forward.y < -0.05f) {
+        const float t = std::clamp(-eye.y / forward.y, 4.0f, 40.0f);
+        focus = eye + forward * t;
+    }
+    const glm::vec3 sun = glm::normalize(to_sun);
+    const glm::vec3 up = std::abs(sun.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 view = glm::lookAt(sun * 200.0f, glm::vec3(0.0f), up);
+    glm::vec4 f = view * glm::vec4(focus, 1.0f);
+    const float texel = 2.0f * half / static_cast<float>(size);
+    f.x = std::round(f.x / texel) * texel;
+    f.y = std::round(f.y / texel) * texel;
+    const float depth = -f.z;
+    const glm::mat4 proj =
+        glm::ortho(f.x - half, f.x + half, f.y - half, f.y + half, depth - 150.0f, depth + 150.0f);
+    const glm::mat4 to_uv = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) *
+                            glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    return to_uv * proj * view;
+}
+
+} // namespace
 
 void RenderSystem::Impl::draw_camera(const Camera& cam, bool first)
 {
@@ -659,55 +872,161 @@ void RenderSystem::Impl::draw_camera(const Camera& cam, bool first)
     view_proj = cam.projection_matrix(gl ? aspect : cam.aspect()) * cam.view_matrix();
     camera_pos = cam.go().position();
     camera_forward = cam.go().forward();
-    if (Light* l = Light::main()) {
-        light_dir = -l->go().forward();
-        light_color = glm::vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
-        ambient = {l->ambient.r, l->ambient.g, l->ambient.b};
+    Light* light = Light::main();
+    if (light) {
+        light_dir = -light->go().forward();
+        light_color = glm::vec3(light->color.r, light->color.g, light->color.b) * light->intensity;
+        ambient = {light->ambient.r, light->ambient.g, light->ambient.b};
     } else {
         light_dir = {0.0f, 1.0f, 0.0f};
         light_color = glm::vec3(0.0f);
         ambient = {Atmosphere::ambient_light.r, Atmosphere::ambient_light.g,
                    Atmosphere::ambient_light.b};
     }
+    // The sky lights what faces up a little more and bluer, the ground what faces down less
+    // and warmer; the two average to the light's ambient.
+    const glm::vec3 sky_ambient = ambient * glm::vec3(1.08f, 1.12f, 1.2f);
+    ground_ambient = ambient * glm::vec3(0.92f, 0.88f, 0.8f);
     const float mode = !Atmosphere::fog                          ? 0.0f
                        : Atmosphere::fog_mode == FogMode::Linear ? 1.0f
                                                                  : 2.0f;
     fog = {Atmosphere::fog_start, Atmosphere::fog_end, Atmosphere::fog_density, mode};
     fog_color = {Atmosphere::fog_color.r, Atmosphere::fog_color.g, Atmosphere::fog_color.b};
     ++camera_stamp;
+    // Only the first camera (the world's) has shadows and a sky; later ones draw over it. Each
+    // frame reads the map the frame before drew, after its own main pass, and draws the other
+    // of the two for the next: the map a frame reads is finished long before, so the rasteriser
+    // never stops the game's thread to wait for it.
+    const bool want_shadows = first && light && shadow_quality != ShadowQuality::Off &&
+                              glm::length(light_color) > 0.0f && drawing();
+    const int size = shadow_quality == ShadowQuality::High ? 1024 : 512;
+    const float half = shadow_quality == ShadowQuality::High ? 36.0f : 30.0f;
+    ShadowMap& read = shadow_maps[shadow_current];
+    const glm::mat4 next_matrix =
+        want_shadows ? shadow_view(camera_pos, camera_forward, light_dir, half, size)
+                     : glm::mat4(1.0f);
+    // No map from the frame before (the first frame, a new context, a new quality): this
+    // frame draws its own first, so no frame shows without its shadows.
+    const bool map_now = want_shadows && (!read.ready || read.size != size);
+    shadows_this_frame = want_shadows;
+    shadow_matrix = !want_shadows ? glm::mat4(1.0f) : map_now ? next_matrix : read.matrix;
 
     collect(cam, frustum_planes(view_proj));
+    if (shadows_this_frame && building.shadow_casters == 0) {
+        shadows_this_frame = false; // nothing casts: no map to read
+        for (Draw& d : draws) {
+            d.program %= 24;
+        }
+    }
     if (!drawing()) {
         return;
     }
     ForeignAllocations foreign; // the driver compiles shaders and keeps caches on first use
-    glViewport(0, 0, drawable_w, drawable_h);
-    glDepthMask(GL_TRUE);
-    if (cam.clear_color || first) {
-        glClearColor(cam.background.r, cam.background.g, cam.background.b, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else {
-        glClear(GL_DEPTH_BUFFER_BIT);
-    }
+    const bool sky = first && light && cam.clear_color && Atmosphere::sky;
+    const Color bg = cam.background;
+    const glm::vec3 horizon = Atmosphere::fog ? fog_color
+                                              : glm::mix(glm::vec3(bg.r, bg.g, bg.b),
+                                                         glm::vec3(0.93f, 0.95f, 0.97f), 0.45f);
+    const glm::vec3 zenith = glm::vec3(bg.r, bg.g, bg.b) * glm::vec3(0.72f, 0.84f, 1.0f);
+    const glm::mat4 inverse_view_proj = glm::inverse(view_proj);
+    sky_band = sky ? sky_band_edge(inverse_view_proj, camera_pos) : glm::vec2(1.0f);
+    FrameBlock block{view_proj,
+                     shadow_matrix,
+                     next_matrix,
+                     inverse_view_proj,
+                     glm::vec4(camera_pos, shadows_this_frame ? 1.0f : 0.0f),
+                     glm::vec4(camera_forward, 1.0f / static_cast<float>(size)),
+                     glm::vec4(light_dir, 0.0f),
+                     glm::vec4(light_color, 1.0f),
+                     glm::vec4(sky_ambient, 1.0f),
+                     glm::vec4(ground_ambient, 1.0f),
+                     fog,
+                     glm::vec4(fog_color, 1.0f),
+                     glm::vec4(zenith, sky_band.x),
+                     glm::vec4(horizon, sky_band.y)};
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof block, &block);
     if (!dynamic_instances.empty()) {
-        const size_t bytes = dynamic_instances.size() * sizeof(glm::mat4);
+        // New storage each frame, so the driver need not wait for last frame's draws; the
+        // vertex arrays name the buffer, which stays the same.
         glBindBuffer(GL_ARRAY_BUFFER, stream_buffer);
-        // Orphan the old storage so the driver need not wait for last frame's draws.
-        stream_capacity = std::max(stream_capacity, bytes);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream_capacity), nullptr,
-                     GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes),
-                        dynamic_instances.data());
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(dynamic_instances.size() * sizeof(glm::mat4)),
+                     dynamic_instances.data(), GL_STREAM_DRAW);
     }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
+    if (map_now && building.shadow_casters > 0) {
+        draw_shadow_map(shadow_current);
+        read.matrix = next_matrix;
+    }
+    if (shadows_this_frame) {
+        bind_texture(1, read.texture);
+    }
+    glViewport(0, 0, drawable_w, drawable_h);
+    set_depth_write(true);
+    if (first) {
+        begin_fragment_count();
+    }
+    if (cam.clear_color || first) {
+        // Cleared even under a sky: a software rasteriser would otherwise load the old pixels
+        // of every tile back before drawing over them.
+        glClearColor(bg.r, bg.g, bg.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    bool sky_drawn = !sky;
     for (const Draw& d : draws) {
+        if (!sky_drawn && d.material->transparent()) {
+            draw_sky(cam);
+            sky_drawn = true;
+        }
         issue(d);
     }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glBindVertexArray(0);
+    if (!sky_drawn) {
+        draw_sky(cam);
+    }
+    if (first) {
+        end_fragment_count();
+    }
+    if (want_shadows && building.shadow_casters > 0) {
+        const int next = 1 - shadow_current;
+        draw_shadow_map(next);
+        shadow_maps[next].matrix = next_matrix;
+        shadow_current = next;
+    }
+    set_depth_write(true);
+    set_blend(false);
+}
+
+void RenderSystem::Impl::begin_fragment_count()
+{
+#if !defined(__EMSCRIPTEN__)
+    if (!count_fragments || !fragment_queries_supported) {
+        return;
+    }
+    const size_t i = frame_no % 2;
+    if (fragment_query_pending[i]) {
+        GLuint64 n = 0;
+        glGetQueryObjectui64v(fragment_queries[i], GL_QUERY_RESULT, &n);
+        fragments_last = static_cast<int64_t>(n);
+    }
+    glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, fragment_queries[i]);
+    fragment_query_pending[i] = true;
+    fragment_query_open = true;
+#endif
+}
+
+void RenderSystem::Impl::end_fragment_count()
+{
+#if !defined(__EMSCRIPTEN__)
+    if (fragment_query_open) {
+        glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+        fragment_query_open = false;
+    }
+#endif
+    building.fragments = count_fragments ? fragments_last : -1;
 }
 
 } // namespace hm

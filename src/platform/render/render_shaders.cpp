@@ -20,12 +20,33 @@ constexpr const char* kGlslPrefix = "#version 330 core\n";
 
 // Lighting is worked out per vertex (the models are low-poly and mostly flat-faced, so this
 // matches per-pixel shading on their faces) and fog from the view depth, which interpolates
-// exactly: the fragment stage is a multiply and a mix, what a software rasteriser needs.
-// Variants by #define: LIT, TEXTURED, FOG_LINEAR or FOG_EXP and OPAQUE (the fog factor rides in
-// the colour's alpha, one varying fewer for the rasteriser to set up per triangle). Static
-// batches already in world space (u_baked) take a branch of the vertex stage instead of a
-// variant of their own: each program the driver compiles holds about half a megabyte, and a
-// vertex costs next to nothing beside the pixels.
+// exactly: the fragment stage is a multiply and a mix, what a software rasteriser needs. The
+// shadow map's coordinates come from an orthographic projection, affine too, so they are worked
+// out per vertex as well and the fragment stage only samples. Variants by #define: LIT,
+// TEXTURED, FOG_LINEAR or FOG_EXP, OPAQUE (the fog factor rides in the colour's alpha, one
+// varying fewer for the rasteriser to set up per triangle) and SHADOW_LOW or SHADOW_HIGH.
+// Everything the frame shares stands in one uniform block, set once a camera; a draw sets only
+// its material. Instances come in attributes 4-7; a mesh already in world space (a baked batch,
+// particles) has them switched off and reads their constant value, the identity.
+constexpr const char* kFrameBlock = R"(
+layout(std140) uniform Frame {
+    mat4 u_view_proj;
+    mat4 u_shadow_matrix;  // world to the map this frame reads (uv and depth, 0..1)
+    mat4 u_light_view_proj; // the same for the map this frame draws
+    mat4 u_inverse_view_proj;
+    vec4 u_camera_pos;     // w: shadows on
+    vec4 u_camera_forward; // w: a shadow map texel in its uv units
+    vec4 u_light_dir;      // towards the sun
+    vec4 u_light_color;
+    vec4 u_sky_ambient;
+    vec4 u_ground_ambient;
+    vec4 u_fog;            // start, end, density, mode
+    vec4 u_fog_color;
+    vec4 u_sky_zenith;
+    vec4 u_sky_horizon;
+};
+)";
+
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -35,17 +56,7 @@ layout(location = 4) in vec4 a_model0;
 layout(location = 5) in vec4 a_model1;
 layout(location = 6) in vec4 a_model2;
 layout(location = 7) in vec4 a_model3;
-uniform mat4 u_view_proj;
-uniform vec4 u_uv_transform;
-uniform vec4 u_color;
-uniform vec3 u_emission;
-uniform vec3 u_light_dir;
-uniform vec3 u_light_color;
-uniform vec3 u_ambient;
-uniform vec3 u_camera_pos;
-uniform vec3 u_camera_forward;
-uniform vec4 u_fog;
-uniform bool u_baked;
+uniform vec4 u_material[3];
 out vec4 v_color;
 #ifdef TEXTURED
 out vec2 v_uv;
@@ -53,31 +64,40 @@ out vec2 v_uv;
 #if (defined(FOG_LINEAR) || defined(FOG_EXP)) && !defined(OPAQUE)
 out float v_fog;
 #endif
+#if defined(LIT) && (defined(SHADOW_LOW) || defined(SHADOW_HIGH))
+#define SHADOWED 1
+out vec3 v_sun;
+out vec3 v_shadow;
+#endif
 void main()
 {
-    vec4 world;
-    vec3 normal;
-    if (u_baked) {
-        world = vec4(a_position, 1.0);
-        normal = a_normal;
-    } else {
-        mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
-        world = model * vec4(a_position, 1.0);
-        normal = normalize(mat3(model) * a_normal);
-    }
-    vec4 base = u_color * a_color;
+    mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+    vec4 world = model * vec4(a_position, 1.0);
+    vec3 normal = normalize(mat3(model) * a_normal);
+    vec4 base = u_material[0] * a_color;
 #ifdef LIT
-    // Wrapped (half-Lambert, squared) diffuse: the shaded side keeps its shape.
-    float wrap = dot(normal, u_light_dir) * 0.5 + 0.5;
-    base.rgb *= u_ambient + u_light_color * (wrap * wrap);
+    // Wrapped (half-Lambert, squared) diffuse: the shaded side keeps its shape. The ambient
+    // comes from the sky above and the ground below, so faces turned down are not flat grey.
+    float wrap = dot(normal, u_light_dir.xyz) * 0.5 + 0.5;
+    vec3 ambient = mix(u_ground_ambient.rgb, u_sky_ambient.rgb, normal.y * 0.5 + 0.5);
+    vec3 sun = u_light_color.rgb * (wrap * wrap);
+#ifdef SHADOWED
+    v_sun = base.rgb * sun * u_camera_pos.w;
+    base.rgb *= ambient + sun * (1.0 - u_camera_pos.w);
+    // Pushed off the surface along its normal a texel or so, against acne on slopes.
+    vec4 lifted = vec4(world.xyz + normal * 0.06, 1.0);
+    v_shadow = (u_shadow_matrix * lifted).xyz;
+#else
+    base.rgb *= ambient + sun;
+#endif
 #endif
 #ifdef TEXTURED
-    v_uv = a_uv * u_uv_transform.xy + u_uv_transform.zw;
+    v_uv = a_uv * u_material[2].xy + u_material[2].zw;
 #else
-    base.rgb += u_emission;
+    base.rgb += u_material[1].rgb;
 #endif
     // View depth is affine in the triangle, so anything affine in it interpolates exactly.
-    float depth = dot(world.xyz - u_camera_pos, u_camera_forward);
+    float depth = dot(world.xyz - u_camera_pos.xyz, u_camera_forward.xyz);
     float fog = 1.0;
 #if defined(FOG_LINEAR)
     fog = (u_fog.y - depth) / max(u_fog.y - u_fog.x, 0.0001);
@@ -102,11 +122,40 @@ in vec2 v_uv;
 #if (defined(FOG_LINEAR) || defined(FOG_EXP)) && !defined(OPAQUE)
 in float v_fog;
 #endif
+#if defined(LIT) && (defined(SHADOW_LOW) || defined(SHADOW_HIGH))
+#define SHADOWED 1
+in vec3 v_sun;
+in vec3 v_shadow;
+uniform highp sampler2DShadow u_shadow_map;
+#endif
 layout(location = 0) out vec4 o_color;
 uniform sampler2D u_texture;
-uniform vec3 u_emission;
-uniform vec4 u_fog;
-uniform vec3 u_fog_color;
+uniform vec4 u_material[3];
+#ifdef SHADOWED
+// 1 lit, 0 in shadow; outside the map everything is lit, faded over its last tenth so the
+// edge of the shadowed square never shows as a line.
+float sunlight()
+{
+    vec3 p = v_shadow;
+    vec2 edge = min(p.xy, 1.0 - p.xy);
+    float inside = clamp(min(edge.x, edge.y) * 10.0, 0.0, 1.0);
+    if (inside <= 0.0) {
+        return 1.0;
+    }
+#ifdef SHADOW_HIGH
+    // Four samples half a texel apart, each filtered between its four texels by the sampler.
+    float t = u_camera_forward.w * 0.5;
+    float s = texture(u_shadow_map, vec3(p.xy + vec2(-t, -t), p.z)) +
+              texture(u_shadow_map, vec3(p.xy + vec2(t, -t), p.z)) +
+              texture(u_shadow_map, vec3(p.xy + vec2(-t, t), p.z)) +
+              texture(u_shadow_map, vec3(p.xy + vec2(t, t), p.z));
+    s *= 0.25;
+#else
+    float s = texture(u_shadow_map, p);
+#endif
+    return mix(1.0, s, inside);
+}
+#endif
 void main()
 {
 #ifdef OPAQUE
@@ -118,19 +167,75 @@ void main()
     float fog = v_fog;
 #endif
 #endif
+#ifdef SHADOWED
+    c.rgb += v_sun * sunlight();
+#endif
 #ifdef TEXTURED
     c *= texture(u_texture, v_uv);
-    c.rgb += u_emission;
+    c.rgb += u_material[1].rgb;
 #endif
 #if defined(FOG_LINEAR)
-    c.rgb = mix(u_fog_color, c.rgb, clamp(fog, 0.0, 1.0));
+    c.rgb = mix(u_fog_color.rgb, c.rgb, clamp(fog, 0.0, 1.0));
 #elif defined(FOG_EXP)
-    c.rgb = mix(u_fog_color, c.rgb, exp(-u_fog.z * fog));
+    c.rgb = mix(u_fog_color.rgb, c.rgb, exp(-u_fog.z * fog));
 #endif
 #ifdef OPAQUE
     c.a = 1.0;
 #endif
     o_color = c;
+}
+)";
+
+// The shadow map holds depth alone: the fragment stage writes nothing.
+constexpr const char* kShadowVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 4) in vec4 a_model0;
+layout(location = 5) in vec4 a_model1;
+layout(location = 6) in vec4 a_model2;
+layout(location = 7) in vec4 a_model3;
+void main()
+{
+    mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+    gl_Position = u_light_view_proj * (model * vec4(a_position, 1.0)) * vec4(2.0, 2.0, 2.0, 1.0) -
+                  vec4(1.0, 1.0, 1.0, 0.0);
+}
+)";
+
+constexpr const char* kShadowFragment = R"(
+void main()
+{
+}
+)";
+
+// The sky: a band from the top of the screen down to just under the horizon (whose height at
+// the screen's left and right edges ride in the w of the two sky colours), at the far plane,
+// drawn after the opaque meshes. Kept to the part over the horizon, it costs the rasteriser the
+// pixels where sky can show and not the whole screen again. Its colour goes from the haze at the
+// horizon to the zenith's, by the height of the view ray.
+constexpr const char* kSkyVertex = R"(
+out vec3 v_ray;
+void main()
+{
+    // A strip of (-1, left), (-1, 1), (1, right), (1, 1): clockwise, the front faces' winding.
+    float x = (gl_VertexID & 2) != 0 ? 1.0 : -1.0;
+    float y = (gl_VertexID & 1) != 0 ? 1.0 : (x < 0.0 ? u_sky_zenith.w : u_sky_horizon.w);
+    vec4 far = u_inverse_view_proj * vec4(x, y, 1.0, 1.0);
+    v_ray = far.xyz / far.w - u_camera_pos.xyz;
+    gl_Position = vec4(x, y, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(
+in vec3 v_ray;
+layout(location = 0) out vec4 o_color;
+void main()
+{
+    float up = normalize(v_ray).y;
+    float t = clamp(up * 2.2, 0.0, 1.0);
+    vec3 c = mix(u_sky_horizon.rgb, u_sky_zenith.rgb, sqrt(t));
+    // Below the horizon (past the ground's edge) the haze thickens towards the ground's ambient.
+    c = mix(c, mix(u_sky_horizon.rgb, u_ground_ambient.rgb, 0.35), clamp(-up * 4.0, 0.0, 1.0));
+    o_color = vec4(c, 1.0);
 }
 )";
 
@@ -226,12 +331,13 @@ void main()
 
 } // namespace
 
-GLuint RenderSystem::Impl::compile(const char* vs, const char* fs, const char* defines)
+GLuint RenderSystem::Impl::compile(const char* vs, const char* fs, const char* defines,
+                                   bool with_frame)
 {
     auto stage = [&](GLenum type, const char* body) {
         GLuint s = glCreateShader(type);
-        const char* parts[3] = {kGlslPrefix, defines, body};
-        glShaderSource(s, 3, parts, nullptr);
+        const char* parts[4] = {kGlslPrefix, defines, with_frame ? kFrameBlock : "", body};
+        glShaderSource(s, 4, parts, nullptr);
         glCompileShader(s);
         GLint ok = 0;
         glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -257,7 +363,20 @@ GLuint RenderSystem::Impl::compile(const char* vs, const char* fs, const char* d
     }
     glDeleteShader(v);
     glDeleteShader(f);
+    if (with_frame) {
+        const GLuint block = glGetUniformBlockIndex(p, "Frame");
+        if (block != GL_INVALID_INDEX) {
+            glUniformBlockBinding(p, block, kFrameBinding);
+        }
+    }
     return p;
+}
+
+int RenderSystem::Impl::variant_of(const Material& m) const
+{
+    return ((m.unlit() ? 0 : 1) | (m.main_texture ? 2 : 0)) + static_cast<int>(fog.w) * 4 +
+           (m.transparent() ? 0 : 12) +
+           (shadows_this_frame && !m.unlit() ? static_cast<int>(shadow_quality) * 24 : 0);
 }
 
 RenderSystem::Impl::Program& RenderSystem::Impl::program(int variant)
@@ -279,27 +398,39 @@ RenderSystem::Impl::Program& RenderSystem::Impl::program(int variant)
     if (variant & 2) {
         defines += "#define TEXTURED 1\n";
     }
-    if (variant >= 12) {
+    if (variant % 24 >= 12) {
         defines += "#define OPAQUE 1\n";
     }
-    p.id = compile(kMeshVertex, kMeshFragment, defines.c_str());
-    p.view_proj = glGetUniformLocation(p.id, "u_view_proj");
-    p.uv_transform = glGetUniformLocation(p.id, "u_uv_transform");
-    p.color = glGetUniformLocation(p.id, "u_color");
-    p.emission = glGetUniformLocation(p.id, "u_emission");
-    p.texture = glGetUniformLocation(p.id, "u_texture");
-    p.light_dir = glGetUniformLocation(p.id, "u_light_dir");
-    p.light_color = glGetUniformLocation(p.id, "u_light_color");
-    p.ambient = glGetUniformLocation(p.id, "u_ambient");
-    p.camera_pos = glGetUniformLocation(p.id, "u_camera_pos");
-    p.camera_forward = glGetUniformLocation(p.id, "u_camera_forward");
-    p.fog = glGetUniformLocation(p.id, "u_fog");
-    p.fog_color = glGetUniformLocation(p.id, "u_fog_color");
-    p.baked = glGetUniformLocation(p.id, "u_baked");
-    glUseProgram(p.id);
-    glUniform1i(p.texture, 0);
-    p.camera_stamp = 0;
+    if (variant / 24 == 1) {
+        defines += "#define SHADOW_LOW 1\n";
+    } else if (variant / 24 == 2) {
+        defines += "#define SHADOW_HIGH 1\n";
+    }
+    p.id = compile(kMeshVertex, kMeshFragment, defines.c_str(), true);
+    p.material = glGetUniformLocation(p.id, "u_material");
+    p.material_known = false;
+    use_program(p.id);
+    glUniform1i(glGetUniformLocation(p.id, "u_texture"), 0);
+    if (const GLint shadow = glGetUniformLocation(p.id, "u_shadow_map"); shadow >= 0) {
+        glUniform1i(shadow, 1);
+    }
     return p;
+}
+
+GLuint RenderSystem::Impl::shadow_program_id()
+{
+    if (!shadow_program) {
+        shadow_program = compile(kShadowVertex, kShadowFragment, "", true);
+    }
+    return shadow_program;
+}
+
+GLuint RenderSystem::Impl::sky_program_id()
+{
+    if (!sky_program) {
+        sky_program = compile(kSkyVertex, kSkyFragment, "", true);
+    }
+    return sky_program;
 }
 
 RenderSystem::Impl::UiProgram& RenderSystem::Impl::ui_program_for(unsigned features)
@@ -318,10 +449,10 @@ RenderSystem::Impl::UiProgram& RenderSystem::Impl::ui_program_for(unsigned featu
     if (features & kUiRounded) {
         defines += "#define ROUNDED 1\n";
     }
-    p.id = compile(kUiVertex, kUiFragment, defines.c_str());
+    p.id = compile(kUiVertex, kUiFragment, defines.c_str(), false);
     p.screen = glGetUniformLocation(p.id, "u_screen");
     p.font_v_scale = glGetUniformLocation(p.id, "u_font_v_scale");
-    glUseProgram(p.id);
+    use_program(p.id);
     glUniform1i(glGetUniformLocation(p.id, "u_image"), 0);
     glUniform1i(glGetUniformLocation(p.id, "u_font"), 1);
     return p;

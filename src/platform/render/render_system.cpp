@@ -61,6 +61,22 @@ void RenderSystem::reserve_ui(size_t items, size_t texts)
     // Six vertices a quad, a text's glyphs four quads on average.
     d.ui_vertices.reserve(items * 6 * 4);
 }
+void RenderSystem::set_shadow_quality(ShadowQuality q)
+{
+    impl_->shadow_quality = q;
+}
+
+ShadowQuality RenderSystem::shadow_quality() const
+{
+    return impl_->shadow_quality;
+}
+
+void RenderSystem::count_fragments(bool on)
+{
+    impl_->count_fragments = on;
+    impl_->fragments_last = -1;
+}
+
 int RenderSystem::draw_calls_last_frame() const
 {
     return impl_->stats.draw_calls;
@@ -299,6 +315,17 @@ void RenderSystem::scene_unloading(Scene&)
             }
         }
     }
+    if (d.gl) {
+        for (Impl::StaticBatch& b : d.batches) {
+            d.drop_vao(b.vaos[0]);
+            d.drop_vao(b.vaos[1]);
+        }
+        for (Impl::DynGroup& g : d.dyn) {
+            d.drop_vao(g.vao);
+        }
+    }
+    d.stream_top = 0;
+    d.dynamic_instances.clear();
     d.batches.clear();
     d.batch_index.clear();
     d.dirty_list.clear();

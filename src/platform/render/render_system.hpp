@@ -4,6 +4,7 @@
 // code and tests run unchanged. It pumps the window's events into input() in begin_frame and
 // draws every camera's view, then the UI draw list, in render.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +20,10 @@
 
 namespace hm {
 
+/// How the sun's shadows are drawn: not at all, from a small map with one sample, or from a
+/// larger map with four samples smoothed between texels.
+enum class ShadowQuality { Off = 0, Low = 1, High = 2 };
+
 struct RenderStats {
     int draw_calls = 0;     ///< GL draw calls (or what they would be, headless)
     int renderers = 0;      ///< visible mesh renderers drawn
@@ -29,8 +34,12 @@ struct RenderStats {
     int culled = 0;         ///< renderers or batches outside the view
     int triangles = 0;
     int ui_items = 0;
-    int ui_rebuilds = 0; ///< 1 when the UI's geometry was rebuilt (its draw list changed)
-    int ui_updates = 0;  ///< UI items whose vertices were rewritten in place instead
+    int ui_rebuilds = 0;    ///< 1 when the UI's geometry was rebuilt (its draw list changed)
+    int ui_updates = 0;     ///< UI items whose vertices were rewritten in place instead
+    int shadow_casters = 0; ///< draws into the shadow map
+    /// Fragments the main pass shaded (a frame or two behind), while count_fragments is on and
+    /// the driver can tell; -1 otherwise.
+    int64_t fragments = -1;
 };
 
 class RenderSystem : public EngineSystem {
@@ -68,6 +77,11 @@ class RenderSystem : public EngineSystem {
     /// frame is drawn (particles keep theirs and rewrite it in place).
     void draw_mesh(const Mesh& mesh, const Material& material);
     int draw_calls_last_frame() const;
+    void set_shadow_quality(ShadowQuality q);
+    ShadowQuality shadow_quality() const;
+    /// Counts the fragments each frame's main pass shades (RenderStats::fragments), with the
+    /// driver's pipeline statistics; for measuring, as it costs a query a frame.
+    void count_fragments(bool on);
     const RenderStats& stats_last_frame() const;
     /// Switches between a window and desktop fullscreen; returns the new state.
     bool toggle_fullscreen();

@@ -316,52 +316,50 @@ void RenderSystem::Impl::draw_ui()
     glViewport(0, 0, drawable_w, drawable_h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    set_blend(true);
     const glm::vec2 screen{static_cast<float>(std::max(drawable_w, 1)),
                            static_cast<float>(std::max(drawable_h, 1))};
-    glBindVertexArray(ui_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, ui_vbo);
+    bind_vao(ui_vao);
     if (!ui_uploaded) {
+        glBindBuffer(GL_ARRAY_BUFFER, ui_vbo);
         glBufferData(GL_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(ui_vertices.size() * sizeof(UiVertex)),
                      ui_vertices.data(), GL_DYNAMIC_DRAW);
         ui_uploaded = true;
     }
-    GLuint bound = 0;
+    glm::vec4 scissor{-1.0f};
     for (const UiSegment& s : ui_segments) {
-        const UiProgram& p = ui_program_for(s.features);
-        if (p.id != bound) {
-            glUseProgram(p.id);
+        UiProgram& p = ui_program_for(s.features);
+        use_program(p.id);
+        if (p.screen_set != screen) {
             glUniform2f(p.screen, screen.x, screen.y);
-            bound = p.id;
+            p.screen_set = screen;
         }
         if (s.texture) {
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, texture_id(s.texture));
+            bind_texture(0, texture_id(s.texture));
         }
         if (s.font) {
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, font_texture(*s.font));
-            glActiveTexture(GL_TEXTURE0);
-            glUniform1f(p.font_v_scale, static_cast<float>(s.font->atlas_size()) /
-                                            static_cast<float>(s.font->atlas_rows()));
+            bind_texture(1, font_texture(*s.font));
+            const float v_scale =
+                static_cast<float>(s.font->atlas_size()) / static_cast<float>(s.font->atlas_rows());
+            if (p.font_v_scale_set != v_scale) {
+                glUniform1f(p.font_v_scale, v_scale);
+                p.font_v_scale_set = v_scale;
+            }
         }
-        if (s.clip.z >= 0.0f) {
-            glEnable(GL_SCISSOR_TEST);
+        set_scissor(s.clip.z >= 0.0f);
+        if (s.clip.z >= 0.0f && s.clip != scissor) {
             const int x = static_cast<int>(std::floor(s.clip.x));
             const int y = static_cast<int>(std::floor(s.clip.y));
             const int w = static_cast<int>(std::ceil(s.clip.z));
             const int h = static_cast<int>(std::ceil(s.clip.w));
             glScissor(x, drawable_h - (y + h), std::max(w, 0), std::max(h, 0));
-        } else {
-            glDisable(GL_SCISSOR_TEST);
+            scissor = s.clip;
         }
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(s.first), static_cast<GLsizei>(s.count));
     }
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-    glBindVertexArray(0);
+    set_scissor(false);
+    set_blend(false);
 }
 
 } // namespace hm

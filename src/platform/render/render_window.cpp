@@ -132,9 +132,158 @@ void RenderSystem::Impl::make_context_objects()
                           reinterpret_cast<void*>(offsetof(UiVertex, round)));
     glBindVertexArray(0);
     glGenBuffers(1, &stream_buffer);
+    glGenBuffers(1, &frame_ubo);
+    glBindBuffer(GL_UNIFORM_BUFFER, frame_ubo);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(frame_block_size()), nullptr,
+                 GL_DYNAMIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, frame_ubo);
+    glGenVertexArrays(1, &sky_vao);
+    // A mesh drawn without an instance buffer reads its model matrix from the attributes'
+    // constant values: the identity, set once here.
+    for (GLuint i = 0; i < 4; ++i) {
+        glVertexAttrib4f(4 + i, i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f,
+                         i == 3 ? 1.0f : 0.0f);
+    }
     // Front faces wind clockwise on screen with the +Z-forward view (see mesh.hpp).
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
+    // The one blend everything transparent uses, meshes and UI alike.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    state = GlState{};
+    ++context_serial;
+#if !defined(__EMSCRIPTEN__)
+    fragment_queries_supported = epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query");
+    if (fragment_queries_supported) {
+        glGenQueries(2, fragment_queries);
+    }
+#endif
+    fragment_query_pending[0] = fragment_query_pending[1] = false;
+}
+
+void RenderSystem::Impl::use_program(GLuint id)
+{
+    if (state.program != id) {
+        glUseProgram(id);
+        state.program = id;
+    }
+}
+
+void RenderSystem::Impl::bind_vao(GLuint id)
+{
+    if (state.vao != id) {
+        glBindVertexArray(id);
+        state.vao = id;
+    }
+}
+
+void RenderSystem::Impl::bind_texture(int unit, GLuint id)
+{
+    GLuint& held = unit == 0 ? state.texture0 : state.texture1;
+    if (held == id) {
+        return;
+    }
+    const GLenum want = unit == 0 ? GL_TEXTURE0 : GL_TEXTURE1;
+    if (state.unit != want) {
+        glActiveTexture(want);
+        state.unit = want;
+    }
+    glBindTexture(GL_TEXTURE_2D, id);
+    held = id;
+}
+
+void RenderSystem::Impl::set_blend(bool on)
+{
+    if (state.blend == static_cast<int>(on)) {
+        return;
+    }
+    if (on) {
+        glEnable(GL_BLEND);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    state.blend = on ? 1 : 0;
+}
+
+void RenderSystem::Impl::set_depth_write(bool on)
+{
+    if (state.depth_write != static_cast<int>(on)) {
+        glDepthMask(on ? GL_TRUE : GL_FALSE);
+        state.depth_write = on ? 1 : 0;
+    }
+}
+
+void RenderSystem::Impl::set_scissor(bool on)
+{
+    if (state.scissor != static_cast<int>(on)) {
+        if (on) {
+            glEnable(GL_SCISSOR_TEST);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        state.scissor = on ? 1 : 0;
+    }
+}
+
+GLuint RenderSystem::Impl::vao_for(VaoSlot& slot, GpuMesh& gm, GLuint instances, size_t offset)
+{
+    if (!instances) {
+        return gm.vao;
+    }
+    if (slot.vao && slot.mesh_serial == gm.serial && slot.instances == instances &&
+        slot.offset == offset && slot.context == context_serial) {
+        return slot.vao;
+    }
+    if (slot.vao && slot.context == context_serial) {
+        if (state.vao == slot.vao) {
+            state.vao = ~0u;
+        }
+        glDeleteVertexArrays(1, &slot.vao);
+    }
+    glGenVertexArrays(1, &slot.vao);
+    bind_vao(slot.vao);
+    set_mesh_attributes(gm);
+    glBindBuffer(GL_ARRAY_BUFFER, instances);
+    for (GLuint i = 0; i < 4; ++i) {
+        glEnableVertexAttribArray(4 + i);
+        glVertexAttribDivisor(4 + i, 1);
+        glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                              reinterpret_cast<void*>(offset + i * sizeof(glm::vec4)));
+    }
+    slot.mesh_serial = gm.serial;
+    slot.instances = instances;
+    slot.offset = offset;
+    slot.context = context_serial;
+    return slot.vao;
+}
+
+void RenderSystem::Impl::drop_vao(VaoSlot& slot)
+{
+    if (slot.vao && slot.context == context_serial) {
+        if (state.vao == slot.vao) {
+            state.vao = ~0u;
+        }
+        glDeleteVertexArrays(1, &slot.vao);
+    }
+    slot = VaoSlot{};
+}
+
+void RenderSystem::Impl::set_mesh_attributes(const GpuMesh& g)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, color)));
 }
 
 void RenderSystem::Impl::forget_gpu_objects()
@@ -163,7 +312,31 @@ void RenderSystem::Impl::forget_gpu_objects()
         }
         b.buffer = 0;
         b.uploaded_version = 0;
+        drop_vao(b.vaos[0]);
+        drop_vao(b.vaos[1]);
     }
+    for (DynGroup& g : dyn) {
+        drop_vao(g.vao);
+    }
+    glDeleteProgram(shadow_program);
+    glDeleteProgram(sky_program);
+    shadow_program = sky_program = 0;
+    glDeleteVertexArrays(1, &sky_vao);
+    glDeleteBuffers(1, &frame_ubo);
+    sky_vao = frame_ubo = 0;
+    for (ShadowMap& m : shadow_maps) {
+        glDeleteFramebuffers(1, &m.fbo);
+        glDeleteTextures(1, &m.texture);
+        m = ShadowMap{};
+    }
+#if !defined(__EMSCRIPTEN__)
+    if (fragment_queries_supported) {
+        glDeleteQueries(2, fragment_queries);
+    }
+#endif
+    fragment_queries[0] = fragment_queries[1] = 0;
+    fragment_query_pending[0] = fragment_query_pending[1] = false;
+    state = GlState{};
     for (Program& p : programs) {
         glDeleteProgram(p.id);
         p = Program{};
@@ -196,28 +369,11 @@ RenderSystem::Impl::GpuMesh& RenderSystem::Impl::upload(const Mesh& mesh)
         glGenVertexArrays(1, &g.vao);
         glGenBuffers(1, &g.vbo);
         glGenBuffers(1, &g.ibo);
-        glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(Vertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(Vertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(Vertex, uv)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(Vertex, color)));
-        for (GLuint i = 0; i < 4; ++i) {
-            glEnableVertexAttribArray(4 + i);
-            glVertexAttribDivisor(4 + i, 1);
-        }
+        g.serial = ++gpu_mesh_serial;
+        bind_vao(g.vao);
+        set_mesh_attributes(g);
     } else {
-        glBindVertexArray(g.vao);
+        bind_vao(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     }
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex)),
@@ -243,7 +399,7 @@ GLuint RenderSystem::Impl::texture_id(const Texture* t)
     if (!g.id) {
         glGenTextures(1, &g.id);
     }
-    glBindTexture(GL_TEXTURE_2D, g.id);
+    bind_texture(0, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Only regions changed since the version held (a map painting a few marks): those rows
     // and columns alone go to the GPU.
@@ -297,13 +453,13 @@ GLuint RenderSystem::Impl::font_texture(const Font& f)
     }
     if (!g.id) {
         glGenTextures(1, &g.id);
-        glBindTexture(GL_TEXTURE_2D, g.id);
+        bind_texture(1, g.id);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
-    glBindTexture(GL_TEXTURE_2D, g.id);
+    bind_texture(1, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Only the rows the font holds: its uvs are scaled to them as the UI samples it.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, f.atlas_size(), f.atlas_rows(), 0, GL_RED,
@@ -331,6 +487,9 @@ void RenderSystem::Impl::collect_garbage()
     }
     for (auto it = gpu_meshes.begin(); it != gpu_meshes.end();) {
         if (frame_no - it->second.last_used > kIdle) {
+            if (state.vao == it->second.vao) {
+                state.vao = ~0u;
+            }
             glDeleteVertexArrays(1, &it->second.vao);
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteBuffers(1, &it->second.ibo);
@@ -341,6 +500,9 @@ void RenderSystem::Impl::collect_garbage()
     }
     for (auto it = gpu_textures.begin(); it != gpu_textures.end();) {
         if (frame_no - it->second.last_used > kIdle) {
+            if (state.texture0 == it->second.id) {
+                state.texture0 = ~0u;
+            }
             glDeleteTextures(1, &it->second.id);
             it = gpu_textures.erase(it);
         } else {

@@ -82,6 +82,8 @@ struct UiSegment {
     unsigned features = 0;
 };
 
+constexpr GLuint kFrameBinding = 0;
+
 struct Plane {
     glm::vec3 n;
     float d;
@@ -176,6 +178,17 @@ struct RenderSystem::Impl {
     UiDrawList ui;
     bool fullscreen = false;
 
+    /// A vertex array object of one mesh read with one instance buffer: the attribute setup is
+    /// done once, and redone only when the mesh's GPU copy or the buffer is not the one it was
+    /// made for (a copy let go and made again, a new context).
+    struct VaoSlot {
+        GLuint vao = 0;
+        uint64_t mesh_serial = 0; ///< GpuMesh::serial it reads
+        GLuint instances = 0;
+        size_t offset = 0;
+        uint64_t context = 0;
+    };
+
     // --- static batches ---
     struct StaticBatch {
         StaticKey key{};
@@ -192,6 +205,7 @@ struct RenderSystem::Impl {
         uint64_t data_version = 0; // bumped on every rebuild
         GLuint buffer = 0;
         uint64_t uploaded_version = 0;
+        VaoSlot vaos[2]; ///< its mesh and its far look, read with `buffer`
         /// The members baked into one world-space mesh, drawn in one call without instancing;
         /// null when instancing is used instead. Props of a cell (a few of each) are baked;
         /// things with a level of detail (crops, bales: hundreds of one mesh) are instanced,
@@ -247,9 +261,12 @@ struct RenderSystem::Impl {
         const Mesh* mesh;
         const Material* material;
         int batch = -1;   // static batch, or
-        size_t first = 0; // dynamic instances [first, first + count)
-        size_t count = 0;
+        int group = -1;   // dynamic instancing group, or neither: a mesh in world space
+        size_t count = 0; // instances
         float sort = 0.0f;
+        int program = 0;       ///< the variant it is drawn with (see Impl::programs)
+        uintptr_t texture = 0; ///< sorts draws of one texture together
+        bool casts = false;    ///< drawn into the shadow map too
     };
     std::vector<Draw> draws;
     std::vector<Camera*> cameras_scratch; ///< this frame's cameras, kept to spare an allocation
@@ -260,6 +277,11 @@ struct RenderSystem::Impl {
         const Material* material;
         std::vector<glm::mat4> matrices;
         Bounds bounds;
+        /// Where its instances stand in the stream buffer, and room for how many: kept from one
+        /// frame to the next, so its vertex array keeps pointing at them.
+        size_t slot = 0;
+        size_t room = 0;
+        VaoSlot vao;
     };
     std::vector<DynGroup> dyn;
 
@@ -305,11 +327,15 @@ struct RenderSystem::Impl {
     std::string renderer_name;
 
     struct GpuMesh {
-        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLuint vao = 0, vbo = 0, ibo = 0; ///< vao: the mesh alone, in world space
         GLsizei index_count = 0;
         uint64_t version = 0;
         uint64_t last_used = 0;
+        uint64_t serial = 0; ///< unique per GPU copy made, for the VaoSlots reading it
     };
+    uint64_t gpu_mesh_serial = 0;
+    /// Bumped with each context's objects made, so no VaoSlot outlives its context.
+    uint64_t context_serial = 0;
     struct GpuTexture {
         GLuint id = 0;
         uint64_t version = 0;
@@ -321,20 +347,76 @@ struct RenderSystem::Impl {
     std::unordered_map<const Font*, GpuTexture> gpu_fonts;
     struct Program {
         GLuint id = 0;
-        GLint view_proj = -1, uv_transform = -1, color = -1, emission = -1, texture = -1,
-              light_dir = -1, light_color = -1, ambient = -1, camera_pos = -1, camera_forward = -1,
-              fog = -1, fog_color = -1, baked = -1;
-        uint64_t camera_stamp = 0;
-        int baked_set = -1; ///< what u_baked holds (-1: not set yet)
+        GLint material = -1;                  ///< vec4[3]: colour, emission, uv scale and offset
+        std::array<float, 12> material_set{}; ///< what u_material holds
+        bool material_known = false;
     };
     /// Mesh programs by variant: bit 0 lit, bit 1 textured, + 4 * fog mode (none, linear, exp),
-    /// + 12 for opaque materials. Compiled on first use.
-    static constexpr int kVariants = 24;
+    /// + 12 for opaque materials, + 24 * shadow quality (off, low, high). Compiled on first use.
+    static constexpr int kVariants = 72;
     Program programs[kVariants];
+    /// The variant a material is drawn with this frame.
+    int variant_of(const Material& m) const;
+    /// Depth only, for the shadow map; and the sky behind everything.
+    GLuint shadow_program = 0;
+    GLuint sky_program = 0;
+    GLuint sky_vao = 0;
+    GLuint frame_ubo = 0;
+    /// The two shadow maps: one read this frame, the other drawn for the next. Each a depth
+    /// texture, its framebuffer, its size (0: none made) and the light's matrix it was drawn
+    /// with.
+    struct ShadowMap {
+        GLuint texture = 0, fbo = 0;
+        int size = 0;
+        bool ready = false;
+        glm::mat4 matrix{1.0f};
+    };
+    ShadowMap shadow_maps[2];
+    int shadow_current = 0;
+    /// Whether bounds reach into the square the shadow map read this frame covers.
+    bool in_shadow_map(const Bounds& b) const;
+    /// GL state as last set, so a draw sets only what differs from the one before.
+    struct GlState {
+        GLuint program = ~0u, vao = ~0u, texture0 = ~0u, texture1 = ~0u;
+        GLenum unit = 0;
+        int blend = -1, depth_write = -1, scissor = -1;
+    };
+    GlState state;
+    void use_program(GLuint id);
+    void bind_vao(GLuint id);
+    void bind_texture(int unit, GLuint id);
+    void set_blend(bool on);
+    void set_depth_write(bool on);
+    void set_scissor(bool on);
+    /// The vertex array for a mesh read with an instance buffer at an offset (0 buffer: none,
+    /// the mesh's own, in world space).
+    GLuint vao_for(VaoSlot& slot, GpuMesh& gm, GLuint instances, size_t offset);
+    void drop_vao(VaoSlot& slot);
+    /// Points attributes 0-3 at a mesh's vertices, into the vertex array bound.
+    void set_mesh_attributes(const GpuMesh& g);
+    static size_t frame_block_size();
+    /// The main pass's fragment count, from a pipeline statistics query when the driver has
+    /// one (see RenderSystem::count_fragments).
+    bool count_fragments = false;
+    GLuint fragment_queries[2] = {0, 0};
+    bool fragment_query_pending[2] = {false, false};
+    bool fragment_queries_supported = false;
+    int64_t fragments_last = -1;
+    bool fragment_query_open = false;
+    void begin_fragment_count();
+    void end_fragment_count();
+    void draw_shadow_map(int target);
+    /// Uploads what a draw reads (its mesh, its batch's instances) and gives its vertex array.
+    GLuint vao_of(const Draw& d);
+    void draw_sky(const Camera& cam);
+    /// Lights and shadows of the frame in the uniform buffer.
+    struct FrameBlock;
     struct UiProgram {
         GLuint id = 0;
         GLint screen = -1;
         GLint font_v_scale = -1;
+        glm::vec2 screen_set{-1.0f};
+        float font_v_scale_set = -1.0f;
     };
     /// UI programs by the features of the vertices they draw. Compiled on first use.
     UiProgram ui_programs[render_detail::kUiVariants];
@@ -344,6 +426,13 @@ struct RenderSystem::Impl {
     uint64_t frame_no = 0;
     uint64_t camera_stamp = 0;
 
+    /// The dynamic instances' slots in the stream buffer are taken up to here.
+    size_t stream_top = 0;
+    ShadowQuality shadow_quality = ShadowQuality::High;
+    bool shadows_this_frame = false;
+    glm::mat4 shadow_matrix{1.0f};
+    glm::vec2 sky_band{1.0f}; ///< see sky_band_edge (render_batches.cpp)
+
     // Camera state shared by the programs.
     glm::mat4 view_proj{1.0f};
     glm::vec3 camera_pos{0.0f};
@@ -351,6 +440,7 @@ struct RenderSystem::Impl {
     glm::vec3 light_dir{0.0f, 1.0f, 0.0f};
     glm::vec3 light_color{0.0f};
     glm::vec3 ambient{0.5f};
+    glm::vec3 ground_ambient{0.5f};
     glm::vec4 fog{0.0f};
     glm::vec3 fog_color{0.0f};
 
@@ -366,7 +456,10 @@ struct RenderSystem::Impl {
     /// Deletes and forgets everything the GPU holds, so each piece is uploaded again into the
     /// next context as a frame draws it.
     void forget_gpu_objects();
-    GLuint compile(const char* vs, const char* fs, const char* defines);
+    /// with_frame: the stages read the frame's uniform block (bound at kFrameBinding).
+    GLuint compile(const char* vs, const char* fs, const char* defines, bool with_frame);
+    GLuint shadow_program_id();
+    GLuint sky_program_id();
     UiProgram& ui_program_for(unsigned features);
     Program& program(int variant);
     GpuMesh& upload(const Mesh& mesh);
