@@ -31,17 +31,53 @@ AudioSystem::AudioSystem(Options options) : options_(options)
 #endif
             });
         }
-        mixer_ = detail::MixerBackend::open(options_.channels);
+        if constexpr (kHasThreads) {
+            opening_ = std::thread([this] {
+                opened_mixer_ = detail::MixerBackend::open(options_.channels);
+                opened_.store(true, std::memory_order_release);
+            });
+        } else {
+            opened_mixer_ = detail::MixerBackend::open(options_.channels);
+            opened_.store(true, std::memory_order_release);
+            adopt_device();
+        }
     }
 }
 
 AudioSystem::~AudioSystem()
 {
+    if (opening_.joinable()) {
+        opening_.join();
+    }
     // Sources that outlive the mixer keep their clocks; their channels are gone with it.
     mixer_.reset();
+    opened_mixer_.reset();
     if (warm_up_.joinable()) {
         warm_up_.join();
     }
+}
+
+void AudioSystem::adopt_device()
+{
+    if (mixer_ || !opened_.load(std::memory_order_acquire)) {
+        return;
+    }
+    if (opening_.joinable()) {
+        opening_.join();
+    }
+    mixer_ = std::move(opened_mixer_);
+    if (mixer_) {
+        mixer_->set_held(held_);
+        mixer_->make_current();
+    }
+}
+
+void AudioSystem::wait_for_device()
+{
+    if (opening_.joinable()) {
+        opening_.join();
+    }
+    adopt_device();
 }
 
 bool AudioSystem::has_device() const
@@ -56,6 +92,7 @@ int AudioSystem::channels_in_use() const
 
 void AudioSystem::set_focus_hold(bool held)
 {
+    held_ = held;
     if (mixer_) {
         mixer_->set_held(held);
     }
@@ -63,6 +100,7 @@ void AudioSystem::set_focus_hold(bool held)
 
 void AudioSystem::end_frame()
 {
+    adopt_device(); // the sources playing start on it in the sync below
     for (AudioSource* s : detail::live_sources()) {
         s->sync();
     }

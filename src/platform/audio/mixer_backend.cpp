@@ -4,10 +4,13 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <string>
 
 #include "platform/core/log.hpp"
+#include "platform/core/threads.hpp"
 
 namespace hm::detail {
 
@@ -70,12 +73,30 @@ MixerBackend* MixerBackend::current()
     return g_current;
 }
 
+void MixerBackend::make_current()
+{
+    g_current = this;
+}
+
 std::unique_ptr<MixerBackend> MixerBackend::open(int channels)
 {
-    if (g_current) {
+    // One mixer at a time in a process: SDL_mixer has one device. Taken while opening, so a
+    // second audio system opening beside the first fails cleanly.
+    static std::atomic<bool> taken{false};
+    if (g_current || taken.exchange(true)) {
         log_line("Audio: a mixer is already open; this audio system stays silent");
         return nullptr;
     }
+    struct Release {
+        bool keep = false;
+        ~Release()
+        {
+            if (!keep) {
+                taken.store(false);
+            }
+        }
+    } release;
+    const std::lock_guard<std::mutex> sdl(sdl_subsystems());
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log_line(std::string("Audio: no sound device (") + SDL_GetError() +
                  "); the game runs silent");
@@ -115,7 +136,8 @@ std::unique_ptr<MixerBackend> MixerBackend::open(int channels)
     for (int i = 0; i < allocated; ++i) {
         m->voices_.push_back(std::make_unique<Voice>());
     }
-    g_current = m.get();
+    release.keep = true;
+    m->taken_ = &taken;
     log_line("Audio: mixer open, " + std::to_string(frequency) + " Hz, " +
              std::to_string(out_channels) + " speakers, " + std::to_string(allocated) +
              " channels");
@@ -127,9 +149,15 @@ MixerBackend::~MixerBackend()
     Mix_HaltChannel(-1);
     Mix_FreeChunk(static_cast<Mix_Chunk*>(chunk_));
     Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    {
+        const std::lock_guard<std::mutex> sdl(sdl_subsystems());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     if (g_current == this) {
         g_current = nullptr;
+    }
+    if (taken_) {
+        taken_->store(false);
     }
 }
 

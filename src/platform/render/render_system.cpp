@@ -71,6 +71,14 @@ ShadowQuality RenderSystem::shadow_quality() const
     return impl_->shadow_quality;
 }
 
+RenderSystem::TextureSampling RenderSystem::texture_sampling(const Texture& t)
+{
+    if (impl_->gl) {
+        SDL_GL_MakeCurrent(impl_->window, impl_->context);
+    }
+    return impl_->sampling_of(t);
+}
+
 void RenderSystem::count_fragments(bool on)
 {
     impl_->count_fragments = on;

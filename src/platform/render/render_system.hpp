@@ -16,6 +16,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/mesh.hpp"
+#include "platform/render/texture.hpp"
 #include "platform/render/ui_draw_list.hpp"
 
 namespace hm {
@@ -79,6 +80,16 @@ class RenderSystem : public EngineSystem {
     int draw_calls_last_frame() const;
     void set_shadow_quality(ShadowQuality q);
     ShadowQuality shadow_quality() const;
+    /// How the GPU samples a texture, read back from it (the texture is uploaded first if it
+    /// is not there yet): whether a window holds it, its mipmap levels (0 where the driver
+    /// cannot tell), whether its minifying filter uses them, and its anisotropy (1: none).
+    struct TextureSampling {
+        bool on_gpu = false;
+        int levels = 0;
+        bool mipmap_filter = false;
+        float anisotropy = 1.0f;
+    };
+    TextureSampling texture_sampling(const Texture& t);
     /// Counts the fragments each frame's main pass shades (RenderStats::fragments), with the
     /// driver's pipeline statistics; for measuring, as it costs a query a frame.
     void count_fragments(bool on);

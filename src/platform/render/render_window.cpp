@@ -1,6 +1,14 @@
 // The window, its GL context, and the GPU copies of meshes, textures and fonts.
 #include "platform/render/internal/render_impl.hpp"
 
+#include <mutex>
+
+#include "platform/core/threads.hpp"
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/html5_webgl.h>
+#endif
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -12,6 +20,7 @@ using namespace render_detail;
 bool RenderSystem::Impl::open()
 {
     ForeignAllocations foreign;
+    std::unique_lock<std::mutex> sdl(sdl_subsystems());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         log_line(std::string("Render: no video (") + SDL_GetError() +
                  "); running without a window");
@@ -52,12 +61,14 @@ bool RenderSystem::Impl::open()
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
         return false;
     }
+    sdl.unlock();
     context = SDL_GL_CreateContext(window);
     if (!context) {
         log_line(std::string("Render: no OpenGL context (") + SDL_GetError() +
                  "); running without a window");
         SDL_DestroyWindow(window);
         window = nullptr;
+        const std::lock_guard<std::mutex> quit(sdl_subsystems());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
         return false;
     }
@@ -102,6 +113,7 @@ void RenderSystem::Impl::close()
     gl = false;
     context_lost = false;
     renderer_name.clear();
+    const std::lock_guard<std::mutex> sdl(sdl_subsystems());
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
 }
 
@@ -151,6 +163,19 @@ void RenderSystem::Impl::make_context_objects()
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     state = GlState{};
     ++context_serial;
+    max_anisotropy = 1.0f;
+#if defined(__EMSCRIPTEN__)
+    const bool anisotropic = emscripten_webgl_enable_extension(
+        emscripten_webgl_get_current_context(), "EXT_texture_filter_anisotropic");
+#else
+    const bool anisotropic = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                             epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+#endif
+    if (anisotropic) {
+        GLfloat most = 1.0f;
+        glGetFloatv(kMaxAnisotropyLimit, &most);
+        max_anisotropy = std::clamp(most, 1.0f, kAnisotropy);
+    }
 #if !defined(__EMSCRIPTEN__)
     fragment_queries_supported = epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query");
     if (fragment_queries_supported) {
@@ -435,6 +460,11 @@ GLuint RenderSystem::Impl::texture_id(const Texture* t)
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        // The ground is seen at a grazing angle, where mipmaps alone blur the furrows into
+        // bands: more samples along the slant keep them sharp without shimmer.
+        if (max_anisotropy > 1.0f) {
+            glTexParameterf(GL_TEXTURE_2D, kMaxAnisotropy, max_anisotropy);
+        }
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -466,6 +496,38 @@ GLuint RenderSystem::Impl::font_texture(const Font& f)
                  GL_UNSIGNED_BYTE, f.atlas().data());
     g.version = f.atlas_version();
     return g.id;
+}
+
+RenderSystem::TextureSampling RenderSystem::Impl::sampling_of(const Texture& t)
+{
+    TextureSampling out;
+    if (!drawing()) {
+        return out;
+    }
+    bind_texture(0, texture_id(&t));
+    out.on_gpu = true;
+    GLint min_filter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min_filter);
+    out.mipmap_filter =
+        min_filter == GL_LINEAR_MIPMAP_LINEAR || min_filter == GL_NEAREST_MIPMAP_LINEAR ||
+        min_filter == GL_LINEAR_MIPMAP_NEAREST || min_filter == GL_NEAREST_MIPMAP_NEAREST;
+#if !defined(__EMSCRIPTEN__)
+    // Levels the GPU holds: each has a width until the chain ends.
+    for (GLint level = 0; level < 16; ++level) {
+        GLint w = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+        if (w <= 0) {
+            break;
+        }
+        out.levels = level + 1;
+    }
+#endif
+    if (max_anisotropy > 1.0f) {
+        GLfloat a = 1.0f;
+        glGetTexParameterfv(GL_TEXTURE_2D, kMaxAnisotropy, &a);
+        out.anisotropy = a;
+    }
+    return out;
 }
 
 void RenderSystem::Impl::refresh_size(Engine& engine)

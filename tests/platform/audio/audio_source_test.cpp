@@ -261,6 +261,7 @@ TEST_F(AudioSourceTest, MixerChannelsFollowSources)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     auto& audio =
         world.engine().add_system(std::make_unique<AudioSystem>(AudioSystem::Options{false, 8}));
+    audio.wait_for_device();
     if (!audio.has_device()) {
         GTEST_SKIP() << "no audio device, not even SDL's dummy one";
     }
@@ -286,6 +287,45 @@ TEST_F(AudioSourceTest, MixerChannelsFollowSources)
     world.seconds(0.3f);
     EXPECT_FALSE(click.is_playing());
     EXPECT_EQ(audio.channels_in_use(), 10);
+}
+
+// The device opens beside the first frames: a source that started before it was open plays on
+// as a clock, and goes on the mixer where its clock stands once the device is there.
+TEST_F(AudioSourceTest, ASourceStartedBeforeTheDeviceOpenedPlaysOnItOnceOpen)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    auto& audio =
+        world.engine().add_system(std::make_unique<AudioSystem>(AudioSystem::Options{false, 8}));
+    EXPECT_EQ(audio.channels_in_use(), 0);
+    auto& music = source("menu_music", true, true);
+    ASSERT_TRUE(music.is_playing());
+    world.seconds(0.2f);
+    audio.wait_for_device();
+    if (!audio.has_device()) {
+        GTEST_SKIP() << "no audio device, not even SDL's dummy one";
+    }
+    world.frame();
+    EXPECT_TRUE(music.is_playing());
+    EXPECT_EQ(audio.channels_in_use(), 1);
+    EXPECT_GT(music.time(), 0.15f) << "it starts where its clock stood, not from the top";
+}
+
+// An audio system that goes before its device has opened waits for the opening, and a second
+// one then opens the device again.
+TEST_F(AudioSourceTest, AnAudioSystemGoneWhileOpeningLetsTheNextOneOpen)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    {
+        AudioSystem gone(AudioSystem::Options{false, 8});
+    }
+    AudioSystem next(AudioSystem::Options{false, 8});
+    next.wait_for_device();
+    AudioSystem probe(AudioSystem::Options{false, 8});
+    probe.wait_for_device();
+    if (!next.has_device()) {
+        GTEST_SKIP() << "no audio device, not even SDL's dummy one";
+    }
+    EXPECT_FALSE(probe.has_device()) << "one device at a time";
 }
 
 // What the device is fed, summed by the mixer's post-mix hook on the audio thread.
@@ -332,6 +372,7 @@ TEST_F(AudioSourceTest, MixerOutputFollowsVolumePauseAndPitch)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     auto& audio =
         world.engine().add_system(std::make_unique<AudioSystem>(AudioSystem::Options{false, 8}));
+    audio.wait_for_device();
     if (!audio.has_device()) {
         GTEST_SKIP() << "no audio device, not even SDL's dummy one";
     }

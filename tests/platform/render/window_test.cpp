@@ -461,3 +461,59 @@ TEST_F(WindowTest, ScreenshotBeforeAnyFrameOrToABadPathFails)
 
 } // namespace
 } // namespace hm
+
+namespace hm {
+namespace {
+
+// The sun's shadow in a drawn frame: a post stands on a floor in a low sun; a floor point
+// behind it, on the line away from the sun, is darker than one beside it out in the light, at
+// each quality with shadows; with them off the two points are alike, so the darkening is the
+// shadow's and not the floor's own shading.
+TEST_F(WindowTest, AShadowedPointIsDarkerThanALitOne)
+{
+    GameObject& cam = world_.create("Camera");
+    cam.set_position({10, 8, 2.5f}); // from the side, so the post hides neither point
+    cam.look_at({0, 0, 2.5f});
+    cam.set_tag("Camera");
+    cam.add<Camera>().background = Color::rgb8(140, 180, 220);
+    GameObject& sun = world_.create("Sun");
+    sun.set_euler_angles({35, 0, 0}); // shining down and towards +z
+    sun.add<Light>();
+    GameObject& floor = world_.create("Floor");
+    floor.add<MeshRenderer>(Mesh::plane(40, 40), Material::colored(Color::rgb8(180, 170, 150)),
+                            true);
+    GameObject& post = world_.create("Post");
+    post.set_position({0, 1.5f, 0});
+    post.add<MeshRenderer>(Mesh::box({1.0f, 3.0f, 1.0f}),
+                           Material::colored(Color::rgb8(200, 60, 40)));
+    world_.settle();
+    // The post's shadow falls along +z from its foot: 3 m tall at 35 degrees reaches ~4.3 m.
+    const glm::vec3 shadowed{0.0f, 0.0f, 2.5f};
+    const glm::vec3 lit{3.0f, 0.0f, 2.5f};
+    Camera* main = Camera::main();
+    ASSERT_NE(main, nullptr);
+    const hm::test::TempDir dir("render-shadow");
+    auto brightness = [&](ShadowQuality q, const char* name) {
+        rs_->set_shadow_quality(q);
+        world_.frame();
+        world_.frame();
+        const auto file = dir.path() / name;
+        EXPECT_TRUE(rs_->screenshot(file));
+        const Image img = read_png(file);
+        auto at = [&](const glm::vec3& p) {
+            const glm::vec3 px = main->world_to_screen(p);
+            const Color c = img.at(static_cast<int>(px.x), static_cast<int>(px.y));
+            return c.r + c.g + c.b;
+        };
+        return std::pair{at(shadowed), at(lit)};
+    };
+    for (ShadowQuality q : {ShadowQuality::Low, ShadowQuality::High}) {
+        const auto [dark, light] = brightness(q, q == ShadowQuality::Low ? "low.png" : "high.png");
+        EXPECT_LT(dark, light * 0.8f) << "quality " << static_cast<int>(q);
+    }
+    const auto [dark, light] = brightness(ShadowQuality::Off, "off.png");
+    EXPECT_NEAR(dark, light, 0.06f) << "no shadows, one floor";
+}
+
+} // namespace
+} // namespace hm

@@ -27,8 +27,11 @@ class MixerBackend {
         bool paused = false;
     };
 
-    /// Opens the device; nullptr and one log line when there is none.
+    /// Opens the device; nullptr and one log line when there is none. Safe on any thread; the
+    /// mixer is current (sources play through it) only once make_current is called, on the
+    /// main thread.
     static std::unique_ptr<MixerBackend> open(int channels);
+    void make_current();
     /// The open mixer, or nullptr (headless, or none could be opened).
     static MixerBackend* current();
     ~MixerBackend();
@@ -79,6 +82,7 @@ class MixerBackend {
     int out_channels_ = 2;
     std::atomic<bool> held_{false};
     uint32_t next_token_ = 1;
+    std::atomic<bool>* taken_ = nullptr; ///< open's one-mixer flag, let go with this mixer
 };
 
 } // namespace hm::detail

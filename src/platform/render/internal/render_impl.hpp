@@ -83,6 +83,12 @@ struct UiSegment {
 };
 
 constexpr GLuint kFrameBinding = 0;
+// Anisotropic filtering's names (the extension's, the same values where it is core).
+constexpr GLenum kMaxAnisotropy = 0x84FE;
+constexpr GLenum kMaxAnisotropyLimit = 0x84FF;
+/// How many samples along a slant the ground gets at most: 4 keeps furrows sharp to the
+/// horizon of this view, and a phone's GPU pays for each.
+constexpr float kAnisotropy = 4.0f;
 
 struct Plane {
     glm::vec3 n;
@@ -464,6 +470,8 @@ struct RenderSystem::Impl {
     Program& program(int variant);
     GpuMesh& upload(const Mesh& mesh);
     GLuint texture_id(const Texture* t);
+    float max_anisotropy = 1.0f; ///< what textures are given; 1 where the driver has none
+    TextureSampling sampling_of(const Texture& t);
     GLuint font_texture(const Font& f);
     void refresh_size(Engine& engine);
 
