@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -55,7 +56,9 @@ std::shared_ptr<hm::Texture> heading_picture(float degrees)
     const int s = step_of(degrees);
     auto& p = pictures[static_cast<size_t>(s)];
     if (!p) {
-        p = paint_arrow(static_cast<float>(s) * 360.0f / static_cast<float>(kHeadingSteps));
+        const int degrees = s * 360 / kHeadingSteps;
+        p = paint_arrow(static_cast<float>(degrees));
+        p->name = "heading-" + std::to_string(degrees); // scenarios and --list-ui name pictures
     }
     return p;
 }
