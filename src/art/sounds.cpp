@@ -335,6 +335,80 @@ std::vector<float> make_countdown()
     return t.take();
 }
 
+std::vector<float> make_work()
+{
+    // The implement in the soil: a rumble of filtered noise over a low hum, loud at the
+    // turning of each clod. One second, every part whole cycles, so the loop has no seam.
+    Track t(1.0f, true);
+    const size_t n_total = t.size();
+    std::vector<float> raw(n_total);
+    Noise noise(41);
+    for (size_t n = 0; n < n_total; ++n) {
+        const float s = static_cast<float>(n) / kRate;
+        const float clods = 0.7f + 0.3f * std::sin(kTwoPiF * 6.0f * s);
+        raw[n] = clods * noise.next() + 0.35f * std::sin(kTwoPiF * 70.0f * s) +
+                 0.15f * std::sin(kTwoPiF * 140.0f * s);
+    }
+    Filter f;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t n = 0; n < n_total; ++n) {
+            const float y = f.lowpass(raw[n], 420.0f, 0.8f);
+            if (pass == 1) {
+                t.data()[n] = y;
+            }
+        }
+    }
+    t.normalise(0.5f);
+    return t.take();
+}
+
+std::vector<float> make_splash()
+{
+    // A body going into water: a burst of bright noise falling to a low gurgle.
+    const float len = 1.1f;
+    Track t(len, false);
+    Noise noise(53);
+    Filter hiss, gurgle;
+    for (size_t n = 0; n < t.size(); ++n) {
+        const float s = static_cast<float>(n) / kRate;
+        const float burst = std::min(1.0f, s / 0.01f) * std::exp(-s / 0.18f);
+        const float cutoff = 500.0f + 3500.0f * std::exp(-s / 0.25f);
+        const float bubbles = std::exp(-s / 0.5f) * (0.5f + 0.5f * std::sin(kTwoPiF * 9.0f * s));
+        t.add(n, burst * hiss.bandpass(noise.next(), cutoff, 0.9f) +
+                     0.6f * bubbles * gurgle.bandpass(noise.next(), 260.0f, 3.0f));
+    }
+    t.normalise(0.8f);
+    t.fade_edges(0.002f, 0.1f);
+    return t.take();
+}
+
+std::vector<float> make_chime()
+{
+    // The splash screen's greeting: a bright rising arpeggio over a warm chord.
+    Track t(1.8f, false);
+    phrase(t, {67, 72, 76, 79}, 0.0f, 0.09f, {0.5f, 0.004f, 0.3f},
+           {{Wave::Sine, 12, 0.35f}, {Wave::Triangle, 0, 0.3f}});
+    phrase(t, {60, 64, 67}, 0.3f, 0.0f, {1.1f, 0.08f, 0.4f, 0.003f}, {{Wave::Triangle, 0, 0.22f}});
+    t.normalise(0.7f);
+    t.fade_edges(0.001f, 0.2f);
+    return t.take();
+}
+
+std::vector<float> make_won()
+{
+    // A won level's fanfare as its result opens: two calls and a held major chord.
+    Track t(2.0f, false);
+    const std::initializer_list<Voice> brass = {{Wave::Square, 0, 0.18f},
+                                                {Wave::Triangle, 0, 0.4f}};
+    phrase(t, {67, 67, 72}, 0.0f, 0.14f, {0.12f, 0.005f, 0.05f}, brass);
+    phrase(t, {74, 76}, 0.5f, 0.14f, {0.12f, 0.005f, 0.05f}, brass);
+    phrase(t, {72, 76, 79, 84}, 0.8f, 0.0f, {0.9f, 0.01f, 0.3f, 0.005f},
+           {{Wave::Triangle, 0, 0.3f}, {Wave::Square, -12, 0.08f}});
+    t.normalise(0.8f);
+    t.fade_edges(0.001f, 0.15f);
+    return t.take();
+}
+
 } // namespace
 
 void register_sounds()
@@ -353,6 +427,10 @@ void register_sounds()
         add_recipe("coin", {make_coin, 0.500f});
         add_recipe("whoosh", {make_whoosh, 0.600f});
         add_recipe("countdown", {make_countdown, 0.160f});
+        add_recipe("work", {make_work, 1.000f, true});
+        add_recipe("splash", {make_splash, 1.100f});
+        add_recipe("chime", {make_chime, 1.800f});
+        add_recipe("won", {make_won, 2.000f});
     });
 }
 

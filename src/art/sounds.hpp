@@ -1,6 +1,8 @@
 #pragma once
 // The game's sounds, synthesised in code: "click", "type", "clunk", "success", "failure",
-// "menu_music", "level_music", "engine", "coin", "whoosh", "countdown". Their recipes are
+// "menu_music", "level_music", "engine", "coin", "whoosh", "countdown", "work" (an implement in
+// the soil, a loop), "splash" (into the water), "chime" (the splash screen), "won" (a won
+// level's result). Their recipes are
 // registered with the engine's clip registry; the music and the engine loop are made early.
 
 #include <memory>

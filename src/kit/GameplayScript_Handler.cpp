@@ -240,12 +240,18 @@ void GameplayScript_Handler::EndRun()
 void GameplayScript_Handler::levelFailedDialoug()
 {
     hm::set_active_if_present(failedScreen, true);
+    if (SoundManager* sound = SoundManager::_SoundManager.get()) {
+        sound->playLevelFailedSound();
+    }
     hm::time().set_time_scale(kDialogTimeScale);
 }
 
 void GameplayScript_Handler::levelCompleteDialoug()
 {
     hm::set_active_if_present(completeScreen, true);
+    if (SoundManager* sound = SoundManager::_SoundManager.get()) {
+        sound->playLevelCompleteSound(); // the won level's fanfare as its dialog opens
+    }
     const int32_t unlocked = kTotalLevelsUnlocked.get();
     if (kSelectedLevel.get() == unlocked && unlocked < static_cast<int32_t>(Levels.size()) - 1) {
         kTotalLevelsUnlocked.set(SaturatingAdd(unlocked, 1));

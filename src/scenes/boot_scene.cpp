@@ -1,8 +1,10 @@
+#include "art/sounds.hpp"
 #include "frontend/ConsentScreen.hpp"
 #include "frontend/Fade.hpp"
 #include "frontend/Links.hpp"
 #include "frontend/SplashScreen.hpp"
 #include "platform/anim/animator.hpp"
+#include "platform/audio/audio_source.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/narrow_place.hpp"
@@ -63,6 +65,10 @@ void build_boot(hm::Scene& scene)
     GameObject& splash =
         ui::panel(canvas, "SplashScreen", ui::fill(), Color(0.14f, 0.3f, 0.16f, 1.0f));
     splash.set_active(false);
+    // Its greeting plays each time it shows (at once, or once consent is given).
+    auto& greeting = splash.add<hm::AudioSource>();
+    greeting.clip = art::sound("chime");
+    greeting.volume = 0.7f;
     auto& splash_ctl = splash.add<SplashScreen>();
     GameObject& logo = ui::panel(splash, "Logo", ui::center(0, 120, 1300, 300));
     logo.add<hm::CanvasGroup>().alpha = 0.0f; // the "Transition" brings it in

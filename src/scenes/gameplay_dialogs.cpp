@@ -1,4 +1,7 @@
 // The HUD and the dialogs of the level scene, wired to the controller.
+#include "art/sounds.hpp"
+#include "audio/work_note.hpp"
+#include "progress/campaign.hpp"
 #include "scenes/gameplay_parts.hpp"
 
 #include <algorithm>
@@ -475,6 +478,25 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     layout_ptr->touch = &touch;
     layout_ptr->move_banner = &banner;
     layout_ptr->hud = &hud;
+
+    // Each field implement is heard at work: lowered and moving, its loop plays.
+    for (int v = 0; v < kTractors; ++v) {
+        for (int slot = 0; slot < campaign::kBaleSlot; ++slot) {
+            GameObject* m = p.machines[static_cast<size_t>(v)][static_cast<size_t>(slot)];
+            const BtnsController* updown = p.btns_controllers[static_cast<size_t>(slot)];
+            if (!m || !updown) {
+                continue;
+            }
+            auto& loop = m->add<hm::AudioSource>();
+            loop.clip = art::sound("work");
+            loop.loop = true;
+            loop.play_on_enable = false;
+            auto& note = m->add<WorkNote>();
+            note.source = &loop;
+            note.vehicle = p.tractors[static_cast<size_t>(v)]->get<hm::VehicleController>();
+            note.lowered = [updown] { return updown->machineDownStatus; };
+        }
+    }
 
     // Keys for the on-screen buttons.
     auto& keys = hud.add<hud::HudKeys>();

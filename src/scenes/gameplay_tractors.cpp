@@ -103,8 +103,11 @@ void build_tractors(hm::Scene& scene, Parts& p)
 
         auto& erm = t.add<EnableRespectiveMachine>();
         // In the water: a splash, and the tractor goes under before the failure dialog.
-        t.add<hud::WaterSink>().splash =
-            &effect(scene, t, "Splash", {0.0f, -0.4f, 0.0f}, hm::ParticlePreset::Spray);
+        GameObject& splash =
+            effect(scene, t, "Splash", {0.0f, -0.4f, 0.0f}, hm::ParticlePreset::Spray);
+        t.add<hud::WaterSink>().splash = &splash;
+        // Heard as it is seen: the splash's sound plays when the effect starts.
+        splash.add<hm::AudioSource>().clip = art::sound("splash");
         GameObject& hitch = prop(scene, "TrollyConnector", art::hitch(), art::painted(),
                                  {0.0f, -0.5f, -spec.body_size.z * 0.5f - 0.4f}, 0, &t, false);
         hitch.set_active(false);

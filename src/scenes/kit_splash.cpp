@@ -70,7 +70,7 @@ void build_splash(hm::Scene& scene)
     sound.gamePlaySound = art::sound("level_music");
     sound.buttonClick = art::sound("click");
     sound.levelFailed = art::sound("failure");
-    sound.levelComplete = art::sound("success");
+    sound.levelComplete = art::sound("won");
     sound.musicSource = &source(scene, sound_obj, "Music");
     sound.sfxSource = &source(scene, sound_obj, "Sfx");
     sound.levelFail_CompleteSource = &source(scene, sound_obj, "Jingles");
@@ -84,6 +84,10 @@ void build_splash(hm::Scene& scene)
     auto& consent = scene.create("Consent").add<ConsentScreen>();
     hm::GameObject& screen = hm::ui::panel(canvas, "SplashScreen", hm::ui::fill());
     screen.set_active(false);
+    // Its greeting plays each time it shows (at once, or once consent is given).
+    auto& greeting = screen.add<hm::AudioSource>();
+    greeting.clip = art::sound("chime");
+    greeting.volume = 0.7f;
     auto& image = hm::ui::image(screen, "SplashImage", hm::ui::fill(), hm::Color::white());
     label(theme, screen, "Title", "HARROWMERE", Type::Display, hm::ui::center(0, 180, 1600, 200),
           hm::TextAnchor::MiddleCenter, hm::Color::white())

@@ -45,7 +45,8 @@ TEST(Sounds, EveryClipSoundsWithoutClipping)
         {"click", 0.01f, 0.1f},       {"type", 0.01f, 0.06f},     {"clunk", 0.1f, 0.6f},
         {"success", 0.5f, 1.9f},      {"failure", 0.5f, 1.45f},   {"menu_music", 3.0f, 20.0f},
         {"level_music", 3.0f, 20.0f}, {"engine", 0.2f, 2.0f},     {"coin", 0.1f, 0.8f},
-        {"whoosh", 0.2f, 1.0f},       {"countdown", 0.05f, 0.4f},
+        {"whoosh", 0.2f, 1.0f},       {"countdown", 0.05f, 0.4f}, {"work", 0.2f, 2.0f},
+        {"splash", 0.4f, 1.5f},       {"chime", 0.8f, 2.5f},      {"won", 1.0f, 2.5f},
     };
     ASSERT_EQ(hm::clips::names().size(), std::size(cases));
     for (const Case& c : cases) {
@@ -66,7 +67,7 @@ TEST(Sounds, EveryClipSoundsWithoutClipping)
 
 TEST(Sounds, LoopsJoinWithoutAClick)
 {
-    for (std::string_view name : {"engine", "menu_music", "level_music"}) {
+    for (std::string_view name : {"engine", "work", "menu_music", "level_music"}) {
         auto clip = hm::clips::get(name);
         const auto& s = clip->samples();
         ASSERT_GT(s.size(), 2u);

@@ -235,7 +235,24 @@ void VehicleController::on_update()
     }
     const float top = std::max(1.0f, spec.top_speed_kmh);
     const float t = std::clamp(std::abs(speed_kmh()) / top, 0.0f, 1.0f);
-    engine_sound->pitch = idle_pitch + (full_pitch - idle_pitch) * t;
+    const float load = std::clamp(std::abs(throttle_), 0.0f, 1.0f);
+    engine_sound->pitch = engine_pitch(t, load);
+    engine_sound->volume = engine_volume(t, load);
+}
+
+float VehicleController::engine_pitch(float speed, float throttle) const
+{
+    // Mostly the speed (the revs follow the wheels), a quarter the pedal (the engine picks up
+    // before the tractor does).
+    const float k = std::min(1.0f, 0.8f * speed + 0.25f * throttle);
+    return idle_pitch + (full_pitch - idle_pitch) * k;
+}
+
+float VehicleController::engine_volume(float speed, float throttle) const
+{
+    // Mostly the pedal: an engine pulling is loud, one rolling with the pedal up is quiet.
+    const float k = std::min(1.0f, 0.6f * throttle + 0.4f * speed);
+    return idle_volume + (full_volume - idle_volume) * k;
 }
 
 // --- the Bullet side, built by the physics system once the body is in a world -------------

@@ -57,10 +57,21 @@ class VehicleController : public Component {
     VehicleSpec spec;
     /// Reads hm::input().drive() each step when set; otherwise the values of set_input.
     bool player_control = true;
-    /// Optional engine sound; its pitch follows the speed.
+    /// Optional engine sound. Its pitch and loudness follow the speed and the throttle: the
+    /// engine labours as the tractor pulls away, settles at a steady speed and drops back to
+    /// idle when the pedal is let go.
     AudioSource* engine_sound = nullptr;
     float idle_pitch = 0.7f;
     float full_pitch = 1.6f;
+    float idle_volume = 0.2f;
+    float full_volume = 0.5f;
+
+    /// The engine sound's pitch and volume at a speed (0..1 of the top speed) and a throttle
+    /// (0..1, either way).
+    float engine_pitch(float speed, float throttle) const;
+    float engine_volume(float speed, float throttle) const;
+    /// The throttle applied at the last step, -1..1.
+    float throttle() const { return throttle_; }
 
     /// Throttle -1 (reverse) .. 1, steer -1 (left) .. 1 (right), brake 0..1.
     void set_input(float throttle, float steer, float brake);

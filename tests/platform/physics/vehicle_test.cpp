@@ -149,7 +149,7 @@ TEST(Vehicle, PlayerControlReadsTheDriveInputAndResetStops)
     EXPECT_NEAR(tractor.position().z, 5.0f, 0.05f);
 }
 
-TEST(Vehicle, EngineSoundPitchRisesWithSpeed)
+TEST(Vehicle, EngineSoundFollowsThrottleAndSpeed)
 {
     TestWorld w;
     flat_ground(w);
@@ -164,13 +164,26 @@ TEST(Vehicle, EngineSoundPitchRisesWithSpeed)
     w.settle();
     w.seconds(0.5f);
     EXPECT_NEAR(sound.pitch, v.idle_pitch, 0.02f);
+    EXPECT_NEAR(sound.volume, v.idle_volume, 0.02f);
+    // The pedal down: louder and higher at once, before the speed comes.
     v.set_input(1, 0, 0);
+    w.frames(2);
+    EXPECT_GT(sound.volume, v.idle_volume + 0.1f);
+    EXPECT_GT(sound.pitch, v.idle_pitch + 0.1f);
     w.seconds(1.0f);
     const float rolling = sound.pitch;
     w.seconds(5.0f);
-    EXPECT_GT(rolling, v.idle_pitch + 0.1f);
-    EXPECT_GT(sound.pitch, rolling);
+    EXPECT_GT(sound.pitch, rolling) << "the revs climb with the speed";
     EXPECT_LE(sound.pitch, v.full_pitch + 1e-4f);
+    EXPECT_LE(sound.volume, v.full_volume + 1e-4f);
+    // The pedal up at speed: quieter at once, the pitch coming down as the tractor slows.
+    const float pulling = sound.volume;
+    const float fast = sound.pitch;
+    v.set_input(0, 0, 0);
+    w.frames(2);
+    EXPECT_LT(sound.volume, pulling - 0.1f);
+    w.seconds(3.0f);
+    EXPECT_LT(sound.pitch, fast);
 }
 
 } // namespace
