@@ -4,9 +4,9 @@
 
 #include "kit/MainMenu_Manager.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/services/timed_rewards.hpp"
 #include "progress/keys.hpp"
 #include "progress/totals.hpp"
+#include "rewards/timed_rewards.hpp"
 
 void IntegrationDailyRewards::on_enable()
 {

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "platform/services/timed_rewards.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/text.hpp"
+#include "rewards/timed_rewards.hpp"
 
 void RewardClaimScreen::ClaimTimed(int index)
 {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/core/engine.hpp"
-#include "platform/services/timed_rewards.hpp"
 #include "progress/keys.hpp"
 #include "progress/totals.hpp"
+#include "rewards/timed_rewards.hpp"
 
 void IntegrationTimedRewards::on_enable()
 {

@@ -11,7 +11,7 @@
 
 #include "platform/core/color.hpp"
 #include "platform/core/scene.hpp"
-#include "platform/services/timed_rewards.hpp"
+#include "rewards/timed_rewards.hpp"
 
 namespace scenes::kit {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/services/local_clock.hpp"
-#include "platform/services/timed_rewards.hpp"
+#include "rewards/timed_rewards.hpp"
 #include "support/test_world.hpp"
 
 namespace {

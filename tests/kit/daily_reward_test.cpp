@@ -6,7 +6,7 @@
 
 #include "kit/IntegrationDailyRewards.hpp"
 #include "platform/services/local_clock.hpp"
-#include "platform/services/timed_rewards.hpp"
+#include "rewards/timed_rewards.hpp"
 #include "support/test_world.hpp"
 
 namespace {

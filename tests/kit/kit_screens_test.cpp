@@ -14,7 +14,7 @@
 #include "platform/audio/audio_listener.hpp"
 #include "platform/render/texture.hpp"
 #include "platform/services/local_clock.hpp"
-#include "platform/services/timed_rewards.hpp"
+#include "rewards/timed_rewards.hpp"
 
 using hm::test::TestWorld;
 

@@ -9,7 +9,6 @@
 #include "platform/anim/particle_system.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/services/local_clock.hpp"
-#include "platform/services/timed_rewards.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
@@ -17,6 +16,7 @@
 #include "progress/StoreScriptHandler.hpp"
 #include "rewards/IntegrationTimedRewards.hpp"
 #include "rewards/RewardBox.hpp"
+#include "rewards/timed_rewards.hpp"
 #include "support/test_world.hpp"
 
 using hm::test::TestWorld;

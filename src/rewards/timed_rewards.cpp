@@ -1,4 +1,4 @@
-#include "platform/services/timed_rewards.hpp"
+#include "rewards/timed_rewards.hpp"
 
 #include <algorithm>
 #include <ctime>

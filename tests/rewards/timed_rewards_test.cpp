@@ -9,7 +9,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/prefs/pref_store.hpp"
 #include "platform/services/local_clock.hpp"
-#include "platform/services/timed_rewards.hpp"
+#include "rewards/timed_rewards.hpp"
 #include "support/test_world.hpp"
 
 using hm::LocalClock;
