@@ -65,10 +65,11 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  // One frame of the game is done.
-  hm_web_frame_done: function () {
+  // One frame of the game is done; `drawn` is 1 when it drew (a frame that would show the
+  // same picture is not drawn), `ratio` the drawing buffer's pixels per CSS pixel.
+  hm_web_frame_done: function (drawn, ratio) {
     if (Module.onGameFrame) {
-      Module.onGameFrame();
+      Module.onGameFrame(drawn !== 0, ratio);
     }
   },
 

@@ -29,6 +29,8 @@
     exitCode: null,
     output: [],
     frames: 0,
+    draws: 0,
+    drawRatio: null,
     firstFrameMs: null,
     syncs: 0,
     shares: [],
@@ -154,7 +156,10 @@
   async function download(url, onBytes) {
     const response = await fetch(url);
     if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
-    const total = Number(response.headers.get('Content-Length')) || 0;
+    // A compressed answer's length is not the bytes counted below, which come decoded: the
+    // server names the decoded length beside it (else the bar shows only the bytes so far).
+    const encoded = !!response.headers.get('Content-Encoding');
+    const total = Number(response.headers.get(encoded ? 'X-Decoded-Length' : 'Content-Length')) || 0;
     if (!response.body || !response.body.getReader) {
       const buffer = await response.arrayBuffer();
       onBytes(buffer.byteLength, buffer.byteLength);
@@ -410,9 +415,12 @@
         loading.hidden = true;
         updateFullscreenButton();
       },
-      // Frames so far, and when the first one was done (milliseconds since the page began).
-      onGameFrame: () => {
+      // Frames so far, those drawn, and when the first one was done (milliseconds since the
+      // page began); the drawing buffer's pixels per CSS pixel.
+      onGameFrame: (drawn, ratio) => {
         if (hook.frames++ === 0) hook.firstFrameMs = performance.now();
+        if (drawn) hook.draws++;
+        hook.drawRatio = ratio;
       },
       hmSafeInsets: safeInsets,
       hmShare: share,

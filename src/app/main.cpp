@@ -38,7 +38,7 @@ void browser_frame(void* arg)
     do {
         hm::web::before_frame(game->engine());
         code = game->step();
-        hm::web::frame_done();
+        hm::web::frame_done(game->engine());
     } while (!code && emscripten_get_now() < until);
     if (!code) {
         return;

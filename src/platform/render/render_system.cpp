@@ -150,8 +150,34 @@ void RenderSystem::context_restored()
     }
     SDL_GL_MakeCurrent(d.window, d.context);
     d.context_lost = false;
+    d.picture_dirty = true; // the canvas came back empty
     d.make_context_objects();
     log_line("Render: the GL context is back; everything is uploaded to it again");
+}
+
+void RenderSystem::set_skip_unchanged(bool on)
+{
+    impl_->skip_unchanged = on;
+    impl_->picture_dirty = true;
+}
+
+void RenderSystem::hold_next_frame()
+{
+    impl_->hold_draw = true;
+}
+
+bool RenderSystem::drew_last_frame() const
+{
+    return impl_->drew;
+}
+
+void RenderSystem::refresh_drawable()
+{
+    if (impl_->gl) {
+        if (Engine* engine = Engine::current_or_null()) {
+            impl_->refresh_size(*engine);
+        }
+    }
 }
 
 bool RenderSystem::context_is_lost() const
@@ -251,22 +277,39 @@ void RenderSystem::render()
     d.update_static_batches();
     std::vector<Camera*>& cams = d.cameras_scratch;
     Camera::active_cameras(cams);
-    bool first = true;
-    for (const Camera* cam : cams) {
-        d.draw_camera(*cam, first);
-        first = false;
-    }
-    if (cams.empty() && d.drawing()) {
-        glViewport(0, 0, d.drawable_w, d.drawable_h);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    // The UI's geometry first (no GL): whether it changed decides, with the rest of the
+    // picture, whether this frame is drawn at all.
     d.build_ui();
-    d.draw_ui();
-    if (d.drawing()) {
+    bool draw = true;
+    if (d.skip_unchanged && d.drawing()) {
+        const uint64_t key = d.picture_key(cams);
+        if (key != d.last_picture || d.building.ui_rebuilds > 0 || d.building.ui_updates > 0 ||
+            d.building.batch_rebuilds > 0 || d.building.batch_updates > 0) {
+            d.picture_dirty = true;
+        }
+        d.last_picture = key;
+        draw = d.picture_dirty && !d.hold_draw;
+    }
+    d.hold_draw = false;
+    if (draw) {
+        bool first = true;
+        for (const Camera* cam : cams) {
+            d.draw_camera(*cam, first);
+            first = false;
+        }
+        if (cams.empty() && d.drawing()) {
+            glViewport(0, 0, d.drawable_w, d.drawable_h);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        d.draw_ui();
+    }
+    d.drew = draw && d.drawing();
+    if (d.drew) {
         d.collect_garbage();
         d.frame_pending = true;
         d.frame_drawn = true;
+        d.picture_dirty = false;
     }
     d.stats = d.building;
     d.ui.clear();

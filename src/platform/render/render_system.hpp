@@ -116,6 +116,18 @@ class RenderSystem : public EngineSystem {
     void context_restored();
     bool context_is_lost() const;
 
+    /// Draws a frame only when its picture can differ from the last one drawn: for a display
+    /// that keeps showing that one (the browser's canvas), so a screen at rest costs nothing.
+    void set_skip_unchanged(bool on);
+    /// The next frame is not drawn, whatever changed (a frame-rate cap); what changed is
+    /// drawn with the next frame that may draw.
+    void hold_next_frame();
+    /// Whether the last frame drew (false while held, unchanged, or without a window).
+    bool drew_last_frame() const;
+    /// Reads the drawable's size again after it was changed from outside (the browser build
+    /// sizes its canvas itself).
+    void refresh_drawable();
+
     void begin_frame() override;
     void render() override;
     void end_frame() override;

@@ -18,10 +18,13 @@ inline constexpr const char* kSaveFolder = "/save";
 /// committed save is copied to IndexedDB, a hidden page saves at once, the back key reaches
 /// the game.
 void attach(Engine& engine);
-/// Every frame before the engine's: the safe area follows the page's insets.
+/// Every frame before the engine's: the canvas's drawing buffer takes its size (at most twice
+/// the page's, lower while frames run long), a frame too soon after the last drawn one is held
+/// (at most 60 drawn a second), and the safe area follows the page's insets.
 void before_frame(Engine& engine);
-/// After each frame: the page counts frames (for its frame-rate and first-frame figures).
-void frame_done();
+/// After each frame: the drawing buffer's ratio follows how long drawn frames take, and the
+/// page counts frames and drawn frames (for its figures).
+void frame_done(Engine& engine);
 /// Copies the save folder to IndexedDB now.
 void sync_saves();
 /// The system's share sheet, or the clipboard where the browser has none; a copy that worked

@@ -328,6 +328,16 @@ struct RenderSystem::Impl {
     bool drawing() const { return gl && !context_lost; }
     bool frame_pending = false; // a drawn frame waits to be shown
     bool frame_drawn = false;   // the back buffer holds a finished frame
+    // --- frames whose picture cannot differ (see RenderSystem::set_skip_unchanged) ---
+    bool skip_unchanged = false;
+    bool hold_draw = false;    ///< this frame may not draw
+    bool picture_dirty = true; ///< something changed since the last frame drawn
+    bool drew = false;         ///< the last frame drew
+    uint64_t last_picture = 0; ///< picture_key() of the last frame
+    /// A digest of what the frame would draw, from the cameras, lights, fog, the renderers and
+    /// their materials and meshes, the transient meshes and the UI's textures; equal digests
+    /// draw the same picture. The UI's own geometry is compared by build_ui.
+    uint64_t picture_key(const std::vector<Camera*>& cams) const;
     int drawable_w = 0, drawable_h = 0;
     SdlInput input; ///< events, keys and game controllers of this window
     std::string renderer_name;
