@@ -69,7 +69,7 @@ function(hm_web_executable target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
   target_link_options(${target} PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-    -sINITIAL_MEMORY=512MB -sTOTAL_STACK=8MB -sALLOW_MEMORY_GROWTH=1
+    -sINITIAL_MEMORY=32MB -sTOTAL_STACK=8MB -sALLOW_MEMORY_GROWTH=1
     -sEXIT_RUNTIME=0 -sENVIRONMENT=web -fexceptions
     "SHELL:-s EXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS','ccall']"
     -lidbfs.js
@@ -114,7 +114,25 @@ function(hm_web_executable target)
     ${CMAKE_SOURCE_DIR}/web/stamp.mjs ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/page.js
     ${CMAKE_BINARY_DIR}/page.css ${CMAKE_BINARY_DIR}/manifest.webmanifest
     COMMENT "Naming the build for the offline worker")
-  add_custom_target(${target}_offline ALL DEPENDS ${CMAKE_BINARY_DIR}/sw.js)
+  # Compressed copies of what a page downloads, for servers that hand them out as they stand
+  # (web/server.mjs does): a first visit then downloads well under half the bytes. Made from
+  # the stamped files, so each copy is the same bytes as the file beside it.
+  find_program(HM_BROTLI NAMES brotli REQUIRED)
+  find_program(HM_GZIP NAMES gzip REQUIRED)
+  set(compressed)
+  foreach(f harrowmere.wasm harrowmere.data harrowmere.js index.html page.js page.css sw.js
+      manifest.webmanifest)
+    set(in ${CMAKE_BINARY_DIR}/${f})
+    add_custom_command(OUTPUT ${in}.br ${in}.gz
+      COMMAND ${HM_BROTLI} --force --quality=11 --output=${in}.br ${in}
+      COMMAND ${HM_GZIP} --force --best --keep --no-name ${in}
+      # Both tools give the copy its file's time, to the second: a copy is dated as made, so
+      # the server can tell it from a copy of an earlier build.
+      COMMAND ${CMAKE_COMMAND} -E touch ${in}.br ${in}.gz
+      DEPENDS ${CMAKE_BINARY_DIR}/sw.js COMMENT "Compressing ${f}")
+    list(APPEND compressed ${in}.br ${in}.gz)
+  endforeach()
+  add_custom_target(${target}_offline ALL DEPENDS ${CMAKE_BINARY_DIR}/sw.js ${compressed})
   file(GLOB scenarios CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/*.scn
     ${CMAKE_SOURCE_DIR}/web/tests/scenarios/*.scn)
   foreach(f ${scenarios})

@@ -1,5 +1,6 @@
 // A small static server for the browser build: build-web/ on 127.0.0.1 (or every address
-// with --lan, for a phone on the same network), with the right types for wasm and data.
+// with --lan, for a phone on the same network), with the right types for wasm and data, and
+// the build's brotli or gzip copy of a file to a browser that takes it.
 //   node web/server.mjs [--root build-web] [--port 8080] [--lan]
 // Also used by the browser tests, which start it on a port of their own.
 import http from 'node:http';
@@ -19,6 +20,26 @@ const types = {
   '.json': 'application/json',
   '.webmanifest': 'application/manifest+json',
 };
+
+/// The build's compressed copy of `file` (FILE.br, else FILE.gz) that the browser accepts, or
+/// null. A copy older than its file belongs to an earlier build and is never sent.
+function compressedCopy(file, st, accepted) {
+  const accepts = (name) => (accepted || '').split(',').some((part) => {
+    const [coding, ...params] = part.trim().toLowerCase().split(';');
+    const q = params.map((p) => p.trim()).find((p) => p.startsWith('q='));
+    return coding.trim() === name && !(q && Number(q.slice(2)) === 0);
+  });
+  for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+    if (!accepts(encoding)) continue;
+    try {
+      const copy = fs.statSync(file + suffix);
+      if (copy.isFile() && copy.mtimeMs >= st.mtimeMs) return { encoding, file: file + suffix, st: copy };
+    } catch {
+      // no copy in this encoding
+    }
+  }
+  return null;
+}
 
 /// Serves `root`; resolves with the server once it listens.
 export function serve({ root, port = 8080, host = '127.0.0.1' }) {
@@ -43,10 +64,13 @@ export function serve({ root, port = 8080, host = '127.0.0.1' }) {
         res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
         return;
       }
+      const copy = compressedCopy(file, st, req.headers['accept-encoding']);
+      const sent = copy ? copy.st : st;
       // A new build is picked up on the next load, and a file the browser holds already is
-      // answered "not modified" (the offline worker asks for every file of a build).
-      const tag = `"${st.size}-${Math.trunc(st.mtimeMs)}"`;
-      const headers = { 'Cache-Control': 'no-cache', ETag: tag };
+      // answered "not modified" (the offline worker asks for every file of a build). Each
+      // encoding is a version of its own.
+      const tag = `"${copy ? copy.encoding + '-' : ''}${sent.size}-${Math.trunc(sent.mtimeMs)}"`;
+      const headers = { 'Cache-Control': 'no-cache', ETag: tag, Vary: 'Accept-Encoding' };
       if (req.headers['if-none-match'] === tag) {
         res.writeHead(304, headers).end();
         return;
@@ -54,13 +78,15 @@ export function serve({ root, port = 8080, host = '127.0.0.1' }) {
       res.writeHead(200, {
         ...headers,
         'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-        'Content-Length': st.size,
+        'Content-Length': sent.size,
+        // The page's loading bar counts the bytes it gets, which the browser has decoded.
+        ...(copy ? { 'Content-Encoding': copy.encoding, 'X-Decoded-Length': st.size } : {}),
       });
       if (req.method === 'HEAD') {
         res.end();
         return;
       }
-      fs.createReadStream(file).pipe(res);
+      fs.createReadStream(copy ? copy.file : file).pipe(res);
     });
   });
   return new Promise((resolve, reject) => {

@@ -30,9 +30,16 @@ async function fillCache() {
     // server that answers "not modified" costs no second download.
     const response = await fetch(new URL(name, base), { cache: 'no-cache' });
     if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
-    const digest = await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer());
+    // The server may send a file compressed: the browser has decoded it by now, so the copy
+    // kept is the file itself, with its type and true length and no encoding, which is what
+    // the page is handed offline (its loading bar counts these bytes).
+    const bytes = await response.arrayBuffer();
+    const digest = await crypto.subtle.digest('SHA-256', bytes);
     if (hex(digest) !== hash) throw new Error(`${name} on the server is not the one of build ${build.version}`);
-    await cache.put(new URL(name, base), response);
+    const headers = new Headers({ 'Content-Length': String(bytes.byteLength) });
+    const type = response.headers.get('Content-Type');
+    if (type) headers.set('Content-Type', type);
+    await cache.put(new URL(name, base), new Response(bytes, { status: 200, headers }));
   }));
 }
 

@@ -4,9 +4,11 @@
 //   node web/tests/run.mjs [--only NAME] [--figures FILE] [--screenshots DIR]
 // The last line is "N passed, M failed"; the exit code is 1 when any failed.
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
+import zlib from 'node:zlib';
 import { execFileSync } from 'node:child_process';
 import { serve } from '../server.mjs';
 import { offlineFiles, stamp } from '../stamp.mjs';
@@ -183,25 +185,96 @@ test('a finger taps the objective\'s OK', async (ctx) => {
   check(end.exitCode === 0, 'the tap did not press OK\n' + tail(output));
 }, { touch: true });
 
-test('two fingers: one steers on the pad while the other brakes, and each lets go alone', async (ctx) => {
+/// A finger of the browser's own touch input: `start` puts it down with every finger still on
+/// the screen, `end` lifts the ones given.
+function fingers(cdp) {
+  const send = (type, touchPoints) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
+  return {
+    start: (...on) => send('touchStart', on),
+    move: (...on) => send('touchMove', on),
+    end: (...lifted) => send('touchEnd', lifted),
+  };
+}
+
+const phoneUpright = { touch: true, viewport: { width: 390, height: 844 } };
+const phoneSideways = { touch: true, viewport: { width: 844, height: 390 } };
+
+test('two thumbs: the left steers on the slider while the right holds GAS, then BRAKE, and each lets go alone', async (ctx) => {
   const { page, output } = await openPage(ctx.context);
   await page.goto(`${ctx.base}/?scenario=web_two_fingers&fresh`);
-  await waitForLine(page, 'ready for two fingers', 120, output);
-  const cdp = await ctx.context.newCDPSession(page);
-  // Near the right edge of the driving pad, half way up it, and the brake's centre, where the
-  // game shows them on this phone-sized page. A start lists every finger on the screen; an
-  // end lists the fingers it lifts.
-  const pad = { ...(await pointIn(page, 'Canvas/HUD/DrivePad', 0.9, 0.5)), id: 1 };
-  const brake = { ...(await pointIn(page, 'Canvas/HUD/BtnBrake')), id: 2 };
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [pad] });
+  await waitForLine(page, 'ready for two thumbs', 120, output);
+  const touch = fingers(await ctx.context.newCDPSession(page));
+  // Near the slider's right end, and the pedals' centres, where the game shows them.
+  const steer = { ...(await pointIn(page, 'Canvas/HUD/SteerSlider', 0.9, 0.5)), id: 1 };
+  const gas = { ...(await pointIn(page, 'Canvas/HUD/BtnGas')), id: 2 };
+  const brake = { ...(await pointIn(page, 'Canvas/HUD/BtnBrake')), id: 3 };
+  await touch.start(steer);
   await page.waitForTimeout(100);
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [pad, brake] });
-  await waitForLine(page, 'lift the brake finger', 30, output);
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [brake] });
-  await waitForLine(page, 'lift the other finger', 30, output);
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await touch.start(steer, gas);
+  await waitForLine(page, 'from gas to brake', 30, output);
+  await touch.end(gas);
+  await page.waitForTimeout(100);
+  await touch.start(steer, brake);
+  await waitForLine(page, 'lift the brake thumb', 30, output);
+  await touch.end(brake);
+  await waitForLine(page, 'lift the other thumb', 30, output);
+  await touch.end(steer);
   await finishScenario(page, output, 'web_two_fingers', 60);
-}, { touch: true, viewport: { width: 844, height: 390 } });
+}, phoneSideways);
+
+test('a thumb at full steering that slides off the slider keeps steering until it lifts', async (ctx) => {
+  const { page, output } = await openPage(ctx.context);
+  await page.goto(`${ctx.base}/?scenario=web_thumb_slide&fresh`);
+  await waitForLine(page, 'ready for the thumb', 120, output);
+  const touch = fingers(await ctx.context.newCDPSession(page));
+  const start = await pointIn(page, 'Canvas/HUD/SteerSlider', 0.85, 0.5);
+  const slider = await page.evaluate(() => window.harrowmere.uiRect('Canvas/HUD/SteerSlider'));
+  await touch.start({ ...start, id: 1 });
+  // Up and to the right, well off the slider, in small steps as a drifting thumb.
+  for (let i = 1; i <= 10; i++) {
+    await page.waitForTimeout(30);
+    await touch.move({ x: start.x + 12 * i, y: start.y - 25 * i, id: 1 });
+  }
+  const last = { x: start.x + 120, y: start.y - 250 };
+  check(last.y < slider.y || last.x > slider.x + slider.width, 'the thumb never left the slider');
+  await waitForLine(page, 'lift the thumb', 30, output);
+  await touch.end({ ...last, id: 1 });
+  await finishScenario(page, output, 'web_thumb_slide', 60);
+}, phoneUpright);
+
+test('YES on LEAVE THE FARM? ends the game on a screen that says so, and PLAY AGAIN starts it afresh', async (ctx) => {
+  const { page, output } = await openPage(ctx.context);
+  await startGame(page, `${ctx.base}/?scene=Menu&fresh`, output);
+  const tap = async (objectPath) => {
+    await page.waitForFunction((p) => window.harrowmere.uiRect(p), objectPath, { timeout: 20000 })
+      .catch(() => { throw new Failure(`the game never showed ${objectPath}\n${tail(output)}`); });
+    await page.waitForTimeout(700); // the dialog's fade
+    const at = await pointIn(page, objectPath);
+    await page.touchscreen.tap(at.x, at.y);
+  };
+  await tap('Canvas/MainMenu/BtnExit');
+  await tap('Canvas/QuitPanel/Card/BtnYes');
+  await page.waitForFunction(() => window.harrowmere.state === 'finished', null, { timeout: 20000 })
+    .catch(() => { throw new Failure('YES did not end the game\n' + tail(output)); });
+  const seen = await page.evaluate(() => {
+    const ended = document.getElementById('ended');
+    const middle = document.elementFromPoint(innerWidth / 2, innerHeight / 2);
+    return { shown: !ended.hidden, text: ended.innerText, covers: ended.contains(middle),
+      frames: window.harrowmere.frames };
+  });
+  check(seen.shown && /left the farm/i.test(seen.text), 'no screen says the game ended: ' + seen.text);
+  check(seen.covers, 'the game\'s last picture is still what the player sees');
+  // Nothing runs behind it: the frame count stands still.
+  await page.waitForTimeout(500);
+  check((await page.evaluate(() => window.harrowmere.frames)) === seen.frames, 'the game still runs');
+  const again = await page.locator('#play-again').boundingBox();
+  check(again && again.width >= 48 && again.height >= 48, 'PLAY AGAIN is smaller than a finger');
+  await page.touchscreen.tap(again.x + again.width / 2, again.y + again.height / 2);
+  await page.waitForFunction(() => window.harrowmere && window.harrowmere.state === 'running' &&
+    window.harrowmere.frames > 0 && window.harrowmere.uiRect('Canvas/MainMenu/BtnPlay'), null,
+  { timeout: 90000 }).catch(() => { throw new Failure('PLAY AGAIN did not start the game\n' + tail(output)); });
+  check(!/fresh/.test(page.url()), 'PLAY AGAIN threw the saves away: ' + page.url());
+}, phoneUpright);
 
 test('the page\'s safe-area insets reach the game', async (ctx) => {
   const { page, output } = await openPage(ctx.context);
@@ -434,6 +507,18 @@ test('a page without WebGL2 says so', async (ctx) => {
   check(await page.locator('#loading').isHidden(), 'the loading bar still shows');
 });
 
+/// A GET that names its own Accept-Encoding (fetch may not) and keeps the body as it came.
+function rawGet(url, acceptEncoding) {
+  return new Promise((resolve, reject) => {
+    http.get(url, { headers: { 'Accept-Encoding': acceptEncoding } }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ encoding: res.headers['content-encoding'],
+        length: res.headers['content-length'], body: Buffer.concat(chunks) }));
+    }).on('error', reject);
+  });
+}
+
 /// A server of a test's own, for a test that takes the network away or changes the build.
 async function ownServer(root) {
   const server = await serve({ root, port: 0 });
@@ -479,6 +564,65 @@ test('the game installs to the home screen and, once opened, starts to its menu 
   await server.stop();
   await ctx.context.setOffline(true);
   await startGame(page, page.url(), output);
+});
+
+test('the build is served compressed, and the offline worker hands out the files whole with their types', async (ctx) => {
+  const server = await ownServer(buildDir);
+  const { page, output } = await openPage(ctx.context);
+  const cdp = await ctx.context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  const seen = {};
+  let transfer = 0;
+  cdp.on('Network.responseReceived', (e) => {
+    const name = new URL(e.response.url).pathname.slice(1) || 'index.html';
+    const h = Object.fromEntries(Object.entries(e.response.headers).map(([k, v]) => [k.toLowerCase(), v]));
+    seen[name] = { encoding: h['content-encoding'], type: h['content-type'], vary: h.vary };
+  });
+  cdp.on('Network.loadingFinished', (e) => (transfer += e.encodedDataLength));
+  await startGame(page, `${server.base}/?scene=Menu&fresh`, output);
+  // The browser asks for brotli only over https, so over this plain http it takes gzip.
+  for (const name of ['harrowmere.wasm', 'harrowmere.data', 'harrowmere.js', 'page.js', 'index.html']) {
+    check(seen[name] && ['br', 'gzip'].includes(seen[name].encoding),
+      `${name} came ${JSON.stringify(seen[name])}, not compressed`);
+    check(/Accept-Encoding/i.test(seen[name].vary || ''), `${name} does not vary by encoding`);
+  }
+  check(seen['harrowmere.wasm'].type === 'application/wasm', 'the wasm is typed ' + seen['harrowmere.wasm'].type);
+  const whole = ['harrowmere.wasm', 'harrowmere.data', 'harrowmere.js'].reduce(
+    (n, f) => n + fs.statSync(path.join(buildDir, f)).size, 0);
+  check(transfer < whole / 2, `a first visit moved ${transfer} bytes for ${whole} bytes of files`);
+  // One that takes brotli gets the brotli copy, one that takes only gzip the gzip copy, one
+  // that takes neither the file itself.
+  for (const [accepted, encoding] of [['gzip, deflate, br', 'br'], ['gzip', 'gzip'],
+    ['br;q=0, gzip', 'gzip'], ['identity', undefined]]) {
+    const r = await rawGet(`${server.base}/harrowmere.data`, accepted);
+    check(r.encoding === encoding, `asked for ${accepted}, the server sent ${r.encoding}`);
+    const decode = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync }[encoding] || ((b) => b);
+    check(decode(r.body).equals(fs.readFileSync(path.join(buildDir, 'harrowmere.data'))),
+      `asked for ${accepted}, the data decoded to other bytes`);
+    check(Number(r.length) === r.body.length, `asked for ${accepted}, the length says ${r.length}`);
+  }
+  // Offline, every file comes from the worker's cache: the file itself, its type, its length.
+  await offlineReady(page);
+  const cached = await page.evaluate(async () => {
+    const out = {};
+    for (const name of ['harrowmere.wasm', 'harrowmere.data', 'index.html']) {
+      const r = await caches.match(new URL(name, location.href));
+      const bytes = r ? (await r.clone().arrayBuffer()).byteLength : -1;
+      out[name] = { bytes, length: r && Number(r.headers.get('Content-Length')),
+        encoding: r && r.headers.get('Content-Encoding'), type: r && r.headers.get('Content-Type') };
+    }
+    return out;
+  });
+  for (const [name, c] of Object.entries(cached)) {
+    const size = fs.statSync(path.join(buildDir, name)).size;
+    check(c.bytes === size && c.length === size && !c.encoding,
+      `the worker keeps ${name} as ${JSON.stringify(c)}, not the file's ${size} bytes`);
+  }
+  check(cached['harrowmere.wasm'].type === 'application/wasm', 'the worker types the wasm ' + cached['harrowmere.wasm'].type);
+  await server.stop();
+  await ctx.context.setOffline(true);
+  await startGame(page, page.url(), output);
+  check(await page.evaluate(() => window.harrowmere.state === 'running'), 'the game did not start offline');
 });
 
 // A phone on the local network opens the page by the machine's address over plain http, where
