@@ -11,6 +11,7 @@
 #include "missions/BtnsController.hpp"
 #include "missions/DirectionArrow.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/input/input.hpp"
 #include "platform/physics/chase_camera.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/vehicle.hpp"
@@ -31,10 +32,17 @@ void HudLayout::set_scale(int index)
     kHudScale.set(scale_);
 }
 
+float HudLayout::scale_of(int index)
+{
+    const auto i = static_cast<size_t>(std::clamp(index, 0, 2));
+    return hm::input().plays_by_touch() ? kTouchScales[i] : kScales[i];
+}
+
 void HudLayout::apply_scale(int index)
 {
     scale_ = std::clamp(index, 0, 2);
-    const float k = kScales[static_cast<size_t>(scale_)];
+    by_touch_ = hm::input().plays_by_touch();
+    const float k = scale_of(scale_);
     if (hud) {
         hud->set_local_scale({k, k, 1.0f});
         fit();
@@ -80,7 +88,7 @@ void HudLayout::fit()
         lo = glm::clamp(glm::vec2(safe.x, safe.y) / window, 0.0f, 1.0f);
         hi = glm::clamp(glm::vec2(safe.x + safe.z, safe.y + safe.w) / window, lo, glm::vec2(1.0f));
     }
-    const float k = kScales[static_cast<size_t>(scale_)];
+    const float k = scale_of(scale_);
     const glm::vec2 size = canvas->size() * (hi - lo);
     const glm::vec2 inset = (size - size / k) * 0.5f;
     if (rt->anchor_min != lo || rt->anchor_max != hi) {
@@ -131,6 +139,10 @@ void HudLayout::on_start()
 
 void HudLayout::on_update()
 {
+    // The first finger makes this a touch screen: its sizes take over.
+    if (by_touch_ != hm::input().plays_by_touch()) {
+        apply_scale(scale_);
+    }
     fit(); // the canvas follows the window
 
     // The pause key or a resume ends the placing mode.

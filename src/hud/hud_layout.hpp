@@ -21,6 +21,11 @@ namespace hud {
 class HudLayout : public hm::Component {
   public:
     static constexpr float kScales[3] = {0.8f, 1.0f, 1.25f};
+    /// On a touch screen the HUD never shrinks below the size its controls are made for, a
+    /// finger's (48 CSS pixels on a narrow phone); larger still fits a phone upright.
+    static constexpr float kTouchScales[3] = {1.0f, 1.1f, 1.2f};
+    /// The scale of a size on this screen.
+    static float scale_of(int index);
     hm::GameObject* hud = nullptr; ///< the panel scaled (its parent is the canvas)
     TouchDrive* touch = nullptr;
     hm::GameObject* pause_dialog = nullptr;
@@ -49,6 +54,7 @@ class HudLayout : public hm::Component {
     /// Sizes the HUD to canvas / scale, so at its scale it covers the canvas again.
     void fit();
     int scale_ = 1;
+    bool by_touch_ = false; ///< the scales in use are the touch screen's
 };
 
 } // namespace hud

@@ -174,12 +174,12 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     hm::Text& speed = label(theme, gauge, "Speed", "0", Type::Heading, ui::left(10, 0, 150, 100),
                             hm::TextAnchor::MiddleRight);
     speed.style = hm::FontStyle::Bold;
-    label(theme, gauge, "Unit", "km/h", Type::Caption, ui::right(-10, -6, 100, 60),
-          hm::TextAnchor::MiddleLeft);
+    hud_caption(label(theme, gauge, "Unit", "km/h", Type::Caption, ui::right(-10, -6, 110, 60),
+                      hm::TextAnchor::MiddleLeft));
     GameObject& map =
         ui::panel(hud, "Minimap", ui::top_left(24, -24, 300, 300), Color(0.2f, 0.35f, 0.2f, 0.85f));
     // The legend: the same marks as the map, shape as well as colour.
-    GameObject& legend = ui::panel(hud, "MinimapLegend", ui::top_left(24, -330, 300, 74),
+    GameObject& legend = ui::panel(hud, "MinimapLegend", ui::top_left(24, -330, 300, 100),
                                    Color(0.1f, 0.15f, 0.1f, 0.85f));
     auto legend_entry = [&](float x, float y, const std::shared_ptr<hm::Texture>& mark, Color color,
                             float mark_size, const char* name) {
@@ -189,13 +189,13 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
                                    mark_size, mark_size),
                       color);
         icon.sprite = mark;
-        label(theme, legend, name, name, Type::Caption, ui::top_left(x + 24.0f, y + 8.0f, 120, 34),
-              hm::TextAnchor::MiddleLeft);
+        hud_caption(label(theme, legend, name, name, Type::Caption,
+                          ui::top_left(x + 24.0f, y + 12.0f, 120, 44), hm::TextAnchor::MiddleLeft));
     };
-    legend_entry(10, -10, art::hollow_square(), Color::white(), 18, "TO DO");
-    legend_entry(160, -10, art::filled_square(), kDoneColor, 13, "DONE");
-    legend_entry(10, -44, art::filled_square(), kYouColor, 18, "YOU");
-    legend_entry(160, -44, art::filled_square(), palette::kRed, 18, "GOAL");
+    legend_entry(8, -16, art::hollow_square(), Color::white(), 18, "TO DO");
+    legend_entry(158, -16, art::filled_square(), kDoneColor, 13, "DONE");
+    legend_entry(8, -64, art::filled_square(), kYouColor, 18, "YOU");
+    legend_entry(158, -64, art::filled_square(), palette::kRed, 18, "GOAL");
 
     // The objective, typed letter by letter.
     GameObject& objective =
@@ -206,7 +206,7 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
                          hm::TextAnchor::UpperLeft);
     narrow_in(card, ctl.objText->go(), ui::center(0, 20, 900, 320));
     ctl.btn_okay = &button(
-        theme, card, {"BtnOk", "OK", ui::bottom(0, 40, 300, 110), call(ctl, &UIScript::BtnOk)});
+        theme, card, {"BtnOk", "OK", ui::bottom(0, 40, 300, 150), call(ctl, &UIScript::BtnOk)});
     // A tap anywhere on the card (or Enter) shows the whole objective at once.
     card.add<hm::Button>().on_click.add_listener([&ctl] { ctl.SkipTyping(); });
     ctl.objective = &objective;
@@ -465,7 +465,7 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     // Placing the controls: the game stays paused under a banner until DONE.
     // Above the middle of the screen, clear of every control and panel of the HUD (at the top
     // it covered the step list).
-    GameObject& banner = ui::panel(canvas, "MoveControls", ui::center(0, 100, 1000, 120),
+    GameObject& banner = ui::panel(canvas, "MoveControls", ui::center(0, 30, 1000, 120),
                                    Color(0.1f, 0.1f, 0.1f, 0.85f));
     banner.get<hm::Image>()->corner_radius = theme.button_radius;
     label(theme, banner, "Text", "DRAG THE CONTROLS WHERE YOU WANT THEM", Type::Caption,

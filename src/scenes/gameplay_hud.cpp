@@ -153,14 +153,14 @@ void wire_level_hud(Parts& p)
         }
         const int n = steps.step_count();
         GameObject& box = ui::panel(
-            *p.hud, "Steps", ui::top_right(-24, -198, 760, 20.0f + 40.0f * n), palette::kPanel);
+            *p.hud, "Steps", ui::top_right(-24, -198, 880, 20.0f + 48.0f * n), palette::kPanel);
         box.get<hm::Image>()->raycast_target = false;
         // Under the minimap's legend on a narrow HUD, where the field bar takes its place.
-        hm::narrow_place(box, ui::top_left(24, -420, 760, 20.0f + 40.0f * n), kNarrowHud);
+        hm::narrow_place(box, ui::top_left(24, -450, 880, 20.0f + 48.0f * n), kNarrowHud);
         for (int i = 0; i < n; ++i) {
-            hm::Text& line =
+            hm::Text& line = hud_caption(
                 label(art::kCampaignTheme, box, "Step" + std::to_string(i + 1), "", Type::Caption,
-                      ui::top_left(14, -10.0f - 40.0f * i, 736, 40), hm::TextAnchor::MiddleLeft);
+                      ui::top_left(14, -10.0f - 48.0f * i, 852, 48), hm::TextAnchor::MiddleLeft));
             line.raycast_target = false;
             steps.lines.push_back(&line);
         }

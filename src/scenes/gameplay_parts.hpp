@@ -15,6 +15,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/narrow_place.hpp"
+#include "platform/ui/text.hpp"
 #include "platform/ui/ui_builder.hpp"
 #include "progress/campaign.hpp"
 #include "scenes/campaign_data.hpp"
@@ -56,6 +57,14 @@ constexpr float kNarrowHud = 1400.0f;
 /// the HUD's (348 and 24 units in), so it keeps clear of the minimap at every HUD size.
 inline const hm::ui::Place kNarrowBar = {
     {0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {162.0f, -198.0f}, {-372.0f, 60.0f}};
+
+/// The HUD's small print: 36 units, so at its smallest touch size on a narrow phone (three
+/// canvas units to a CSS pixel) it still reads at 12 CSS pixels.
+inline hm::Text& hud_caption(hm::Text& t)
+{
+    t.font_size = 36.0f;
+    return t;
+}
 
 inline vec3 xz(glm::vec2 p, float y = 0.0f)
 {

@@ -214,7 +214,7 @@ void build_game(hm::Scene& scene)
     const ButtonRow hud_rows[] = {
         {"Pause",
          "II",
-         hm::ui::top_left(30, -30, 120, 120),
+         hm::ui::top_left(30, -30, 150, 150),
          call(gsh, &GameplayScript_Handler::pauseGameDialoug),
          {.role = Role::Secondary,
           .type = Type::Heading,
@@ -222,7 +222,7 @@ void build_game(hm::Scene& scene)
           .icon_only = true}},
         {"Restart",
          "RESTART",
-         hm::ui::top_left(170, -30, 260, 120),
+         hm::ui::top_left(210, -30, 260, 150),
          call(gsh, &GameplayScript_Handler::restartGame),
          {.role = Role::Secondary}},
     };
@@ -246,6 +246,8 @@ void build_game(hm::Scene& scene)
     guide.progress_text =
         &label(kTheme, guide_box, "Progress", "", Type::Caption, hm::ui::top(0, -10, 280, 50),
                hm::TextAnchor::MiddleCenter, kTheme.accent);
+    // 36 units: 12 CSS pixels on a narrow phone, the least a touch player is asked to read.
+    guide.progress_text->font_size = 36.0f;
     hm::GameObject& map = hm::ui::panel(guide_box, "Minimap", hm::ui::top(0, -65, 260, 260),
                                         hm::Color::rgb8(58, 92, 48));
     map.get<hm::Image>()->raycast_target = false;
@@ -280,7 +282,7 @@ void build_game(hm::Scene& scene)
                          hm::ui::center(0, 20, 980, 260));
     narrow_in(objective_card, gsh.objText->go(), hm::ui::center(0, 20, 900, 300));
     button(kTheme, objective_card,
-           {"Ok", "START", hm::ui::bottom(0, 40, 360, 110), [&gsh, &objective] {
+           {"Ok", "START", hm::ui::bottom(0, 40, 360, 150), [&gsh, &objective] {
                 gsh.playButtonSound();
                 objective.set_active(false);
                 gsh.showButtons();

@@ -435,6 +435,156 @@ TEST(ScreenLayout, NoLabelIsClippedOrCoveredOnAnyScreenAtAnyWindowShape)
     }
 }
 
+/// The touch size rule, checked on the screen as it stands: every control the player can reach
+/// is at least 48 CSS pixels (about 9 mm) each way and 8 from any control beside it, and no
+/// text on show is under 12 CSS pixels. The window's pixels are CSS pixels here.
+std::vector<std::string> touch_size_faults(hm::UiSystem& ui)
+{
+    constexpr float kControl = 48.0f, kGap = 8.0f, kText = 12.0f, kSlack = 0.5f;
+    std::vector<std::string> out;
+    ui.layout();
+    struct Control {
+        std::string path;
+        glm::vec4 box;
+        const hm::GameObject* group;
+    };
+    std::vector<Control> controls;
+    auto reached = [&ui](const hm::GameObject& obj, const glm::vec4& r) {
+        const hm::GameObject* top = ui.raycast({r.x + r.z * 0.5f, r.y + r.w * 0.5f});
+        for (const hm::GameObject* a = top; a; a = a->parent()) {
+            if (a == &obj) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const hm::UiEntry& e : ui.list_active()) {
+        hm::GameObject* obj = object_at(e.path);
+        if (!obj || e.rect.z <= 0.0f || e.rect.w <= 0.0f) {
+            continue;
+        }
+        // The buttons, and the driving controls, which are held rather than clicked.
+        const std::string& name = obj->name();
+        const bool drive =
+            name == "SteerSlider" || name == "BtnGas" || name == "BtnBrake" || name == "DrivePad";
+        if ((e.kind == "Button" || drive) && reached(*obj, e.rect)) {
+            controls.push_back({e.path, e.rect, group_of(*obj)});
+            if (e.rect.z + kSlack < kControl || e.rect.w + kSlack < kControl) {
+                out.push_back(fmt::format("a control smaller than a finger: {} is {:.0f}x{:.0f}",
+                                          e.path, e.rect.z, e.rect.w));
+            }
+        }
+        std::vector<hm::Text*> texts = obj->get_all_in_children<hm::Text>();
+        for (hm::Text* t : texts) {
+            const auto r = ui.rect_of(t->go());
+            if (!r || t->text.empty() || r->z <= 0.0f || r->w <= 0.0f ||
+                !t->go().active_in_hierarchy()) {
+                continue;
+            }
+            const float k = t->scale > 0.0f ? t->scale : 1.0f;
+            const float px = t->fitted_size({r->z / k, r->w / k}) * k;
+            if (px + kSlack < kText) {
+                out.push_back(fmt::format("text under 12 px: {}/{} \"{}\" at {:.1f} px", e.path,
+                                          t->go().name(), t->text, px));
+            }
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    for (size_t i = 0; i < controls.size(); ++i) {
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            const Control& a = controls[i];
+            const Control& b = controls[j];
+            const bool nested =
+                b.path.rfind(a.path + "/", 0) == 0 || a.path.rfind(b.path + "/", 0) == 0;
+            if (a.group != b.group || nested) {
+                continue;
+            }
+            const glm::vec4 grown{a.box.x - kGap + kSlack, a.box.y - kGap + kSlack,
+                                  a.box.z + 2.0f * (kGap - kSlack),
+                                  a.box.w + 2.0f * (kGap - kSlack)};
+            if (overlap(grown, b.box)) {
+                out.push_back(fmt::format("controls closer than 8 px: {} and {}", a.path, b.path));
+            }
+        }
+    }
+    return out;
+}
+
+TEST(ScreenLayout, OnATouchScreenTheLevelsControlsTakeAFingerAndTheirTextsRead)
+{
+    const Shape phones[] = {
+        {390, 844, {0, 34, 390, 763}},
+        {360, 800, {0, 0, 360, 776}},
+        {844, 390, {47, 21, 750, 369}},
+    };
+    for (const Shape& shape : phones) {
+        TestWorld world;
+        auto& ui = world.engine().add_system(std::make_unique<hm::UiSystem>());
+        hm::Screen& screen = world.engine().screen();
+        screen.resize(shape.w, shape.h);
+        screen.safe_area = shape.safe;
+        screen.safe_area_overridden = true;
+        world.engine().input().set_touch_screen(true);
+        world.prefs().set_int("TotalLevelsUnlocked", 3);
+        std::string error;
+        ASSERT_TRUE(scenes::register_all(world.engine().scenes(), error)) << error;
+        // The screens played with the thumbs: the level's HUD and objective, and the kit
+        // level's HUD (its buttons as they show once START is pressed) and objective.
+        const Screen played[] = {
+            {"GamePlay", "hud", {}, {"Canvas/LoadingScreen"}},
+            {"GamePlay", "step list", {}, {"Canvas/LoadingScreen", "Canvas/Objective"}},
+            {"GamePlay", "objective", {"Canvas/Objective"}, {"Canvas/LoadingScreen"}},
+            {"KitGamePlay",
+             "kit hud",
+             {"Canvas/Hud/Pause", "Canvas/Hud/Restart"},
+             {"Canvas/LoadingPanel", "Canvas/ObjectiveDialog"}},
+            {"KitGamePlay", "kit objective", {"Canvas/ObjectiveDialog"}, {"Canvas/LoadingPanel"}},
+        };
+        std::string loaded;
+        for (const Screen& s : played) {
+            if (loaded != s.scene) {
+                EnableRespectivePanel::menuPanelNum = 0;
+                world.load_now(s.scene);
+                world.seconds(0.5f);
+                loaded = s.scene;
+            }
+            for (const char* p : s.show) {
+                object_at(p)->set_active(true);
+            }
+            for (const char* p : s.hide) {
+                if (hm::GameObject* o = object_at(p)) {
+                    o->set_active(false);
+                }
+            }
+            // The level's HUD at each of its sizes, with each layout of the driving controls.
+            hm::GameObject* hud =
+                std::string(s.scene) == "GamePlay" ? object_at("Canvas/HUD") : nullptr;
+            const int sizes = hud ? 3 : 1;
+            for (int size = 0; size < sizes; ++size) {
+                for (int controls = 0; controls < (hud ? 2 : 1); ++controls) {
+                    if (hud) {
+                        hud->get<hud::HudLayout>()->apply_scale(size);
+                        hud->get<hud::HudLayout>()->set_controls(controls);
+                    }
+                    world.frame();
+                    for (const std::string& f : touch_size_faults(ui)) {
+                        ADD_FAILURE()
+                            << shape.w << "x" << shape.h << " " << s.name
+                            << (hud ? fmt::format(" (HUD size {}, controls {})", size, controls)
+                                    : std::string())
+                            << ": " << f;
+                    }
+                }
+            }
+            for (const char* p : s.show) {
+                object_at(p)->set_active(false);
+            }
+            world.frame();
+        }
+    }
+}
+
 TEST(ScreenLayout, OnAPhoneUprightEveryScreenAndDialogDrawsItsTextAtFullSizeInsideTheSafeArea)
 {
     // The phone's canvas is 1,080 units across: every screen lays out in it at full size, and
