@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "art/textures.hpp"
+#include "platform/core/checked_cast.hpp"
 
 namespace art {
 
@@ -570,7 +571,8 @@ namespace {
 std::shared_ptr<Mesh> make_fence(float length)
 {
     Builder b;
-    const int posts = std::max(2, static_cast<int>(length / 2.5f) + 1);
+    // A post every 2.5 m, and no more than a kilometre's worth of them.
+    const int posts = std::clamp(hm::to_int(length / 2.5f) + 1, 2, 400);
     for (int i = 0; i < posts; ++i) {
         const float z =
             -length * 0.5f + length * static_cast<float>(i) / static_cast<float>(posts - 1);

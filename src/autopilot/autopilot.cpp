@@ -10,6 +10,7 @@
 #include "missions/Manager.hpp"
 #include "missions/TransportManager.hpp"
 #include "missions/UIScript.hpp"
+#include "platform/core/checked_cast.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/physics/vehicle.hpp"
 #include "platform/ui/button.hpp"
@@ -164,7 +165,7 @@ void Autopilot::collect_columns()
     }
     for (hm::GameObject* patch : manager->patches) {
         const glm::vec3 p = patch->position();
-        const int key = static_cast<int>(std::lround(p.x * 4.0f));
+        const int key = hm::round_to_int(p.x * 4.0f);
         auto it = std::find_if(columns_.begin(), columns_.end(),
                                [&](const Column& c) { return c.key == key; });
         if (it == columns_.end()) {

@@ -10,6 +10,7 @@
 #include "missions/BtnsController.hpp"
 #include "missions/DirectionArrow.hpp"
 #include "missions/TransportManager.hpp"
+#include "platform/core/checked_cast.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/physics/chase_camera.hpp"
 #include "platform/physics/collider.hpp"
@@ -79,8 +80,8 @@ void MapMarks::dirty(const Mark& m)
         return;
     }
     const glm::vec4 p = pixel_rect(m);
-    const hm::Texture::Region r{std::max(0, static_cast<int>(std::floor(p.x))),
-                                std::max(0, static_cast<int>(std::floor(p.y))),
+    const hm::Texture::Region r{std::max(0, hm::floor_to_int(p.x)),
+                                std::max(0, hm::floor_to_int(p.y)),
                                 std::min(picture_->width, static_cast<int>(std::ceil(p.z))),
                                 std::min(picture_->height, static_cast<int>(std::ceil(p.w)))};
     if (r.x1 <= r.x0 || r.y1 <= r.y0) {
@@ -121,8 +122,8 @@ hm::Texture::Region MapMarks::mark_pixels(const Mark& m) const
 {
     // Edges on whole pixels, so a square is as crisp as a sprite drawn pixel for pixel.
     const glm::vec4 p = pixel_rect(m);
-    return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)),
-            static_cast<int>(std::lround(p.z)), static_cast<int>(std::lround(p.w))};
+    return {hm::round_to_int(p.x), hm::round_to_int(p.y), hm::round_to_int(p.z),
+            hm::round_to_int(p.w)};
 }
 
 hm::Texture::Region MapMarks::cells_of(const Mark& m) const

@@ -6,6 +6,7 @@
 
 #include "frontend/StarRow.hpp"
 #include "hud/run_record.hpp"
+#include "platform/core/checked_cast.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/ui/text.hpp"
 #include "progress/stars.hpp"
@@ -15,7 +16,7 @@ namespace hud {
 namespace {
 std::string clock_text(float seconds)
 {
-    const int s = static_cast<int>(std::lround(seconds));
+    const int s = hm::round_to_int(seconds);
     return fmt::format("{}:{:02d}", s / 60, s % 60);
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "hud/tractor_list.hpp"
 #include "missions/BtnsController.hpp"
 #include "missions/DirectionArrow.hpp"
+#include "platform/core/checked_cast.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/physics/chase_camera.hpp"
 #include "platform/physics/collider.hpp"
@@ -53,7 +54,7 @@ void OverlapCounter::reset(std::vector<glm::vec3> centres, float patch_size)
 
 int OverlapCounter::bucket_of(float v) const
 {
-    return static_cast<int>(std::floor(v / patch_size_));
+    return hm::floor_to_int(v / patch_size_);
 }
 
 int OverlapCounter::cell_at(const glm::vec3& point) const
@@ -113,7 +114,7 @@ int OverlapCounter::percent() const
     if (passes_ <= 0) {
         return 0;
     }
-    return static_cast<int>(std::lround(100.0 * overlaps_ / passes_));
+    return hm::round_to_int(100.0 * overlaps_ / passes_);
 }
 
 std::string RunRecord::summary() const

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "kit/GameplayScript_Handler.hpp"
+#include "platform/core/checked_cast.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
@@ -20,8 +21,8 @@ constexpr float kRedBelow = 10.0f;    // seconds
 
 std::string TimerScript::time_left_text(float seconds)
 {
-    const auto minutes = static_cast<int>(std::floor(seconds / 60.0f));
-    const auto secs = static_cast<int>(std::floor(std::fmod(seconds, 60.0f)));
+    const auto minutes = hm::floor_to_int(seconds / 60.0f);
+    const auto secs = hm::floor_to_int(std::fmod(seconds, 60.0f));
     return fmt::format("Time Left: {:02}:{:02}", minutes, secs);
 }
 

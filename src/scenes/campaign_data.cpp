@@ -15,6 +15,12 @@ namespace {
 
 using nlohmann::json;
 
+// What the game can draw and play: every position within 2 km of the farm's centre (the
+// renderer's cells and the physics stay exact there), every size positive and at most 1 km.
+constexpr float kMaxCoordinate = 2000.0f;
+constexpr float kMaxSize = 1000.0f;
+constexpr size_t kMaxWater = 64;
+
 /// A bad entry: the place and what is wrong.
 struct BadEntry : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -84,6 +90,27 @@ glm::vec2 pair(const json& obj, const std::string& place, const char* key)
         throw BadEntry(child(place, key) + ": expected two numbers [x, z]");
     }
     return {v[0].get<float>(), v[1].get<float>()};
+}
+
+/// A point the game can reach: both numbers within kMaxCoordinate of the centre.
+glm::vec2 position(glm::vec2 p, const std::string& place)
+{
+    if (std::abs(p.x) > kMaxCoordinate || std::abs(p.y) > kMaxCoordinate) {
+        throw BadEntry(place + ": " + fmt::format("[{:g}, {:g}]", p.x, p.y) + " is more than " +
+                       fmt::format("{:g}", kMaxCoordinate) + " m from the farm's centre");
+    }
+    return p;
+}
+
+/// A size: both numbers above 0 and at most kMaxSize.
+glm::vec2 extent(glm::vec2 s, const std::string& place)
+{
+    if (!(s.x > 0.0f && s.y > 0.0f && s.x <= kMaxSize && s.y <= kMaxSize)) {
+        throw BadEntry(place + ": " + fmt::format("[{:g}, {:g}]", s.x, s.y) +
+                       " is not a size above 0 and at most " + fmt::format("{:g}", kMaxSize) +
+                       " m");
+    }
+    return s;
 }
 
 const json& list(const json& obj, const std::string& place, const char* key, size_t count)
@@ -186,7 +213,7 @@ std::optional<CampaignData> parse_campaign(const json& doc, std::string& error)
     try {
         CampaignData d;
         d.patch_size = number(doc, "", "patch_size");
-        d.letter_pause = number(doc, "", "letter_pause");
+        d.letter_pause = bounded(doc, "", "letter_pause", 0.0f, 1.0f);
         if (d.patch_size < 1.0f || d.patch_size > 20.0f) {
             throw BadEntry("patch_size: must be between 1 and 20");
         }
@@ -196,17 +223,24 @@ std::optional<CampaignData> parse_campaign(const json& doc, std::string& error)
             FieldLayout f;
             f.mode = text(fields[i], p, "mode");
             f.area = text(fields[i], p, "area");
-            f.center = pair(fields[i], p, "center");
-            f.size = pair(fields[i], p, "size");
-            f.storage = pair(fields[i], p, "storage");
+            f.center = position(pair(fields[i], p, "center"), child(p, "center"));
+            f.size = extent(pair(fields[i], p, "size"), child(p, "size"));
+            f.storage = position(pair(fields[i], p, "storage"), child(p, "storage"));
             d.fields.push_back(f);
         }
         const json& water = list(doc, "", "water", 0);
+        if (water.size() > kMaxWater) {
+            throw BadEntry("water: at most " + std::to_string(kMaxWater) + " entries, found " +
+                           std::to_string(water.size()));
+        }
         for (size_t i = 0; i < water.size(); ++i) {
             const std::string p = at("water", i);
-            d.water.push_back({text(water[i], p, "name"),
-                               {number(water[i], p, "x"), number(water[i], p, "z")},
-                               {number(water[i], p, "w"), number(water[i], p, "d")}});
+            const std::string name = text(water[i], p, "name");
+            const glm::vec2 centre = {bounded(water[i], p, "x", -kMaxCoordinate, kMaxCoordinate),
+                                      bounded(water[i], p, "z", -kMaxCoordinate, kMaxCoordinate)};
+            const glm::vec2 size =
+                extent({number(water[i], p, "w"), number(water[i], p, "d")}, p + " [w, d]");
+            d.water.push_back({name, centre, size});
         }
         const json& tractors = list(doc, "", "tractors", campaign::kTractors);
         for (size_t i = 0; i < tractors.size(); ++i) {
@@ -228,12 +262,14 @@ std::optional<CampaignData> parse_campaign(const json& doc, std::string& error)
             s.score = integer(l, p, "score", 0, 10000000);
             s.par_seconds = integer(l, p, "par_seconds", 10, 7200);
             const json& start = member(l, p, "start");
-            s.start = {number(start, child(p, "start"), "x"),
-                       number(start, child(p, "start"), "z")};
-            s.start_yaw = number(start, child(p, "start"), "yaw");
+            const std::string at_start = child(p, "start");
+            s.start = {bounded(start, at_start, "x", -kMaxCoordinate, kMaxCoordinate),
+                       bounded(start, at_start, "z", -kMaxCoordinate, kMaxCoordinate)};
+            s.start_yaw = bounded(start, at_start, "yaw", -360.0f, 360.0f);
             const json& area = member(l, p, "implement_area");
-            s.implement_area = {number(area, child(p, "implement_area"), "x"),
-                                number(area, child(p, "implement_area"), "z")};
+            const std::string at_area = child(p, "implement_area");
+            s.implement_area = {bounded(area, at_area, "x", -kMaxCoordinate, kMaxCoordinate),
+                                bounded(area, at_area, "z", -kMaxCoordinate, kMaxCoordinate)};
             if (campaign::is_bale_level(static_cast<int>(i))) {
                 const json& bales = list(l, p, "bales", 0);
                 if (bales.empty() || bales.size() > 40) {
@@ -245,12 +281,24 @@ std::optional<CampaignData> parse_campaign(const json& doc, std::string& error)
                         throw BadEntry(child(p, "bales") + "[" + std::to_string(b) +
                                        "]: expected two numbers [x, z]");
                     }
-                    s.bales.emplace_back(xz[0].get<float>(), xz[1].get<float>());
+                    s.bales.push_back(position({xz[0].get<float>(), xz[1].get<float>()},
+                                               child(p, "bales") + "[" + std::to_string(b) + "]"));
                 }
             } else {
                 const json& field = member(l, p, "field");
                 s.cols = integer(field, child(p, "field"), "cols", 1, 64);
                 s.rows = integer(field, child(p, "field"), "rows", 1, 64);
+                // The patches must fit the mode's field, or the level cannot be finished.
+                const FieldLayout& f =
+                    d.fields[static_cast<size_t>(campaign::mode_of(static_cast<int>(i)))];
+                if (static_cast<float>(s.cols) * d.patch_size > f.size.x ||
+                    static_cast<float>(s.rows) * d.patch_size > f.size.y) {
+                    throw BadEntry(child(p, "field") +
+                                   fmt::format(": {} x {} patches of {:g} m do not fit the {} "
+                                               "field ({:g} x {:g} m)",
+                                               s.cols, s.rows, d.patch_size, f.mode, f.size.x,
+                                               f.size.y));
+                }
             }
             d.levels.push_back(std::move(s));
         }

@@ -42,7 +42,6 @@ namespace scenes::kit {
 
 namespace {
 
-constexpr float kFarmHalfSize = 55.0f;
 constexpr hm::Color kGuidePanel = hm::Color(0.06f, 0.09f, 0.15f, 0.8f);
 
 /// An object showing one of the campaign's painted meshes.

@@ -9,6 +9,7 @@
 #include "frontend/StarRow.hpp"
 #include "frontend/WonMark.hpp"
 #include "kit/LevelSelection.hpp"
+#include "platform/core/checked_cast.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/min_width.hpp"
@@ -102,8 +103,7 @@ void build_levels(hm::Scene& scene)
         const LevelDef& def = tables.levels[i];
         label(theme, b, "Name", def.name, Type::Body, hm::ui::bottom(0, 56, 340, 50));
         label(theme, b, "Time",
-              fmt::format("{}:{:02}", static_cast<int>(def.time) / 60,
-                          static_cast<int>(def.time) % 60),
+              fmt::format("{}:{:02}", hm::to_int(def.time) / 60, hm::to_int(def.time) % 60),
               Type::Caption, hm::ui::bottom(0, 16, 340, 36), hm::TextAnchor::MiddleCenter,
               theme.accent);
         // A level opens when the one before it is won. The padlock shows exactly while the lock

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
+#include <nlohmann/json.hpp>
 
 #include "art/art.hpp"
 #include "art/textures.hpp"
@@ -24,35 +25,124 @@ namespace scenes::kit {
 
 namespace {
 
-// Numbers are read checked: a value outside the type's range is a bad table, not a wrapped or
-// undefined conversion.
-float float_of(const nlohmann::json& v)
+// What the kit can draw and play. Its tasks happen on the farm (inside the fences at
+// kFarmHalfSize), its scenery within a kilometre; every count and wait has a ceiling, so a
+// table cannot ask for more gates than a level can lay out or a wait the clock cannot hold.
+constexpr float kMaxScenery = 1000.0f;
+constexpr float kMaxHeight = 100.0f;
+constexpr size_t kMaxPlayers = 32;
+constexpr size_t kMaxLevels = 64;
+constexpr size_t kMaxPoints = 64;
+constexpr size_t kMaxTrees = 200;
+constexpr size_t kMaxTimed = 16;
+constexpr size_t kMaxDaily = 31;
+constexpr int kMaxAmount = 1000000;
+constexpr int kMaxPrice = 100000000;
+constexpr int kMaxWaitMinutes = 31 * 24 * 60; // a month
+
+using nlohmann::json;
+
+/// A bad entry, as "levels[2].points: ..." (the file's name is added by load()).
+struct BadEntry : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string child(const std::string& place, const char* key)
 {
-    if (!v.is_number() || !std::isfinite(v.get<float>())) {
-        throw std::runtime_error("expected a number in the range of a float, found " + v.dump());
+    return place.empty() ? key : place + "." + key;
+}
+
+std::string item(const std::string& place, size_t i)
+{
+    return place + "[" + std::to_string(i) + "]";
+}
+
+const json* find(const json& obj, const std::string& place, const char* key)
+{
+    if (!obj.is_object()) {
+        throw BadEntry((place.empty() ? std::string("the top level") : place) +
+                       ": expected an object");
+    }
+    auto it = obj.find(key);
+    return it == obj.end() ? nullptr : &*it;
+}
+
+const json& member(const json& obj, const std::string& place, const char* key)
+{
+    const json* v = find(obj, place, key);
+    if (!v) {
+        throw BadEntry(child(place, key) + ": missing");
+    }
+    return *v;
+}
+
+// Numbers are read checked: a value outside its range is a bad table, not a wrapped or
+// undefined conversion.
+float number_of(const json& v, const std::string& place, double lo, double hi)
+{
+    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < lo ||
+        v.get<double>() > hi) {
+        throw BadEntry(
+            fmt::format("{}: expected a number in {:g}..{:g}, found {}", place, lo, hi, v.dump()));
     }
     return v.get<float>();
 }
 
-int int_of(const nlohmann::json& v, double lo = 0.0, double hi = 1e9)
+int int_of(const json& v, const std::string& place, double lo, double hi)
 {
     if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < lo ||
         v.get<double>() > hi || v.get<double>() != std::floor(v.get<double>())) {
-        throw std::runtime_error(
-            fmt::format("expected a whole number in {}..{}, found {}", lo, hi, v.dump()));
+        throw BadEntry(fmt::format("{}: expected a whole number in {:g}..{:g}, found {}", place, lo,
+                                   hi, v.dump()));
     }
     return static_cast<int>(v.get<double>());
 }
 
-float float_or(const nlohmann::json& obj, const char* key, float fallback)
+int int_at(const json& obj, const std::string& place, const char* key, double lo, double hi)
 {
-    auto it = obj.find(key);
-    return it == obj.end() ? fallback : float_of(*it);
+    return int_of(member(obj, place, key), child(place, key), lo, hi);
 }
 
-glm::vec3 vec3_of(const nlohmann::json& j)
+float float_or(const json& obj, const std::string& place, const char* key, float fallback,
+               double lo, double hi)
 {
-    return {float_of(j.at(0)), float_of(j.at(1)), float_of(j.at(2))};
+    const json* v = find(obj, place, key);
+    return v ? number_of(*v, child(place, key), lo, hi) : fallback;
+}
+
+std::string text_at(const json& obj, const std::string& place, const char* key)
+{
+    const json& v = member(obj, place, key);
+    if (!v.is_string()) {
+        throw BadEntry(child(place, key) + ": expected a text");
+    }
+    return v.get<std::string>();
+}
+
+/// A list of min..max entries.
+const json& list_at(const json& obj, const std::string& place, const char* key, size_t min,
+                    size_t max)
+{
+    const json& v = member(obj, place, key);
+    if (!v.is_array()) {
+        throw BadEntry(child(place, key) + ": expected a list");
+    }
+    if (v.size() < min || v.size() > max) {
+        throw BadEntry(fmt::format("{}: expected {} to {} entries, found {}", child(place, key),
+                                   min, max, v.size()));
+    }
+    return v;
+}
+
+/// [x, y, z] with x and z within `reach` of the farm's centre.
+glm::vec3 point_of(const json& v, const std::string& place, float reach)
+{
+    if (!v.is_array() || v.size() != 3) {
+        throw BadEntry(place + ": expected three numbers [x, y, z]");
+    }
+    return {number_of(v[0], place + "[0]", -reach, reach),
+            number_of(v[1], place + "[1]", -kMaxHeight, kMaxHeight),
+            number_of(v[2], place + "[2]", -reach, reach)};
 }
 
 /// The tables the kit plays with when data/kit.json cannot be read.
@@ -85,77 +175,128 @@ KitData built_in()
     return d;
 }
 
-KitData parse(const nlohmann::json& j)
+KitData parse(const json& j)
 {
     KitData d;
-    for (const auto& p : j.at("players")) {
+    const json& players = list_at(j, "", "players", 1, kMaxPlayers);
+    for (size_t i = 0; i < players.size(); ++i) {
+        const json& p = players[i];
+        const std::string at = item("players", i);
         PlayerDef player;
-        player.name = p.at("name").get<std::string>();
-        player.price = int_of(p.at("price"));
-        const auto& c = p.at("color");
-        player.color = hm::Color::rgb8(int_of(c.at(0), 0, 255), int_of(c.at(1), 0, 255),
-                                       int_of(c.at(2), 0, 255));
-        player.mass = float_or(p, "mass", player.mass);
-        player.engine_force = float_or(p, "engine_force", player.engine_force);
-        player.top_speed_kmh = float_or(p, "top_speed_kmh", player.top_speed_kmh);
-        player.max_steer_deg = float_or(p, "max_steer_deg", player.max_steer_deg);
-        player.scale = float_or(p, "scale", player.scale);
+        player.name = text_at(p, at, "name");
+        player.price = int_at(p, at, "price", 0, kMaxPrice);
+        const json& c = member(p, at, "color");
+        if (!c.is_array() || c.size() != 3) {
+            throw BadEntry(child(at, "color") + ": expected three whole numbers [r, g, b]");
+        }
+        player.color = hm::Color::rgb8(int_of(c[0], child(at, "color") + "[0]", 0, 255),
+                                       int_of(c[1], child(at, "color") + "[1]", 0, 255),
+                                       int_of(c[2], child(at, "color") + "[2]", 0, 255));
+        player.mass = float_or(p, at, "mass", player.mass, 100, 100000);
+        player.engine_force = float_or(p, at, "engine_force", player.engine_force, 100, 1e6);
+        player.top_speed_kmh = float_or(p, at, "top_speed_kmh", player.top_speed_kmh, 1, 200);
+        player.max_steer_deg = float_or(p, at, "max_steer_deg", player.max_steer_deg, 5, 60);
+        player.scale = float_or(p, at, "scale", player.scale, 0.5, 2);
         d.players.push_back(player);
     }
-    for (const auto& l : j.at("levels")) {
+    const json& levels = list_at(j, "", "levels", 1, kMaxLevels);
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const json& l = levels[i];
+        const std::string at = item("levels", i);
         LevelDef level;
-        level.name = l.at("name").get<std::string>();
-        level.kind = l.value("kind", level.kind);
-        level.objective = l.at("objective").get<std::string>();
-        level.time = float_or(l, "time", level.time);
-        level.cut_scene = float_or(l, "cut_scene", level.cut_scene);
-        level.reward = l.contains("reward") ? int_of(l.at("reward")) : level.reward;
-        level.start = vec3_of(l.at("start"));
-        level.heading = float_or(l, "heading", level.heading);
-        for (const auto& p : l.at("points")) {
-            level.points.push_back(vec3_of(p));
+        level.name = text_at(l, at, "name");
+        if (find(l, at, "kind")) {
+            level.kind = text_at(l, at, "kind");
+            if (level.kind != "checkpoints" && level.kind != "deliver" && level.kind != "park") {
+                throw BadEntry(child(at, "kind") +
+                               ": expected \"checkpoints\", \"deliver\" or "
+                               "\"park\", found \"" +
+                               level.kind + "\"");
+            }
         }
-        if (l.contains("bay")) {
-            level.bay = vec3_of(l.at("bay"));
+        level.objective = text_at(l, at, "objective");
+        // 0: no time limit; an hour at most, so the clock and its text stay whole.
+        level.time = float_or(l, at, "time", level.time, 0, 3600);
+        level.cut_scene = float_or(l, at, "cut_scene", level.cut_scene, 0, 60);
+        level.reward =
+            find(l, at, "reward") ? int_at(l, at, "reward", 0, kMaxAmount) : level.reward;
+        level.start = point_of(member(l, at, "start"), child(at, "start"), kFarmHalfSize);
+        level.heading = float_or(l, at, "heading", level.heading, -360, 360);
+        // An empty list would be a level won as it starts.
+        const size_t least = level.kind == "deliver" ? 2 : 1;
+        const json& points = list_at(l, at, "points", least, kMaxPoints);
+        for (size_t p = 0; p < points.size(); ++p) {
+            level.points.push_back(
+                point_of(points[p], item(child(at, "points"), p), kFarmHalfSize));
         }
-        level.cargo = l.value("cargo", level.cargo);
-        if (l.contains("trees")) {
-            for (const auto& t : l.at("trees")) {
-                level.trees.push_back(vec3_of(t));
+        if (find(l, at, "bay")) {
+            level.bay = point_of(l.at("bay"), child(at, "bay"), kFarmHalfSize);
+        } else if (level.kind == "park") {
+            throw BadEntry(child(at, "bay") + ": missing (a park level needs its bay)");
+        }
+        if (find(l, at, "cargo")) {
+            level.cargo = text_at(l, at, "cargo");
+        }
+        if (find(l, at, "trees")) {
+            const json& trees = list_at(l, at, "trees", 0, kMaxTrees);
+            for (size_t t = 0; t < trees.size(); ++t) {
+                level.trees.push_back(point_of(trees[t], item(child(at, "trees"), t), kMaxScenery));
             }
         }
         d.levels.push_back(level);
     }
-    const auto& box = j.at("reward_box");
-    d.box_wait_minutes = float_or(box, "wait_minutes", static_cast<float>(d.box_wait_minutes));
-    for (const auto& r : box.at("rewards")) {
-        d.box_rewards.push_back(
-            {r.at("type").get<std::string>() == "gems", int_of(r.at("amount"))});
+    const json& box = member(j, "", "reward_box");
+    d.box_wait_minutes = float_or(box, "reward_box", "wait_minutes",
+                                  static_cast<float>(d.box_wait_minutes), 0, kMaxWaitMinutes);
+    const json& rewards = list_at(box, "reward_box", "rewards", 6, 6);
+    for (size_t i = 0; i < rewards.size(); ++i) {
+        const std::string at = item("reward_box.rewards", i);
+        d.box_rewards.push_back({text_at(rewards[i], at, "type") == "gems",
+                                 int_at(rewards[i], at, "amount", 0, kMaxAmount)});
     }
-    for (const auto& t : j.at("timed_rewards")) {
-        d.timed.push_back({{t.at("unit").get<std::string>(), int_of(t.at("amount"))},
-                           std::chrono::minutes(int_of(t.at("wait_minutes")))});
+    const json& timed = list_at(j, "", "timed_rewards", 1, kMaxTimed);
+    for (size_t i = 0; i < timed.size(); ++i) {
+        const std::string at = item("timed_rewards", i);
+        d.timed.push_back(
+            {{text_at(timed[i], at, "unit"), int_at(timed[i], at, "amount", 0, kMaxAmount)},
+             std::chrono::minutes(int_at(timed[i], at, "wait_minutes", 1, kMaxWaitMinutes))});
     }
-    for (const auto& r : j.at("daily_rewards")) {
-        d.daily.push_back({r.at("unit").get<std::string>(), int_of(r.at("amount"))});
+    const json& daily = list_at(j, "", "daily_rewards", 1, kMaxDaily);
+    for (size_t i = 0; i < daily.size(); ++i) {
+        const std::string at = item("daily_rewards", i);
+        d.daily.push_back(
+            {text_at(daily[i], at, "unit"), int_at(daily[i], at, "amount", 0, kMaxAmount)});
     }
-    d.extra_time = float_or(j, "extra_time_seconds", d.extra_time);
-    d.loading_seconds = float_or(j, "loading_seconds", d.loading_seconds);
-    if (d.players.empty() || d.levels.empty() || d.box_rewards.size() != 6) {
-        throw std::runtime_error("needs players, levels and exactly six reward-box rewards");
-    }
+    d.extra_time = float_or(j, "", "extra_time_seconds", d.extra_time, 0, 600);
+    d.loading_seconds = float_or(j, "", "loading_seconds", d.loading_seconds, 0, 30);
     return d;
 }
+
+} // namespace
+
+std::optional<KitData> parse_kit(const nlohmann::json& doc, std::string& error)
+{
+    try {
+        return parse(doc);
+    } catch (const BadEntry& e) {
+        error = e.what();
+    } catch (const std::exception& e) {
+        error = e.what(); // a value of the wrong kind where the reader did not look first
+    }
+    return std::nullopt;
+}
+
+namespace {
 
 KitData load()
 {
     if (auto j = hm::read_json_data("kit.json")) {
-        try {
-            return parse(*j);
-        } catch (const std::exception& e) {
-            hm::log_line(
-                fmt::format("data: kit.json: {}; using the built-in kit tables", e.what()));
+        std::string error;
+        if (auto tables = parse_kit(*j, error)) {
+            return std::move(*tables);
         }
+        hm::log_line("data: " + hm::data_file("kit.json").string() + ": " + error +
+                     "; using the built-in kit tables");
     } else {
         hm::log_line("data: kit.json could not be read; using the built-in kit tables");
     }

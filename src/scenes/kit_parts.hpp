@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <glm/vec3.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/color.hpp"
 #include "platform/core/scene.hpp"
@@ -61,7 +62,15 @@ struct KitData {
     float loading_seconds = 3.0f;
 };
 
-/// data/kit.json, read once; a file that cannot be read gives the built-in tables (logged).
+/// Half the side of the kit's farm, inside its fences: every task's start, gate and bay lies
+/// within it, or the level could not be played.
+inline constexpr float kFarmHalfSize = 55.0f;
+
+/// The tables in `doc`; nullopt with `error` naming the place and what is wrong
+/// ("levels[2].points: expected 1 to 64 entries, found 0").
+std::optional<KitData> parse_kit(const nlohmann::json& doc, std::string& error);
+/// data/kit.json, read once; a file that cannot be read gives the built-in tables, and one log
+/// line names the file, the place and what is wrong.
 const KitData& data();
 
 /// A kit tractor model (body, cab, wheels, exhaust) under `parent`, scaled by the player's size.

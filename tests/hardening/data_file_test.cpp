@@ -8,12 +8,15 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
+#include "app/game.hpp"
 #include "app/input_config.hpp"
 #include "frontend/Links.hpp"
 #include "hardening_support.hpp"
 #include "platform/core/data_files.hpp"
+#include "platform/core/log.hpp"
 #include "scenes/campaign_data.hpp"
 #include "scenes/kit_parts.hpp"
 
@@ -55,7 +58,9 @@ struct DataFolder {
     hardening::TempDir dir{"datafiles"};
     DataFolder()
     {
-        fs::copy(hm::data_folder(), dir.path(), fs::copy_options::recursive);
+        // From the source tree: a death test's child inherits HM_DATA_DIR naming the parent's
+        // damaged copy.
+        fs::copy(HM_SOURCE_DATA_DIR, dir.path(), fs::copy_options::recursive);
         ::setenv("HM_DATA_DIR", dir.path().c_str(), 1);
     }
     ~DataFolder() { ::unsetenv("HM_DATA_DIR"); }
@@ -139,6 +144,76 @@ TEST(DataFiles, TheKitPlaysItsBuiltInTables)
             {
                 const auto& tables = scenes::kit::data();
                 std::exit(!tables.players.empty() && !tables.levels.empty() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(DataFiles, APondAtTheEdgeOfTheRangeIsDrawnAndPlayed)
+{
+    // 2 km out the renderer's cell numbers overflowed an int as they were hashed (caught by
+    // the sanitizer run).
+    {
+        DataFolder data;
+        const fs::path file = data.dir.path() / "campaign.json";
+        std::string error;
+        auto doc = hm::read_data_file(file, error);
+        ASSERT_TRUE(doc) << error;
+        (*doc)["water"][1]["x"] = 2000;
+        std::ofstream(file, std::ios::trunc) << doc->dump();
+        ASSERT_TRUE(scenes::load_campaign(error)) << error;
+        hardening::TempDir dir("pond2km");
+        app::Options o = hardening::headless_game(dir.path() / "data");
+        o.scene = "GamePlay";
+        o.frames = 120;
+        app::Game game(o);
+        EXPECT_EQ(game.run(), 0);
+        for (const auto& line : game.engine().log().lines()) {
+            EXPECT_EQ(line.rfind("Error in ", 0), std::string::npos) << line;
+        }
+        game.shutdown();
+    }
+    std::string error;
+    ASSERT_TRUE(scenes::load_campaign(error)) << error; // the shipped tables for what follows
+}
+
+TEST(DataFiles, AKitTableTheGameCannotPlayGivesTheBuiltInTablesAndNamesTheField)
+{
+    // Each was read and played before: no gates won the first level at once and paid its 500,
+    // 100,000 gates took 80 s and 5 GB to lay out, a wait of 1e9 minutes overflowed the clock.
+    struct Case {
+        const char* what;
+        const char* from; // the shipped text to replace
+        const char* to;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"no gates", R"("points": [[0, 0, -10], [18, 0, 12], [-6, 0, 34]])", R"("points": [])",
+         "levels[0].points: expected 1 to 64 entries, found 0"},
+        {"a wait of 1e9 minutes", R"("amount": 100, "wait_minutes": 30)",
+         R"("amount": 100, "wait_minutes": 1e9)", "timed_rewards[0].wait_minutes"},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataFolder data;
+        const fs::path file = data.dir.path() / "kit.json";
+        std::ifstream in(file);
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << "the shipped kit.json changed";
+        text.replace(at, std::string_view(c.from).size(), c.to);
+        std::ofstream(file, std::ios::trunc) << text;
+        const std::string line = "data: " + file.string() + ": " + c.field;
+        EXPECT_EXIT(
+            {
+                const auto& tables = scenes::kit::data();
+                bool told = false;
+                for (std::string_view l : hm::log().lines()) {
+                    told = told || l.starts_with(line);
+                }
+                const bool built_in = tables.levels[0].name == "Level 1";
+                std::exit(told && built_in && !tables.levels[0].points.empty() ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "");
     }

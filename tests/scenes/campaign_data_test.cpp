@@ -73,6 +73,28 @@ TEST(CampaignData, ABadEntryNamesThePlaceAndWhatIsWrong)
         {"weightless tractor",
          [](nlohmann::json& d) { d["tractors"][2]["physics"]["mass_kg"] = 0; },
          "tractors[2].physics.mass_kg: 0 is outside 100..100000"},
+        {"a pond 2001 m out", [](nlohmann::json& d) { d["water"][1]["x"] = 2001; },
+         "water[1].x: 2001 is outside -2000..2000"},
+        {"a field of size 0",
+         [](nlohmann::json& d) {
+             d["fields"][0]["size"] = {0, 30};
+         },
+         "fields[0].size: [0, 30] is not a size above 0"},
+        {"a field of negative size", [](nlohmann::json& d) { d["fields"][2]["size"][1] = -5; },
+         "fields[2].size: "},
+        {"water of negative size", [](nlohmann::json& d) { d["water"][0]["d"] = -18; },
+         "water[0] [w, d]: [420, -18] is not a size above 0"},
+        {"a field the patches overflow",
+         [](nlohmann::json& d) { d["levels"][1]["field"]["cols"] = 64; }, "levels[1].field: 64 x "},
+        {"a start 1,000 km out", [](nlohmann::json& d) { d["levels"][2]["start"]["x"] = 1e6; },
+         "levels[2].start.x: 1e+06 is outside -2000..2000"},
+        {"a bale 5 km out",
+         [](nlohmann::json& d) {
+             d["levels"][9]["bales"][0] = {5000, 0};
+         },
+         "levels[9].bales[0]: [5000, 0] is more than 2000 m from the farm's centre"},
+        {"a letter pause of an hour", [](nlohmann::json& d) { d["letter_pause"] = 3600; },
+         "letter_pause: 3600 is outside 0..1"},
         {"flat body",
          [](nlohmann::json& d) {
              d["tractors"][0]["physics"]["body_size"] = {2, 1};
@@ -82,10 +104,21 @@ TEST(CampaignData, ABadEntryNamesThePlaceAndWhatIsWrong)
     for (const Case& c : cases) {
         nlohmann::json doc = shipped();
         c.spoil(doc);
+        SCOPED_TRACE(c.what);
         std::string error;
         EXPECT_FALSE(scenes::parse_campaign(doc, error)) << c.what;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
     }
+}
+
+TEST(CampaignData, APondAtTheEdgeOfTheRangeIsKept)
+{
+    nlohmann::json doc = shipped();
+    doc["water"][1]["x"] = 2000;
+    std::string error;
+    auto data = scenes::parse_campaign(doc, error);
+    ASSERT_TRUE(data) << error;
+    EXPECT_EQ(data->water[1].center.x, 2000.0f);
 }
 
 TEST(CampaignData, TheResultTitleNamesTheJob)

@@ -1,5 +1,6 @@
 // Static batches (cut into cells and culled by the view), dynamic instancing groups, and the
 // draw calls of each camera.
+#include "platform/core/checked_cast.hpp"
 #include "platform/render/internal/render_impl.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -213,8 +214,8 @@ RenderSystem::Impl::StaticKey RenderSystem::Impl::static_key(const MeshRenderer&
     const float cell = detailed ? kDetailedCell : kStaticCell;
     return StaticKey{style ? nullptr : mesh,
                      style ? nullptr : mat,
-                     static_cast<int>(std::floor(p.x / cell)),
-                     static_cast<int>(std::floor(p.z / cell)),
+                     hm::floor_to_int(p.x / cell),
+                     hm::floor_to_int(p.z / cell),
                      style,
                      r.lod_distance > 0.0f ? r.lod_mesh.get() : nullptr,
                      r.lod_distance,
@@ -333,8 +334,8 @@ void RenderSystem::Impl::track(MeshRenderer& rr)
     }
     const glm::vec3 p = vis ? r->go().position() : glm::vec3(0.0f);
     const float cell = detailed ? kDetailedCell : kStaticCell;
-    const int cx = static_cast<int>(std::floor(p.x / cell));
-    const int cz = static_cast<int>(std::floor(p.z / cell));
+    const int cx = hm::floor_to_int(p.x / cell);
+    const int cz = hm::floor_to_int(p.z / cell);
     if (same_look && vis && t.batch >= 0) {
         // Moved (a tween, say) but still in its cell: rewrite only its own part.
         StaticBatch& b = batches[static_cast<size_t>(t.batch)];

@@ -111,7 +111,11 @@ struct StaticKeyHash {
     {
         size_t h = std::hash<const void*>()(k.mesh);
         h ^= std::hash<const void*>()(k.material) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-        h ^= std::hash<int>()(k.cx * 73856093 ^ k.cz * 19349663) + (h << 6) + (h >> 2);
+        // Unsigned: the products wrap by definition, where an int's overflow (a cell 2 km out)
+        // is undefined.
+        const uint32_t cell =
+            static_cast<uint32_t>(k.cx) * 73856093u ^ static_cast<uint32_t>(k.cz) * 19349663u;
+        h ^= std::hash<uint32_t>()(cell) + (h << 6) + (h >> 2);
         h ^= std::hash<uint32_t>()(k.style) + (h << 6) + (h >> 2);
         h ^= std::hash<const void*>()(k.lod) + (h << 6) + (h >> 2);
         return h;
