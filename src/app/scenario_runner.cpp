@@ -24,6 +24,7 @@
 #include "platform/ui/selectable.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_system.hpp"
+#include "progress/wallet.hpp"
 #include "rewards/AdsScript.hpp"
 
 namespace app {
@@ -539,6 +540,8 @@ bool ScenarioRunner::run_instant(Game& game, const ScenarioCommand& c)
         } else {
             prefs.set_string(w[3], w[4]);
         }
+        // Written past the wallet: whatever shows a total reads it again, as it shows a pay.
+        Wallet::announce_all();
         return true;
     }
     // Commands with handlers of their own.

@@ -14,6 +14,7 @@
 #include "platform/ui/modal.hpp"
 #include "progress/keys.hpp"
 #include "progress/totals.hpp"
+#include "progress/wallet.hpp"
 
 bool Garrage::IsOwned(int32_t n, int32_t price)
 {
@@ -28,6 +29,7 @@ void Garrage::on_create()
 
 void Garrage::on_enable()
 {
+    shownTotal_ = frontend::ShowCampaignTotal(TotalEarning);
     frontend::SetCanvasMode(hm::RenderMode::ScreenSpaceCamera);
     EnableRespectivePanel::menuPanelNum = 2;
     count = 0;
@@ -35,6 +37,11 @@ void Garrage::on_enable()
     if (kTractorPrice01.get() == 0 && kTractorPrice02.get() == 0 && kTractorPrice03.get() == 0) {
         hm::set_active_if_present(unlockallBtn, false);
     }
+}
+
+void Garrage::on_disable()
+{
+    shownTotal_.reset();
 }
 
 int32_t Garrage::PriceOf(int32_t n) const
@@ -57,9 +64,6 @@ void Garrage::on_update()
         frontend::SetCanvasMode(hm::RenderMode::ScreenSpaceOverlay);
         frontend::ShowVideoAd();
         // The rest of this frame's work still runs, as it always has.
-    }
-    if (TotalEarning) {
-        TotalEarning->text = frontend::CoinText(kTotalScore.get());
     }
     if (prices.size() < 4) {
         prices.resize(4, 0);
@@ -138,7 +142,7 @@ void Garrage::Select_Sniper(int c)
 void Garrage::Buy()
 {
     sounds::play_named("ClickSound");
-    const int32_t coins = kTotalScore.get();
+    const int32_t coins = Wallet::balance(Ledger::Campaign);
     if (coins < currCarPrice) {
         HideAllVehicles();
         hm::set_active_if_present(cashDialog, true);
@@ -155,11 +159,9 @@ void Garrage::Buy()
 
 void Garrage::Purchase()
 {
-    const int32_t coins = kTotalScore.get();
-    if (coins < currCarPrice) {
+    if (!Wallet::spend(Ledger::Campaign, currCarPrice)) {
         return; // the coins went elsewhere while the question was open
     }
-    kTotalScore.set(coins - currCarPrice);
     kUnlocked.set(count, count);
 }
 

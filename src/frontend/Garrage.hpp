@@ -1,7 +1,7 @@
 #pragma once
 // The garage panel of the menu scene: one tractor of the line-up at a time with its spec
-// panel, its price or "Owned", and the coin total; tractors are bought with "TotalScore" and
-// the one on show is taken to the mission selection with Next.
+// panel, its price or "Owned", and the coin total; tractors are bought with "TotalScore" (through
+// the wallet) and the one on show is taken to the mission selection with Next.
 //
 // Scene: tractors and specs have one entry per tractor (specs at least as many); prices has at
 // least four entries and at least one per tractor (entries 0..3 are refreshed from the store
@@ -16,6 +16,7 @@
 #include "platform/core/game_object.hpp"
 #include "platform/core/sequence.hpp"
 #include "platform/ui/text.hpp"
+#include "progress/wallet.hpp"
 
 class Garrage : public hm::Component {
   public:
@@ -70,9 +71,12 @@ class Garrage : public hm::Component {
   protected:
     void on_create() override;
     void on_enable() override;
+    void on_disable() override;
     void on_update() override;
 
   private:
+    /// Keeps TotalEarning showing the campaign total while the screen is enabled.
+    Wallet::Subscription shownTotal_;
     void ActiveVehicles(int j);
     void HideAllVehicles();
     void Purchase();

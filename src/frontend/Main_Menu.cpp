@@ -13,6 +13,7 @@
 #include "platform/ui/modal.hpp"
 #include "progress/campaign.hpp"
 #include "progress/keys.hpp"
+#include "progress/wallet.hpp"
 
 namespace {
 /// Campaign levels 0..24.
@@ -38,6 +39,7 @@ std::vector<Main_Menu::DefaultWrite> Main_Menu::FirstRunDefaults()
 
 void Main_Menu::on_enable()
 {
+    shownTotal_ = frontend::ShowCampaignTotal(TotalEarning);
     leaving = false;
     // Read in this order, stopping at the first that fails; nothing shows the button again.
     if (kUnlockedLevels.get() == 24 && kTractorPrice01.get() == 0 && kTractorPrice02.get() == 0 &&
@@ -46,6 +48,11 @@ void Main_Menu::on_enable()
     }
     frontend::SetCanvasMode(hm::RenderMode::ScreenSpaceOverlay);
     EnableRespectivePanel::menuPanelNum = 1;
+}
+
+void Main_Menu::on_disable()
+{
+    shownTotal_.reset();
 }
 
 void Main_Menu::on_start()
@@ -87,9 +94,6 @@ void Main_Menu::on_update()
     }
     NoticeCopies();
     frontend::ApplyAndSaveLevels(soundB, musicB, music);
-    if (TotalEarning) {
-        TotalEarning->text = frontend::CoinText(kTotalScore.get());
-    }
 }
 
 void Main_Menu::Play()

@@ -19,6 +19,7 @@
 #include "platform/core/sequence.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
+#include "progress/wallet.hpp"
 
 class Main_Menu : public hm::Component {
   public:
@@ -79,10 +80,13 @@ class Main_Menu : public hm::Component {
 
   protected:
     void on_enable() override;
+    void on_disable() override;
     void on_start() override;
     void on_update() override;
 
   private:
+    /// Keeps TotalEarning showing the campaign total while the screen is enabled.
+    Wallet::Subscription shownTotal_;
     /// Shows the copied notice for every share that reached the clipboard since the last look.
     void NoticeCopies();
     uint64_t copiesSeen = 0;

@@ -18,6 +18,7 @@
 #include "progress/General.hpp"
 #include "progress/campaign.hpp"
 #include "progress/keys.hpp"
+#include "progress/wallet.hpp"
 
 namespace {
 /// Campaign levels 0..24, five crop modes of five levels.
@@ -26,6 +27,7 @@ constexpr int32_t kLevelCount = campaign::kLevels;
 
 void MissionSelection::on_enable()
 {
+    shownTotal_ = frontend::ShowCampaignTotal(TotalEarning);
     frontend::SetCanvasMode(hm::RenderMode::ScreenSpaceOverlay);
     EnableRespectivePanel::menuPanelNum = 3;
     int open = 0;
@@ -37,6 +39,11 @@ void MissionSelection::on_enable()
     if (open == kLevelCount) {
         hm::set_active_if_present(unlockallBtn, false);
     }
+}
+
+void MissionSelection::on_disable()
+{
+    shownTotal_.reset();
 }
 
 void MissionSelection::on_start()
@@ -93,9 +100,6 @@ void MissionSelection::on_update()
         frontend::SetComponentEnabled<Garrage>(SelectionPanel, true);
         frontend::SetCanvasMode(hm::RenderMode::ScreenSpaceCamera);
         // The rest of this frame's work still runs, as it always has.
-    }
-    if (TotalEarning) {
-        TotalEarning->text = frontend::CoinText(kTotalScore.get());
     }
     unlockedLevels = kUnlockedLevels.get();
     // A stored value above the buttons opens them all and no more.

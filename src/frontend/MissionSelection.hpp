@@ -20,6 +20,7 @@
 #include "platform/core/sequence.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/text.hpp"
+#include "progress/wallet.hpp"
 
 class MissionSelection : public hm::Component {
   public:
@@ -69,10 +70,13 @@ class MissionSelection : public hm::Component {
 
   protected:
     void on_enable() override;
+    void on_disable() override;
     void on_start() override;
     void on_update() override;
 
   private:
+    /// Keeps TotalEarning showing the campaign total while the screen is enabled.
+    Wallet::Subscription shownTotal_;
     void OpenButton(size_t i, bool make_interactable);
     hm::Sequence _PlayFade();
     hm::Sequence BackFade();

@@ -42,4 +42,17 @@ std::string CoinText(int value)
     return std::to_string(value);
 }
 
+Wallet::Subscription ShowCampaignTotal(hm::Text* text)
+{
+    if (!text) {
+        return {};
+    }
+    text->text = CoinText(Wallet::balance(Ledger::Campaign));
+    return Wallet::on_change([text](Ledger ledger, int32_t balance) {
+        if (ledger == Ledger::Campaign) {
+            text->text = CoinText(balance);
+        }
+    });
+}
+
 } // namespace frontend

@@ -6,6 +6,8 @@
 
 #include "platform/core/game_object.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/text.hpp"
+#include "progress/wallet.hpp"
 
 namespace frontend {
 
@@ -45,5 +47,8 @@ void ShowVideoAd();
 
 /// The coin total as the screens show it: a plain decimal number.
 std::string CoinText(int value);
+/// Shows the campaign total in `text` now and again whenever it changes, for as long as the
+/// returned subscription is kept (nothing when `text` is null).
+[[nodiscard]] Wallet::Subscription ShowCampaignTotal(hm::Text* text);
 
 } // namespace frontend

@@ -19,6 +19,7 @@
 #include "progress/StoreScriptHandler.hpp"
 #include "progress/keys.hpp"
 #include "progress/totals.hpp"
+#include "progress/wallet.hpp"
 
 namespace {
 // The kit's pause and failure dialogs slow the game to a hundredth instead of freezing it.
@@ -261,8 +262,7 @@ void GameplayScript_Handler::levelCompleteDialoug()
         return;
     }
     const int32_t reward = ledger->getRewardOfLevel(selectedLevel);
-    ledger->setTotalEarnedCoins(SaturatingAdd(ledger->getTotalEarnedCoins(), reward));
-    totalCoins = ledger->getTotalEarnedCoins();
+    totalCoins = Wallet::pay(Ledger::Kit, reward);
     start_sequence(delayedTotalCoinAdder());
 }
 

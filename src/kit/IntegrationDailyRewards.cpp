@@ -4,8 +4,8 @@
 
 #include "kit/MainMenu_Manager.hpp"
 #include "platform/core/engine.hpp"
-#include "progress/keys.hpp"
-#include "progress/totals.hpp"
+#include "platform/prefs/pref_store.hpp"
+#include "progress/wallet.hpp"
 #include "rewards/timed_rewards.hpp"
 
 void IntegrationDailyRewards::on_enable()
@@ -25,7 +25,7 @@ void IntegrationDailyRewards::OnClaimPrizeDailyRewards(int day)
     const hm::RewardValue reward = hm::TimedRewards::instance().GetDailyReward(day);
     hm::log_line(reward.unit);
     hm::log_line(std::to_string(reward.amount));
-    kTotalCoinsEarned.set(SaturatingAdd(kTotalCoinsEarned.get(), reward.amount));
+    Wallet::pay(Ledger::Kit, reward.amount);
     hm::prefs().flush(); // in storage before the handler returns
     if (MainMenu_Manager* menu = MainMenu_Manager::mmsh.get()) {
         menu->updateCoins();

@@ -13,6 +13,7 @@
 #include "progress/StoreScriptHandler.hpp"
 #include "progress/keys.hpp"
 #include "progress/stars.hpp"
+#include "progress/wallet.hpp"
 
 void LevelSelection::on_start()
 {
@@ -74,7 +75,7 @@ void LevelSelection::updateCoins()
 {
     StoreScriptHandler* ledger = StoreScriptHandler::storeScript.get();
     if (UserCoinsText && ledger) {
-        UserCoinsText->text = std::to_string(ledger->getTotalEarnedCoins());
+        UserCoinsText->text = std::to_string(Wallet::balance(Ledger::Kit));
     }
 }
 

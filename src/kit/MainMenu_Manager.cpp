@@ -12,6 +12,7 @@
 #include "platform/ui/text.hpp"
 #include "progress/StoreScriptHandler.hpp"
 #include "progress/keys.hpp"
+#include "progress/wallet.hpp"
 
 namespace {
 constexpr int32_t kStartingBalance = 10000;
@@ -47,7 +48,7 @@ void MainMenu_Manager::updateCoins()
 {
     StoreScriptHandler* ledger = StoreScriptHandler::storeScript.get();
     if (UserCoinsText && ledger) {
-        UserCoinsText->text = std::to_string(ledger->getTotalEarnedCoins());
+        UserCoinsText->text = std::to_string(Wallet::balance(Ledger::Kit));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/text.hpp"
 #include "progress/StoreScriptHandler.hpp"
 #include "progress/keys.hpp"
+#include "progress/wallet.hpp"
 
 void SelectionStoreHandler::on_start()
 {
@@ -83,9 +84,7 @@ void SelectionStoreHandler::buyProduct()
         hm::set_active_if_present(notEnoughCoins, true);
         return;
     }
-    const int32_t total = ledger->getTotalEarnedCoins();
-    const int32_t price = ledger->returnCostOfProduct(currentSelected);
-    ledger->setTotalEarnedCoins(total - price);
+    Wallet::spend(Ledger::Kit, ledger->returnCostOfProduct(currentSelected));
     hm::set_active_if_present(costOfPlayer, false);
     hm::set_active_if_present(buyPlayer, false);
     hm::set_active_if_present(selectPlayer, true);
@@ -135,6 +134,6 @@ void SelectionStoreHandler::updateCoins()
 {
     StoreScriptHandler* ledger = StoreScriptHandler::storeScript.get();
     if (UserCoinsText && ledger) {
-        UserCoinsText->text = std::to_string(ledger->getTotalEarnedCoins());
+        UserCoinsText->text = std::to_string(Wallet::balance(Ledger::Kit));
     }
 }

@@ -20,7 +20,7 @@
 #include "progress/General.hpp"
 #include "progress/campaign.hpp"
 #include "progress/keys.hpp"
-#include "progress/totals.hpp"
+#include "progress/wallet.hpp"
 #include "rewards/AdsScript.hpp"
 
 namespace {
@@ -206,7 +206,7 @@ void UIScript::Dia_Success()
     }
     hm::set_active_if_present(btn_pause, false);
     hm::set_active_if_present(dia_success, true);
-    kTotalScore.set(SaturatingAdd(kTotalScore.get(), score));
+    Wallet::pay(Ledger::Campaign, score);
     hm::time().set_time_scale(0.0f);
     if (AdsScript* ads = AdsScript::instance.get()) {
         ads->CompletedAds();

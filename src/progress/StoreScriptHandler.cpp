@@ -4,6 +4,7 @@
 #include "platform/core/game_object.hpp"
 #include "progress/keys.hpp"
 #include "progress/totals.hpp"
+#include "progress/wallet.hpp"
 
 #include <fmt/format.h>
 
@@ -41,12 +42,12 @@ void StoreScriptHandler::firstTimeComing(int32_t temp)
 void StoreScriptHandler::setTotalEarnedCoins(int32_t temp)
 {
     totalEarnedCoins = temp;
-    kTotalCoinsEarned.set(temp);
+    Wallet::set(Ledger::Kit, temp);
 }
 
 int32_t StoreScriptHandler::getTotalEarnedCoins()
 {
-    totalEarnedCoins = kTotalCoinsEarned.get();
+    totalEarnedCoins = Wallet::balance(Ledger::Kit);
     return totalEarnedCoins;
 }
 
@@ -58,7 +59,7 @@ int32_t StoreScriptHandler::getRewardOfLevel(int32_t temp) const
 
 bool StoreScriptHandler::buyCurrentProduct(int32_t temp)
 {
-    totalEarnedCoins = kTotalCoinsEarned.get();
+    totalEarnedCoins = Wallet::balance(Ledger::Kit);
     const int32_t* price = entry(costOfProduct, temp, "costOfProduct");
     return price && totalEarnedCoins >= PriceOrZero(*price);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The level kit's coin ledger. Its value of record is the saved "TotalCoinsEarned"; the
+// The level kit's coin ledger: its price and reward tables, and its face over the wallet's
+// kit ledger, whose value of record is the saved "TotalCoinsEarned"; the
 // component only keeps a copy of the last value it saw. One instance lives for the whole run.
 
 #include <cstdint>

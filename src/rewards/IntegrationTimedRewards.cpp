@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/core/engine.hpp"
-#include "progress/keys.hpp"
-#include "progress/totals.hpp"
+#include "platform/prefs/pref_store.hpp"
+#include "progress/wallet.hpp"
 #include "rewards/timed_rewards.hpp"
 
 void IntegrationTimedRewards::on_enable()
@@ -24,6 +24,6 @@ void IntegrationTimedRewards::OnClaimPrizeTimedRewards(int index)
     const hm::RewardValue reward = hm::TimedRewards::instance().GetReward(index);
     hm::log_line(reward.unit);
     hm::log_line(std::to_string(reward.amount));
-    kMyRewardKey.set(SaturatingAdd(kMyRewardKey.get(), reward.amount));
+    Wallet::pay(Ledger::TimedRewards, reward.amount);
     hm::prefs().flush(); // the new total is in storage before the handler returns
 }

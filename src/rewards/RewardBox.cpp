@@ -17,6 +17,7 @@
 #include "progress/StoreScriptHandler.hpp"
 #include "progress/keys.hpp"
 #include "progress/totals.hpp"
+#include "progress/wallet.hpp"
 
 namespace {
 
@@ -224,12 +225,12 @@ void RewardBox::PayReward()
 {
     if (currentReward.RewardType == UserRewardType::Coins) {
         hm::log_line(fmt::format("<color=orange>Coins Reward : +{}</color>", currentReward.Amount));
-        GameData::Coins(SaturatingAdd(GameData::Coins(), currentReward.Amount));
-        if (StoreScriptHandler* ledger = StoreScriptHandler::storeScript.get()) {
-            ledger->setTotalEarnedCoins(
-                SaturatingAdd(ledger->getTotalEarnedCoins(), currentReward.Amount));
+        Wallet::pay(Ledger::Wallet, currentReward.Amount);
+        // The kit's ledger is paid too, while the kit is running (its ledger exists).
+        if (StoreScriptHandler::storeScript.get()) {
+            const int32_t kit = Wallet::pay(Ledger::Kit, currentReward.Amount);
             if (kitMenuCoinsText) {
-                kitMenuCoinsText->text = std::to_string(ledger->getTotalEarnedCoins());
+                kitMenuCoinsText->text = std::to_string(kit);
             }
         }
     } else {

@@ -111,6 +111,7 @@ TEST(Garrage, BuyAtExactlyThePriceAndOneCoinShort)
         w.g().Buy();
         EXPECT_EQ(kTotalScore.get(), 0);
         EXPECT_EQ(kUnlocked.get(2), 2);
+        EXPECT_EQ(w.g().TotalEarning->text, "0") << "the purchase shows at once";
         EXPECT_FALSE(w.g().cashDialog->active_self());
         w.world.frame();
         EXPECT_EQ(w.g().price->text, "Owned");

@@ -15,6 +15,7 @@
 #include "platform/audio/audio_listener.hpp"
 #include "platform/core/engine.hpp"
 #include "progress/keys.hpp"
+#include "progress/wallet.hpp"
 #include "support/test_world.hpp"
 
 namespace {
@@ -212,14 +213,21 @@ TEST(Main_Menu, LogoTransitionOneSecondAfterStart)
     EXPECT_EQ(w.m.logo->trigger_count("Transition"), 1);
 }
 
-TEST(Main_Menu, CoinTotalShownEveryFrame)
+TEST(Main_Menu, CoinTotalFollowsTheWalletWhileTheMenuIsOn)
 {
     MenuWorld w;
     w.Open();
     EXPECT_EQ(w.menu().TotalEarning->text, "0");
-    kTotalScore.set(123456);
-    w.world.frame();
+    Wallet::pay(Ledger::Campaign, 123456);
+    EXPECT_EQ(w.menu().TotalEarning->text, "123456") << "at the change, not a frame later";
+    Wallet::pay(Ledger::Kit, 5);
+    EXPECT_EQ(w.menu().TotalEarning->text, "123456") << "another ledger is not the total";
+
+    w.menu().set_enabled(false);
+    Wallet::pay(Ledger::Campaign, 1);
     EXPECT_EQ(w.menu().TotalEarning->text, "123456");
+    w.menu().set_enabled(true);
+    EXPECT_EQ(w.menu().TotalEarning->text, "123457") << "read again when the menu comes back";
 }
 
 TEST(Main_Menu, BackKeyClosesSettingsAndOpensQuitInOneFrame)

@@ -12,6 +12,7 @@
 #include "platform/core/engine.hpp"
 #include "progress/General.hpp"
 #include "progress/keys.hpp"
+#include "progress/wallet.hpp"
 #include "support/test_world.hpp"
 
 namespace {
@@ -122,13 +123,15 @@ TEST(MissionSelection, UnlockedLevelsOpensButtonsEveryFrame)
     EXPECT_TRUE(w.Open(6)) << "nothing closes a button again";
 }
 
-TEST(MissionSelection, TotalScoreShownEveryFrame)
+TEST(MissionSelection, TotalScoreShownAsItChanges)
 {
     SelectionWorld w;
     w.Open();
-    kTotalScore.set(4200);
-    w.world.frame();
+    Wallet::pay(Ledger::Campaign, 4200);
     EXPECT_EQ(w.s().TotalEarning->text, "4200");
+    kTotalScore.set(10); // past the wallet, as a tester's script writes it
+    Wallet::announce_all();
+    EXPECT_EQ(w.s().TotalEarning->text, "10");
 }
 
 TEST(MissionSelection, ModePanelsOpenAndClose)
