@@ -1,10 +1,13 @@
 #include "missions/EnableRespectiveMachine.hpp"
 
+#include <array>
+
 #include "audio/scene_sound.hpp"
 #include "missions/DirectionArrow.hpp"
 #include "missions/Manager.hpp"
 #include "missions/TransportManager.hpp"
 #include "missions/UIScript.hpp"
+#include "missions/implement_view.hpp"
 #include "missions/scene_lists.hpp"
 #include "platform/physics/chase_camera.hpp"
 #include "platform/physics/collider.hpp"
@@ -70,8 +73,14 @@ void EnableRespectiveMachine::on_start()
             camera->height = 3.0f;
         }
     } else if (camera) {
-        camera->distance = 6.5f;
-        camera->height = 2.75f;
+        // 6.5 back and 2.75 up for the smallest implement, farther and higher for a bigger one.
+        std::array<hm::GameObject*, 4> field{};
+        for (size_t i = 0; i < field.size() && i < Machines.size(); ++i) {
+            field[i] = Machines[i];
+        }
+        const missions::ImplementView view = missions::view_for(field, slot());
+        camera->distance = view.distance;
+        camera->height = view.height;
     }
 }
 
