@@ -65,13 +65,20 @@ std::shared_ptr<hm::Texture> heading_picture(float degrees)
 
 void HeadingMark::on_late_update()
 {
-    if (!tractor || !image) {
+    if (!image) {
         return;
     }
-    const int s = step_of(heading_of(*tractor));
-    if (s != shown_) {
-        shown_ = s;
-        image->sprite = heading_picture(heading_of(*tractor));
+    for (const hm::GameObject* tractor : tractors) {
+        if (!tractor || !tractor->active_in_hierarchy()) {
+            continue;
+        }
+        const float heading = heading_of(*tractor);
+        const int s = step_of(heading);
+        if (s != shown_) {
+            shown_ = s;
+            image->sprite = heading_picture(heading);
+        }
+        return;
     }
 }
 

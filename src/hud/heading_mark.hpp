@@ -4,6 +4,7 @@
 // is one of a few prepared pictures, so turning never paints anything in play.
 
 #include <memory>
+#include <vector>
 
 #include "platform/core/component.hpp"
 
@@ -23,7 +24,9 @@ inline constexpr int kHeadingSteps = 24;
 
 class HeadingMark : public hm::Component {
   public:
-    const hm::GameObject* tractor = nullptr; ///< unset: the image keeps its picture
+    /// The tractors of the scene; the first active one is shown (none: the image keeps its
+    /// picture).
+    std::vector<hm::GameObject*> tractors;
     hm::Image* image = nullptr;
 
   protected:

@@ -9,6 +9,7 @@
 
 #include "art/art.hpp"
 #include "frontend/Sensitivity.hpp"
+#include "hud/heading_mark.hpp"
 #include "hud/hover_above.hpp"
 #include "hud/hud_keys.hpp"
 #include "hud/hud_layout.hpp"
@@ -117,9 +118,13 @@ void wire_level_hud(Parts& p)
         mark.raycast_target = false;
         map.implement_dot = mark.go().get<hm::RectTransform>();
     }
-    map.tractor_dot = ui::image(map_obj, "Tractor", ui::bottom_left(0, 0, 20, 20), kYouColor)
-                          .go()
-                          .get<hm::RectTransform>();
+    // The tractor's dot is an arrow along its heading, north up as the map is.
+    hm::Image& you = ui::image(map_obj, "Tractor", ui::bottom_left(0, 0, 26, 26), kYouColor);
+    you.sprite = hud::heading_picture(0.0f);
+    auto& heading = you.go().add<hud::HeadingMark>();
+    heading.tractors.assign(p.tractors.begin(), p.tractors.end());
+    heading.image = &you;
+    map.tractor_dot = you.go().get<hm::RectTransform>();
 
     // A worked patch: its to-do mark on the field goes and its minimap mark fills.
     if (p.manager) {

@@ -260,7 +260,7 @@ void build_game(hm::Scene& scene)
     you.raycast_target = false;
     you.sprite = hud::heading_picture(0.0f);
     auto& heading = map.add<hud::HeadingMark>();
-    heading.tractor = &tractor;
+    heading.tractors = {&tractor};
     heading.image = &you;
     guide.map_player = you.go().get<hm::RectTransform>();
     guide.speed_text = &label(kTheme, guide_box, "Speed", "0 km/h", Type::Body,

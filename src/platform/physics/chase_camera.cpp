@@ -105,9 +105,10 @@ glm::vec3 ChaseCamera::wanted_position(float dt) const
         glm::vec3 f = t.forward();
         f.y = 0.0f;
         f = glm::length(f) > 1e-4f ? glm::normalize(f) : glm::vec3(0, 0, 1);
-        // Straight down over a point ahead of the target (a little behind it, so "up" on
-        // the screen is the way the tractor faces).
-        return p + f * top_down_lead + glm::vec3(0.0f, top_down_height * zoom, 0.0f) - f * 1.0f;
+        // Straight down over a point ahead of the target, a little south of it, so "up" on
+        // the screen is north, as on the level's map: the two agree however the tractor turns.
+        return p + f * top_down_lead + glm::vec3(0.0f, top_down_height * zoom, 0.0f) -
+               glm::vec3(0.0f, 0.0f, 1.0f);
     }
     case CameraMode::Orbit: {
         const float a = glm::radians(orbit_angle_ + orbit_speed_deg * dt);

@@ -195,6 +195,25 @@ TEST(ChaseCamera, NeverGoesThroughTheGround)
     }
 }
 
+TEST(ChaseCamera, TheTopDownViewStandsNorthUpHoweverTheTractorFaces)
+{
+    // The level's map is drawn north up: the view from above agrees with it, where it turned
+    // with the tractor and showed the map's left on the screen's right once facing south.
+    for (const float yaw : {0.0f, 90.0f, 180.0f, 270.0f, 135.0f}) {
+        CameraScene s(0);
+        s.tractors[0]->set_euler_angles({0.0f, yaw, 0.0f});
+        ChaseCamera& cam = s.camera();
+        cam.cycle_mode();
+        cam.snap();
+        EXPECT_LT(cam.go().forward().y, -0.99f) << yaw;
+        EXPECT_GT(cam.go().up().z, 0.9f) << yaw << ": north up the screen";
+        const glm::vec3 f = s.tractors[0]->forward();
+        const glm::vec3 over = cam.go().position() - s.tractors[0]->position();
+        EXPECT_GT(glm::dot(glm::vec2(over.x, over.z), glm::vec2(f.x, f.z)), 0.0f)
+            << yaw << ": over the way ahead";
+    }
+}
+
 TEST(ChaseCamera, CyclesChaseTopDownOrbit)
 {
     CameraScene s(0);
