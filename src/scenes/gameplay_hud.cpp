@@ -13,6 +13,7 @@
 #include "hud/hover_above.hpp"
 #include "hud/hud_keys.hpp"
 #include "hud/hud_layout.hpp"
+#include "hud/last_patches.hpp"
 #include "hud/minimap.hpp"
 #include "hud/nearest_mark.hpp"
 #include "hud/run_record.hpp"
@@ -37,6 +38,7 @@
 #include "platform/physics/rigidbody.hpp"
 #include "platform/physics/vehicle.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/render/material.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/ui/scroll_rect.hpp"
 #include "platform/ui/text.hpp"
@@ -134,6 +136,28 @@ void wire_level_hud(Parts& p)
             }
             map.patch_worked(i);
         });
+    }
+
+    // Near the end the patches left light up on the field and the map, a pointer over each.
+    if (p.manager && !p.patches.empty()) {
+        auto& last = p.hud->scene().create("LastPatches").add<hud::LastPatches>();
+        last.patches = p.patches;
+        last.todo_marks = p.todo_marks;
+        last.minimap = &map;
+        last.tractors.assign(p.tractors.begin(), p.tractors.end());
+        static const std::shared_ptr<hm::Material> lit = [] {
+            auto m = hm::Material::colored(palette::kGold);
+            m->name = "last-patch";
+            return m;
+        }();
+        last.lit_material = lit;
+        for (int k = 0; k < 6; ++k) {
+            GameObject& pointer = prop(p.hud->scene(), "LastPatchPointer", art::bale_pointer(),
+                                       art::painted(), vec3(0.0f), 0, &last.go(), false);
+            pointer.set_active(false);
+            last.pointers.push_back(&pointer);
+        }
+        p.manager->patch_listeners.push_back([&last](size_t i) { last.patch_worked(i); });
     }
 
     // The steps of the job, by the top-right buttons.
