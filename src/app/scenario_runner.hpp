@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/scenario.hpp"
@@ -41,14 +42,69 @@ class ScenarioRunner {
     const std::string& file() const { return file_; }
 
   private:
-    bool run_instant(Game& game, const ScenarioCommand& c);
-    bool run_expect(Game& game, const ScenarioCommand& c);
-    // Commands and checks of their own, each a small handler (see the tables in the .cpp).
+    /// What a command asks of the run: nothing when it took no time (the next command runs in
+    /// this frame), else what step() returns.
+    using Then = std::optional<Next>;
+    using Verb = Then (ScenarioRunner::*)(Game&, const ScenarioCommand&);
+    using Check = void (ScenarioRunner::*)(Game&, const ScenarioCommand&);
+    /// A command that takes no time, as a verb.
+    template <Check run> Then instant(Game& game, const ScenarioCommand& c)
+    {
+        (this->*run)(game, c);
+        return std::nullopt;
+    }
+
+    /// Runs one command through the table of verbs (in the .cpp).
+    Then run_command(Game& game, const ScenarioCommand& c);
+    /// Moves a clock the scenario set on by this frame's time, unless frozen.
+    void advance_clock(Game& game);
+    /// Carries the command that is taking time one frame on; false once it has ended.
+    bool go_on_timed(Game& game);
+    /// Whether the event an `autopilot until` waits for has come.
+    bool autopilot_there(hm::Engine& engine) const;
+
+    // Commands that take time (or end the run), each parsing and running one verb.
+    Then verb_restart(Game& game, const ScenarioCommand& c);
+    Then verb_wait(Game& game, const ScenarioCommand& c);
+    Then verb_drive(Game& game, const ScenarioCommand& c);
+    Then verb_hold(Game& game, const ScenarioCommand& c);
+    Then verb_autopilot(Game& game, const ScenarioCommand& c);
+    Then verb_press(Game& game, const ScenarioCommand& c);
+    Then verb_click(Game& game, const ScenarioCommand& c);
+    Then verb_load(Game& game, const ScenarioCommand& c);
+    // Commands that take no time.
+    void run_autopilot_offer(Game& game, const ScenarioCommand& c);
+    void run_autopilot_drive(Game& game, const ScenarioCommand& c);
+    void run_load_speed(Game& game, const ScenarioCommand& c);
+    void run_log(Game& game, const ScenarioCommand& c);
+    void run_pref(Game& game, const ScenarioCommand& c);
+    void run_call(Game& game, const ScenarioCommand& c);
     void run_click(Game& game, const ScenarioCommand& c);
     void run_clock(Game& game, const ScenarioCommand& c);
     void run_teleport(Game& game, const ScenarioCommand& c);
     void run_set(Game& game, const ScenarioCommand& c);
     void run_keep(Game& game, const ScenarioCommand& c);
+    /// Runs one check through the table of checks (in the .cpp).
+    void run_expect(Game& game, const ScenarioCommand& c);
+    // Checks, each reading its own words.
+    void expect_scene(Game& game, const ScenarioCommand& c);
+    void expect_active(Game& game, const ScenarioCommand& c);
+    void expect_clickable(Game& game, const ScenarioCommand& c);
+    void expect_interactable(Game& game, const ScenarioCommand& c);
+    void expect_text(Game& game, const ScenarioCommand& c);
+    void expect_pref(Game& game, const ScenarioCommand& c);
+    void expect_no_pref(Game& game, const ScenarioCommand& c);
+    void expect_pref_match(Game& game, const ScenarioCommand& c);
+    void expect_timescale(Game& game, const ScenarioCommand& c);
+    void expect_event(Game& game, const ScenarioCommand& c);
+    void expect_log(Game& game, const ScenarioCommand& c);
+    void expect_log_match(Game& game, const ScenarioCommand& c);
+    void expect_url(Game& game, const ScenarioCommand& c);
+    void expect_sound(Game& game, const ScenarioCommand& c);
+    void expect_trigger(Game& game, const ScenarioCommand& c);
+    void expect_intent(Game& game, const ScenarioCommand& c);
+    void expect_ad_request(Game& game, const ScenarioCommand& c);
+    void expect_quit(Game& game, const ScenarioCommand& c);
     void expect_value(Game& game, const ScenarioCommand& c);
     void expect_kept_text(Game& game, const ScenarioCommand& c);
     void expect_kept_pref(Game& game, const ScenarioCommand& c);
