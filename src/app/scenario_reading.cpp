@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "app/scenario_runner.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/prefs/pref_store.hpp"

@@ -1,7 +1,6 @@
 #pragma once
 // How the scenario runner reads the game: numbers as scenarios write them, the text an object
-// shows, whether a key is saved, where a click would land. Shared by its commands and checks;
-// find_path, in scenario_runner.hpp, is defined beside them.
+// shows, whether a key is saved, where a click would land. Shared by its commands and checks.
 
 #include <optional>
 #include <string>
@@ -16,6 +15,10 @@ class Text;
 } // namespace hm
 
 namespace app {
+
+/// The object at a path ("Canvas/Panel/Button") in the active or the persistent scene,
+/// inactive ones included. "Name[k]" is the k-th (from 1) of several same-named objects.
+hm::GameObject* find_path(hm::Engine& engine, const std::string& path);
 
 /// A float as a scenario writes it: a number, or "nan", "inf", "-inf".
 float to_float(const std::string& s);

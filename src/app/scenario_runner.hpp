@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/scenario.hpp"
+#include "app/scenario_reading.hpp"
 
 namespace hm {
 class Engine;
@@ -136,9 +137,5 @@ class ScenarioRunner {
     int until_patches_ = 0;       ///< for `autopilot until patches N`
     const ScenarioCommand* current_ = nullptr;
 };
-
-/// The object at a path ("Canvas/Panel/Button") in the active or the persistent scene,
-/// inactive ones included. "Name[k]" is the k-th (from 1) of several same-named objects.
-hm::GameObject* find_path(hm::Engine& engine, const std::string& path);
 
 } // namespace app
