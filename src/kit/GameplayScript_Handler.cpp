@@ -65,8 +65,16 @@ void GameplayScript_Handler::spawnLevel(int32_t temp)
         hm::log_line(fmt::format("kit: no level object {} to spawn", temp));
         return;
     }
-    Levels[static_cast<size_t>(temp)]->set_active(true);
-    currentLevelModel = Levels[static_cast<size_t>(temp)]->get<LevelModel_Handler>();
+    hm::GameObject& level = *Levels[static_cast<size_t>(temp)];
+    // Linked before the level comes to life, so its first frame already reports here.
+    if (auto* model = level.get<LevelModel_Handler>()) {
+        model->host = this;
+        if (model->timerScript) {
+            model->timerScript->host = this;
+        }
+    }
+    level.set_active(true);
+    currentLevelModel = level.get<LevelModel_Handler>();
 }
 
 hm::Sequence GameplayScript_Handler::loadingScreenHandler()
@@ -121,6 +129,12 @@ void GameplayScript_Handler::showButtons()
     for (hm::GameObject* button : gpButtons) {
         hm::set_active_if_present(button, true);
     }
+}
+
+void GameplayScript_Handler::cut_scene_over()
+{
+    showButtons();
+    ObjectiveDialoug();
 }
 
 void GameplayScript_Handler::displayTimerScript()

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kit/level_host.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/handle.hpp"
 #include "progress/level_run.hpp"
@@ -20,7 +21,7 @@ class Text;
 
 class LevelModel_Handler;
 
-class GameplayScript_Handler : public hm::Component {
+class GameplayScript_Handler : public hm::Component, public LevelHost {
   public:
     hm::GameObject* objDialoug = nullptr;
     hm::Text* objText = nullptr;
@@ -70,6 +71,11 @@ class GameplayScript_Handler : public hm::Component {
     void levelFail_CompleteStatusEvent(bool temp);
     void next();
     LevelModel_Handler* returnLevelModelHandler() const { return currentLevelModel; }
+
+    // What the spawned level's model and countdown ask of it.
+    Hud level_hud() const override { return {timeBar, timerText, rewardedAd, spinnerImage}; }
+    void cut_scene_over() override;
+    void report_outcome(bool complete) override { levelFail_CompleteStatusEvent(complete); }
 
     /// The coin total the complete dialog counts up to.
     int32_t counted_total() const { return totalCoins; }

@@ -1,47 +1,43 @@
 #include "kit/LevelModel_Handler.hpp"
 
-#include "kit/GameplayScript_Handler.hpp"
 #include "kit/TimerScript.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/game_object.hpp"
 
 void LevelModel_Handler::on_start()
 {
-    GameplayScript_Handler* handler = GameplayScript_Handler::gsh.get();
+    const LevelHost::Hud hud = host ? host->level_hud() : LevelHost::Hud{};
     if (!timerScript) {
-        if (handler && handler->timeBar) {
-            handler->timeBar->set_active(false);
+        if (hud.timeBar) {
+            hud.timeBar->set_active(false);
         }
         return;
     }
     timerScript->time = timeAloted;
-    if (handler) {
-        timerScript->timerText = handler->timerText;
+    if (host) {
+        timerScript->timerText = hud.timerText;
     }
     // A timed level counts from its start, through the loading screen and the cut scene.
     timerScript->go().set_active(isTimeOn);
     timerScript->stopSpinner = !isTimeOn;
     timerScript->stopTimer = !isTimeOn;
-    if (handler && handler->timeBar) {
-        handler->timeBar->set_active(isTimeOn);
+    if (hud.timeBar) {
+        hud.timeBar->set_active(isTimeOn);
     }
 }
 
 hm::Sequence LevelModel_Handler::cutSceneCalled()
 {
     co_await hm::wait_seconds(cutSceneDuration);
-    if (!skipCutScene) {
-        if (GameplayScript_Handler* handler = GameplayScript_Handler::gsh.get()) {
-            handler->showButtons();
-            handler->ObjectiveDialoug();
-        }
+    if (!skipCutScene && host) {
+        host->cut_scene_over();
     }
 }
 
 void LevelModel_Handler::skipCutSceneHandler()
 {
     skipCutScene = true;
-    if (GameplayScript_Handler* handler = GameplayScript_Handler::gsh.get()) {
-        handler->showButtons();
-        handler->ObjectiveDialoug();
+    if (host) {
+        host->cut_scene_over();
     }
 }

@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "kit/GameplayScript_Handler.hpp"
 #include "platform/core/checked_cast.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/ui/image.hpp"
@@ -59,24 +58,24 @@ hm::Sequence TimerScript::StartCoundownTimer()
 
 void TimerScript::on_late_update()
 {
-    GameplayScript_Handler* handler = GameplayScript_Handler::gsh.get();
-    if (!handler) {
+    if (!host) {
         return;
     }
+    const LevelHost::Hud hud = host->level_hud();
     if (time <= kOfferAt && !stopTimer) {
         stopTimer = true;
-        if (handler->rewardedAd) {
-            handler->rewardedAd->set_active(true);
+        if (hud.rewardedAd) {
+            hud.rewardedAd->set_active(true);
         }
     }
-    if (!stopTimer || !handler->spinnerImage) {
+    if (!stopTimer || !hud.spinnerImage) {
         return;
     }
     if (!stopSpinner) {
-        handler->spinnerImage->fill_amount += kSpinnerPerSecond * hm::time().unscaled_delta_time();
+        hud.spinnerImage->fill_amount += kSpinnerPerSecond * hm::time().unscaled_delta_time();
     }
-    if (handler->spinnerImage->fill_amount > kSpinnerFull) {
-        handler->levelFail_CompleteStatusEvent(false);
+    if (hud.spinnerImage->fill_amount > kSpinnerFull) {
+        host->report_outcome(false);
         go().set_active(false); // one failure per time-out: the check and the passes end here
     }
 }
