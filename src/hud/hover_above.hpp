@@ -39,8 +39,9 @@ class HoverAbove : public hm::Component {
     /// from bale to bale), so their heights are kept without growing a list in play.
     size_t targets_to_come = 0;
 
-    /// The window-pixel box (x, y, w, h from the top left) the main camera shows the object's
-    /// mesh in, or nullopt when there is no camera or mesh or part of it is behind the camera.
+    /// The window-pixel box (x, y, w, h from the top left) the scene's drawing camera
+    /// (Camera::main) shows the object's mesh in, or nullopt when there is no camera or mesh or
+    /// part of it is behind the camera.
     std::optional<glm::vec4> screen_box() const;
     /// Brings back the panels it made see-through (call before hiding it: a marker whose
     /// target is gone).

@@ -22,7 +22,7 @@ namespace ui = hm::ui;
 
 void build_test_components(hm::Scene& scene)
 {
-    auto& camera = scene.create("Main Camera");
+    auto& camera = scene.create("Camera");
     camera.add<hm::Camera>();
     camera.set_position({0.0f, 2.0f, -6.0f});
     camera.look_at({0.0f, 0.5f, 0.0f});

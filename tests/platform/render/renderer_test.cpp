@@ -446,7 +446,7 @@ TEST_F(RenderWorld, GetMaterialMakesAPrivateCopy)
     EXPECT_EQ(&a.get_material() == green.get(), false);
 }
 
-TEST_F(RenderWorld, RenderSettingsGoBackToDefaultsWhenTheSceneUnloads)
+TEST_F(RenderWorld, AtmosphereGoesBackToDefaultsWhenTheSceneUnloads)
 {
     Atmosphere::fog = true;
     Atmosphere::fog_end = 12.0f;
