@@ -1299,25 +1299,23 @@ std::string values_text(size_t n)
 
 } // namespace
 
+// Short enough for one or two lines on a phone held upright.
 std::string PrefStore::recovered_notice(size_t kept)
 {
     if (kept == 0) {
-        return "Your save file could not be read: it was set aside and the game starts afresh";
+        return "Save file unreadable: set aside, starting afresh";
     }
-    return "Your save file was damaged: " + values_text(kept) +
-           " could still be read and were kept";
+    return "Save file damaged: " + values_text(kept) + " recovered";
 }
 
 std::string PrefStore::journal_notice(size_t kept)
 {
-    return "The last saves did not fit your save file and were set aside: " + values_text(kept) +
-           " kept from the save before them";
+    return "Last saves did not fit the save file: " + values_text(kept) + " kept";
 }
 
 std::string PrefStore::replaced_notice(size_t kept)
 {
-    return "Your save file refused new progress and was replaced: all " + values_text(kept) +
-           " kept";
+    return "Save file refused saves: replaced, " + values_text(kept) + " kept";
 }
 
 void PrefStore::close_db()
