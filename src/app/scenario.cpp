@@ -375,6 +375,9 @@ std::string check_shape(const std::vector<std::string>& w, KeptNames& kept)
         }
         return seconds_error(w[3], "drive");
     }
+    if (c == "drive-guided") {
+        return n == 2 ? seconds_error(w[1], "drive-guided") : "expected: drive-guided SECONDS";
+    }
     if (c == "autopilot") {
         if (n >= 2 && w[1] == "until") {
             const char* usage = "expected: autopilot until EVENT [MAX-SECONDS], autopilot until "

@@ -13,6 +13,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "app/game.hpp"
+#include "app/guided_drive.hpp"
 #include "app/scenario_components.hpp"
 #include "app/scenario_pattern.hpp"
 #include "app/scenario_reading.hpp"
@@ -98,7 +99,7 @@ void ScenarioRunner::end_timed(Game& game)
     hm::Engine& engine = game.engine();
     if (driving_) {
         engine.input().clear_drive_override();
-        driving_ = false;
+        driving_ = guided_ = false;
     }
     if (held_key_ >= 0) {
         engine.input().release(static_cast<hm::Key>(held_key_));
@@ -150,7 +151,8 @@ bool ScenarioRunner::autopilot_there(hm::Engine& engine) const
 bool ScenarioRunner::go_on_timed(Game& game)
 {
     if (driving_) {
-        game.engine().input().set_drive_override({throttle_, steer_, false});
+        game.engine().input().set_drive_override(
+            guided_ ? guided_drive(game.engine()) : hm::DriveInput{throttle_, steer_, false});
     }
     if (!autopilot_running_) {
         if (frames_left_-- > 0) {
@@ -193,6 +195,7 @@ ScenarioRunner::Then ScenarioRunner::run_command(Game& game, const ScenarioComma
         {"wait", &ScenarioRunner::verb_wait},
         {"frames", &ScenarioRunner::verb_wait},
         {"drive", &ScenarioRunner::verb_drive},
+        {"drive-guided", &ScenarioRunner::verb_drive_guided},
         {"hold", &ScenarioRunner::verb_hold},
         {"autopilot", &ScenarioRunner::verb_autopilot},
         {"press", &ScenarioRunner::verb_press},
@@ -245,6 +248,14 @@ ScenarioRunner::Then ScenarioRunner::verb_drive(Game& game, const ScenarioComman
     frames_left_ = frames_for(std::strtof(c.words[3].c_str(), nullptr), game.frame_time()) - 1;
     driving_ = busy_ = true;
     game.engine().input().set_drive_override({throttle_, steer_, false});
+    return Next::Frame;
+}
+
+ScenarioRunner::Then ScenarioRunner::verb_drive_guided(Game& game, const ScenarioCommand& c)
+{
+    frames_left_ = frames_for(std::strtof(c.words[1].c_str(), nullptr), game.frame_time()) - 1;
+    guided_ = driving_ = busy_ = true;
+    game.engine().input().set_drive_override(guided_drive(game.engine()));
     return Next::Frame;
 }
 

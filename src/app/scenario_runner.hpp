@@ -68,6 +68,7 @@ class ScenarioRunner {
     Then verb_restart(Game& game, const ScenarioCommand& c);
     Then verb_wait(Game& game, const ScenarioCommand& c);
     Then verb_drive(Game& game, const ScenarioCommand& c);
+    Then verb_drive_guided(Game& game, const ScenarioCommand& c);
     Then verb_hold(Game& game, const ScenarioCommand& c);
     Then verb_autopilot(Game& game, const ScenarioCommand& c);
     Then verb_press(Game& game, const ScenarioCommand& c);
@@ -130,6 +131,7 @@ class ScenarioRunner {
     int frames_left_ = 0;
     bool busy_ = false;
     bool driving_ = false;
+    bool guided_ = false; ///< the drive follows the guidance (drive-guided), not set values
     float throttle_ = 0.0f, steer_ = 0.0f;
     int held_key_ = -1;
     bool autopilot_running_ = false;

@@ -9,6 +9,7 @@
 
 #include "art/art.hpp"
 #include "frontend/Sensitivity.hpp"
+#include "hud/field_entry.hpp"
 #include "hud/heading_mark.hpp"
 #include "hud/hover_above.hpp"
 #include "hud/hud_keys.hpp"
@@ -158,6 +159,22 @@ void wire_level_hud(Parts& p)
             last.pointers.push_back(&pointer);
         }
         p.manager->patch_listeners.push_back([&last](size_t i) { last.patch_worked(i); });
+    }
+
+    // From the implement to the field: a beacon at the field's open side once it is hitched.
+    if (p.slot != campaign::kBaleSlot) {
+        auto& entry = p.hud->scene().create("FieldEntry").add<hud::FieldEntry>();
+        entry.tractors.assign(p.tractors.begin(), p.tractors.end());
+        for (int v = 0; v < kTractors; ++v) {
+            entry.implements.push_back(
+                p.machines[static_cast<size_t>(v)][static_cast<size_t>(p.slot)]);
+        }
+        entry.field_center = field.center;
+        entry.field_size = field.size;
+        const glm::vec2 at = hud::field_entry_of(field.center, field.size, 4.0f);
+        entry.beacon = &prop(p.hud->scene(), "Beacon", art::beacon(), art::painted(), xz(at), 0,
+                             &entry.go(), false);
+        entry.beacon->set_active(false);
     }
 
     // The steps of the job, by the top-right buttons.
