@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
+#include "support/temp_dir.hpp"
 #include "support/test_world.hpp"
 
 namespace fs = std::filesystem;
@@ -25,18 +26,7 @@ class Saver : public Component {
 
 class EngineStoreTest : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "hm-engine-store-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        file = dir / "prefs.db";
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    void SetUp() override { ASSERT_FALSE(dir.path().empty()); }
     /// A game start: a fresh engine with the store file installed, its messages in the log.
     std::unique_ptr<TestWorld> start()
     {
@@ -45,8 +35,8 @@ class EngineStoreTest : public ::testing::Test {
         w->engine().set_prefs(PrefStore::open(file, [&log](std::string_view l) { log.line(l); }));
         return w;
     }
-    fs::path dir;
-    fs::path file;
+    TempDir dir{"engine-store"};
+    fs::path file = dir.path() / "prefs.db";
 };
 
 TEST_F(EngineStoreTest, AnOrderlyExitSavesWhatTheGameWrote)
