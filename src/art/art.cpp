@@ -8,12 +8,12 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "art/shape_builder.hpp"
 #include "art/textures.hpp"
 #include "platform/core/checked_cast.hpp"
 
 namespace art {
 
-using glm::mat4;
 using glm::vec3;
 using hm::Color;
 using hm::Mesh;
@@ -21,76 +21,10 @@ using hm::MeshPart;
 
 namespace {
 
-mat4 at(vec3 p, vec3 rot_deg = vec3(0.0f), vec3 scale = vec3(1.0f))
-{
-    mat4 m = glm::translate(mat4(1.0f), p);
-    m = glm::rotate(m, glm::radians(rot_deg.y), vec3(0, 1, 0));
-    m = glm::rotate(m, glm::radians(rot_deg.x), vec3(1, 0, 0));
-    m = glm::rotate(m, glm::radians(rot_deg.z), vec3(0, 0, 1));
-    return glm::scale(m, scale);
-}
+using shapes::Builder;
 
-/// Shared unit primitives, scaled per part.
-const Mesh& unit_box()
-{
-    static auto m = Mesh::box(vec3(1.0f));
-    return *m;
-}
-const Mesh& unit_cylinder()
-{
-    static auto m = Mesh::cylinder(0.5f, 1.0f, 14);
-    return *m;
-}
-const Mesh& unit_sphere()
-{
-    static auto m = Mesh::sphere(0.5f, 10);
-    return *m;
-}
-/// For things a field holds by the thousand (cotton bushes and bolls).
-const Mesh& unit_sphere_low()
-{
-    static auto m = Mesh::sphere(0.5f, 6);
-    return *m;
-}
-const Mesh& unit_cylinder_low()
-{
-    static auto m = Mesh::cylinder(0.5f, 1.0f, 6);
-    return *m;
-}
-
-struct Builder {
-    std::vector<MeshPart> parts;
-    void box(vec3 p, vec3 size, Color c, vec3 rot = vec3(0.0f))
-    {
-        parts.push_back({&unit_box(), at(p, rot, size), c});
-    }
-    /// A cylinder along Y unless rotated.
-    void cylinder(vec3 p, float radius, float height, Color c, vec3 rot = vec3(0.0f))
-    {
-        parts.push_back(
-            {&unit_cylinder(), at(p, rot, vec3(radius * 2.0f, height, radius * 2.0f)), c});
-    }
-    void sphere(vec3 p, vec3 size, Color c)
-    {
-        parts.push_back({&unit_sphere(), at(p, {}, size), c});
-    }
-    void low_sphere(vec3 p, vec3 size, Color c)
-    {
-        parts.push_back({&unit_sphere_low(), at(p, {}, size), c});
-    }
-    void low_cylinder(vec3 p, float radius, float height, Color c, vec3 rot = vec3(0.0f))
-    {
-        parts.push_back(
-            {&unit_cylinder_low(), at(p, rot, {radius * 2.0f, height, radius * 2.0f}), c});
-    }
-    std::shared_ptr<Mesh> done() const { return Mesh::merge(parts); }
-};
-
-const std::array<Color, 4> kTractorPaint = {Color::rgb8(200, 40, 35), Color::rgb8(50, 140, 60),
-                                            Color::rgb8(40, 90, 170), Color::rgb8(235, 180, 30)};
 const Color kSteel = Color::rgb8(90, 92, 98);
 const Color kDark = Color::rgb8(35, 35, 38);
-const Color kGlass = Color::rgb8(150, 200, 225);
 const Color kWood = Color::rgb8(120, 85, 50);
 const Color kStraw = Color::rgb8(225, 195, 110);
 const Color kTimber = Color::rgb8(150, 108, 66);
@@ -372,108 +306,6 @@ hm::Color mode_color(int mode)
     return colors[static_cast<size_t>(std::clamp(mode, 0, 4))];
 }
 
-std::shared_ptr<Mesh> tractor_body(int model)
-{
-    model = std::clamp(model, 0, 3);
-    return tractor_body(kTractorPaint[static_cast<size_t>(model)],
-                        1.0f + 0.12f * static_cast<float>(model), model >= 2);
-}
-
-std::shared_ptr<Mesh> tractor_body(Color paint, float s, bool front_weights)
-{
-    Builder b;
-    b.box({0, 0.55f * s, 0.2f * s}, vec3(1.2f, 0.5f, 3.2f) * s, kSteel);   // frame
-    b.box({0, 1.0f * s, 0.9f * s}, vec3(1.1f, 0.75f, 1.9f) * s, paint);    // bonnet
-    b.box({0, 1.4f * s, 1.9f * s}, vec3(1.0f, 0.1f, 0.1f) * s, kDark);     // grille top
-    b.box({0, 1.0f * s, 1.86f * s}, vec3(0.9f, 0.55f, 0.05f) * s, kDark);  // grille
-    b.box({0, 1.15f * s, -0.75f * s}, vec3(1.5f, 0.5f, 1.3f) * s, paint);  // cab base
-    b.box({0, 1.95f * s, -0.75f * s}, vec3(1.4f, 1.1f, 1.2f) * s, kGlass); // cab glass
-    b.box({0, 2.55f * s, -0.75f * s}, vec3(1.6f, 0.12f, 1.4f) * s, paint); // roof
-    for (float x : {-0.68f, 0.68f}) {
-        for (float z : {-0.13f, -1.37f}) {
-            b.box({x * s, 1.95f * s, z * s}, vec3(0.08f, 1.1f, 0.08f) * s, kDark); // pillars
-        }
-        b.box({x * s * 1.25f, 1.45f * s, -0.9f * s}, vec3(0.5f, 0.1f, 1.5f) * s, paint); // fenders
-    }
-    b.cylinder({0.4f * s, 1.9f * s, 1.4f * s}, 0.07f * s, 0.9f * s, kDark); // exhaust
-    b.box({0, 1.5f * s, 1.6f * s}, vec3(0.3f, 0.05f, 0.3f) * s, Color::rgb8(250, 230, 120));
-    if (front_weights) {
-        b.box({0, 0.6f * s, 2.0f * s}, vec3(1.3f, 0.4f, 0.4f) * s, kSteel); // front weights
-    }
-    return b.done();
-}
-
-std::shared_ptr<Mesh> wheel(float radius, float width)
-{
-    Builder b;
-    b.cylinder({0, 0, 0}, radius, width, kDark, {0, 0, 90});
-    b.cylinder({0, 0, 0}, radius * 0.55f, width * 1.04f, Color::rgb8(230, 200, 40), {0, 0, 90});
-    return b.done();
-}
-
-std::shared_ptr<Mesh> implement(int slot)
-{
-    Builder b;
-    switch (slot) {
-    case 0: // plough: a beam with five curved shares
-        b.box({0, 0.5f, 0}, {3.6f, 0.2f, 0.3f}, Color::rgb8(40, 100, 170));
-        b.box({0, 0.75f, 0.6f}, {0.3f, 0.2f, 1.2f}, Color::rgb8(40, 100, 170));
-        for (int i = 0; i < 5; ++i) {
-            const float x = -1.6f + 0.8f * static_cast<float>(i);
-            b.box({x, 0.2f, -0.2f}, {0.12f, 0.6f, 0.12f}, kSteel);
-            b.box({x, -0.05f, -0.35f}, {0.35f, 0.12f, 0.5f}, Color::rgb8(200, 200, 205),
-                  {25, 20, 0});
-        }
-        break;
-    case 1: // seeder: hopper on a wheeled frame
-        b.box({0, 0.45f, 0}, {3.6f, 0.25f, 1.2f}, Color::rgb8(30, 120, 40));
-        b.box({0, 1.1f, 0}, {3.2f, 0.9f, 0.9f}, Color::rgb8(220, 200, 40));
-        b.box({0, 1.6f, 0}, {3.3f, 0.1f, 1.0f}, Color::rgb8(30, 120, 40));
-        for (int i = 0; i < 8; ++i) {
-            b.box({-1.55f + 0.44f * static_cast<float>(i), 0.1f, -0.4f}, {0.06f, 0.5f, 0.06f},
-                  kSteel);
-        }
-        b.cylinder({-1.9f, 0.35f, 0}, 0.35f, 0.2f, kDark, {0, 0, 90});
-        b.cylinder({1.9f, 0.35f, 0}, 0.35f, 0.2f, kDark, {0, 0, 90});
-        break;
-    case 2: // sprayer: tank and a long boom
-        b.cylinder({0, 1.0f, 0.2f}, 0.6f, 1.6f, Color::rgb8(235, 235, 240), {90, 0, 0});
-        b.box({0, 0.45f, 0.2f}, {1.2f, 0.2f, 1.8f}, kSteel);
-        b.box({0, 0.6f, -0.8f}, {4.2f, 0.1f, 0.1f}, Color::rgb8(200, 60, 40));
-        for (int i = 0; i < 9; ++i) {
-            b.box({-2.0f + 0.5f * static_cast<float>(i), 0.45f, -0.8f}, {0.05f, 0.3f, 0.05f},
-                  kDark);
-        }
-        break;
-    case 3: // harvester head: a reel over a cutter bar
-        b.box({0, 0.3f, 0}, {3.8f, 0.25f, 1.0f}, Color::rgb8(200, 50, 40));
-        b.box({0, 0.8f, 0.4f}, {3.8f, 0.8f, 0.15f}, Color::rgb8(200, 50, 40));
-        b.cylinder({0, 1.05f, -0.2f}, 0.4f, 3.6f, Color::rgb8(230, 200, 40), {0, 0, 90});
-        b.box({0, 0.1f, -0.5f}, {3.8f, 0.06f, 0.2f}, kSteel);
-        break;
-    default: // bale trailer: a flat bed on four wheels
-        b.box({0, 0.9f, 0}, {2.4f, 0.2f, 4.6f}, kWood);
-        b.box({0, 0.6f, 0}, {0.3f, 0.4f, 4.6f}, kSteel);
-        for (float x : {-1.25f, 1.25f}) {
-            b.box({x, 1.2f, 0}, {0.1f, 0.5f, 4.6f}, kWood);
-            for (float z : {-1.4f, 1.4f}) {
-                b.cylinder({x, 0.45f, z}, 0.45f, 0.3f, kDark, {0, 0, 90});
-            }
-        }
-        b.box({0, 0.8f, 2.9f}, {0.2f, 0.15f, 1.4f}, kSteel); // drawbar
-        break;
-    }
-    return b.done();
-}
-
-std::shared_ptr<Mesh> hitch()
-{
-    Builder b;
-    b.box({0, 0, 0}, {0.25f, 0.2f, 1.2f}, kSteel);
-    b.box({0, 0, -0.6f}, {0.5f, 0.3f, 0.2f}, kDark);
-    return b.done();
-}
-
 std::shared_ptr<Mesh> bale_far()
 {
     static auto m = [] {
@@ -539,22 +371,6 @@ std::shared_ptr<Mesh> tree(int variant)
     return shared_model(variant, make_tree);
 }
 
-std::shared_ptr<Mesh> barn()
-{
-    Builder b;
-    const Color red = Color::rgb8(165, 40, 35);
-    b.box({0, 3.0f, 0}, {12.0f, 6.0f, 16.0f}, red);
-    // Two roof halves meeting at the ridge.
-    b.box({-3.0f, 8.1f, 0}, {7.6f, 0.4f, 16.6f}, kDark, {0, 0, 35});
-    b.box({3.0f, 8.1f, 0}, {7.6f, 0.4f, 16.6f}, kDark, {0, 0, -35});
-    b.box({0, 7.0f, 8.0f}, {11.8f, 2.0f, 0.1f}, red); // gable
-    b.box({0, 2.5f, 8.05f}, {5.0f, 5.0f, 0.1f}, Color::rgb8(235, 230, 220));
-    b.box({0, 2.5f, 8.1f}, {4.4f, 4.4f, 0.1f}, red);
-    b.box({0, 2.5f, 8.15f}, {6.0f, 0.3f, 0.05f}, Color::rgb8(235, 230, 220), {0, 0, 42});
-    b.box({0, 2.5f, 8.15f}, {6.0f, 0.3f, 0.05f}, Color::rgb8(235, 230, 220), {0, 0, -42});
-    return b.done();
-}
-
 std::shared_ptr<Mesh> silo()
 {
     Builder b;
@@ -588,24 +404,6 @@ std::shared_ptr<Mesh> make_fence(float length)
 std::shared_ptr<Mesh> fence(float length)
 {
     return shared_model(length, make_fence);
-}
-
-std::shared_ptr<Mesh> storage_shed()
-{
-    Builder b;
-    const Color wall = Color::rgb8(150, 110, 70);
-    for (float x : {-4.0f, 4.0f}) {
-        for (float z : {-3.0f, 3.0f}) {
-            b.box({x, 2.0f, z}, {0.4f, 4.0f, 0.4f}, kWood);
-        }
-    }
-    b.box({0, 4.2f, 0}, {9.0f, 0.3f, 7.0f}, Color::rgb8(110, 60, 40));
-    b.box({0, 2.0f, -3.2f}, {8.4f, 4.0f, 0.2f}, wall);
-    for (int i = 0; i < 3; ++i) {
-        b.cylinder({-2.5f + 1.5f * static_cast<float>(i), 0.7f, -2.2f}, 0.7f, 1.2f, kStraw,
-                   {0, 0, 90});
-    }
-    return b.done();
 }
 
 std::shared_ptr<Mesh> marker()

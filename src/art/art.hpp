@@ -12,11 +12,23 @@
 
 namespace art {
 
-/// The four campaign tractors, 0 (small, red) .. 3 (big, yellow).
-std::shared_ptr<hm::Mesh> tractor_body(int model);
-/// The same tractor in a paint of its own (the kit's tractors), at size `s` (1: the smallest).
+/// Where a tractor's wheels stand, measured from the body's origin on the ground (the wheels
+/// are separate children; the mud guards are shaped round them).
+struct TractorWheels {
+    float rear_radius = 0.58f;
+    float front_radius = 0.4f;
+    float rear_z = -0.65f;
+    float front_z = 1.45f;
+    float half_track = 0.9f; ///< from the middle to a wheel's centre
+    float rear_width = 0.5f;
+};
+
+/// The four campaign tractors, 0 (compact, red) .. 3 (heavy, yellow), each its own outline.
+std::shared_ptr<hm::Mesh> tractor_body(int model, const TractorWheels& wheels);
+/// The compact's outline in a paint of its own (the kit's tractors), at size `s` (1: the
+/// smallest), on the kit's wheels.
 std::shared_ptr<hm::Mesh> tractor_body(hm::Color paint, float s, bool front_weights);
-/// One wheel along the X axis (a tractor's wheels are separate children).
+/// One wheel along the X axis: a treaded tyre on a rim.
 std::shared_ptr<hm::Mesh> wheel(float radius, float width);
 
 /// The implement of a slot: 0 plough, 1 seeder, 2 sprayer, 3 harvester head, 4 bale trailer.

@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
 
 #include "platform/render/font.hpp"
 #include "platform/render/texture.hpp"
@@ -182,6 +188,230 @@ std::shared_ptr<hm::Texture> reward_gem(int size)
         }
         return across < 0.0f ? mix(pale, mid, 0.45f) : mix(deep, edge, 0.4f);
     });
+}
+
+namespace {
+
+float segment_distance(glm::vec2 p, glm::vec2 a, glm::vec2 b)
+{
+    const glm::vec2 ab = b - a;
+    const float t = std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
+    return glm::length(p - (a + ab * t));
+}
+
+/// Inside an ellipse of radii `r` at `c`, its long axis along `dir` (a unit vector).
+bool in_ellipse(glm::vec2 p, glm::vec2 c, glm::vec2 dir, glm::vec2 r)
+{
+    const glm::vec2 d = p - c;
+    const float along = glm::dot(d, dir) / r.x;
+    const float across = (d.x * -dir.y + d.y * dir.x) / r.y;
+    return along * along + across * across <= 1.0f;
+}
+
+struct Ink {
+    hm::Color colour;
+    bool hit = false;
+    void put(bool inside, hm::Color c)
+    {
+        if (inside) {
+            colour = c;
+            hit = true;
+        }
+    }
+};
+
+const hm::Color kStem = hm::Color::rgb8(70, 120, 40);
+const hm::Color kLeaf = hm::Color::rgb8(60, 140, 50);
+
+void wheat(Ink& ink, glm::vec2 p)
+{
+    const hm::Color straw = hm::Color::rgb8(196, 150, 50);
+    const hm::Color grain = hm::Color::rgb8(222, 170, 50);
+    const hm::Color grain_dark = hm::Color::rgb8(160, 110, 30);
+    for (float lean : {-0.32f, 0.0f, 0.32f}) {
+        const glm::vec2 base{0.0f, 0.85f};
+        const glm::vec2 dir = glm::normalize(glm::vec2(lean, -1.0f));
+        ink.put(segment_distance(p, base, base + dir * 1.05f) < 0.035f, straw);
+        // Kernels in two rows up the ear, each with its awn.
+        for (int k = 0; k < 6; ++k) {
+            const float t = 0.55f + 0.085f * static_cast<float>(k);
+            for (float side : {-1.0f, 1.0f}) {
+                const glm::vec2 normal{-dir.y * side, dir.x * side};
+                const glm::vec2 c = base + dir * (t * 1.05f) + normal * 0.06f;
+                const glm::vec2 tilt = glm::normalize(dir + normal * 0.6f);
+                ink.put(segment_distance(p, c, c + tilt * 0.2f) < 0.008f, grain_dark);
+                if (in_ellipse(p, c, tilt, {0.075f, 0.045f})) {
+                    ink.put(true, in_ellipse(p, c - normal * 0.015f, tilt, {0.06f, 0.025f})
+                                      ? grain
+                                      : grain_dark);
+                }
+            }
+        }
+    }
+}
+
+void sunflower(Ink& ink, glm::vec2 p)
+{
+    ink.put(segment_distance(p, {0.0f, 0.95f}, {0.0f, -0.1f}) < 0.05f, kStem);
+    ink.put(in_ellipse(p, {-0.28f, 0.55f}, glm::normalize(glm::vec2(1.0f, 0.55f)), {0.26f, 0.1f}),
+            kLeaf);
+    ink.put(in_ellipse(p, {0.28f, 0.42f}, glm::normalize(glm::vec2(1.0f, -0.55f)), {0.26f, 0.1f}),
+            kLeaf);
+    const glm::vec2 head{0.0f, -0.22f};
+    const glm::vec2 d = p - head;
+    const float r = glm::length(d);
+    const float a = std::atan2(d.y, d.x);
+    const float petal = 0.4f + 0.24f * std::pow(std::abs(std::cos(a * 6.5f)), 0.6f);
+    ink.put(r < petal,
+            r < petal - 0.08f ? hm::Color::rgb8(252, 206, 30) : hm::Color::rgb8(222, 160, 20));
+    if (r < 0.3f) {
+        // Seeds in a lattice, darker to the rim.
+        const bool seed =
+            (static_cast<int>((d.x + 1.0f) * 22.0f) + static_cast<int>((d.y + 1.0f) * 22.0f)) % 2 ==
+            0;
+        ink.put(true, seed ? hm::Color::rgb8(90, 55, 25) : hm::Color::rgb8(120, 75, 35));
+    }
+}
+
+void corn(Ink& ink, glm::vec2 p)
+{
+    ink.put(segment_distance(p, {0.0f, 0.95f}, {0.0f, 0.55f}) < 0.06f, kStem);
+    // The husk opening round the cob from below.
+    ink.put(in_ellipse(p, {-0.2f, 0.2f}, glm::normalize(glm::vec2(0.35f, -1.0f)), {0.62f, 0.16f}),
+            kLeaf);
+    ink.put(in_ellipse(p, {0.2f, 0.2f}, glm::normalize(glm::vec2(-0.35f, -1.0f)), {0.62f, 0.16f}),
+            hm::Color::rgb8(90, 165, 60));
+    const glm::vec2 cob{0.0f, -0.15f};
+    if (in_ellipse(p, cob, {0.0f, -1.0f}, {0.62f, 0.22f})) {
+        // Kernels in rows: a light face, a darker gap between them.
+        const float row = std::fmod((p.x - cob.x + 1.0f) * 16.0f, 1.0f);
+        const float col = std::fmod((p.y + 1.0f) * 14.0f +
+                                        (std::fmod((p.x + 1.0f) * 8.0f, 1.0f) < 0.5f ? 0.5f : 0.0f),
+                                    1.0f);
+        const bool gap = row < 0.18f || col < 0.16f;
+        ink.put(true, gap ? hm::Color::rgb8(200, 140, 20) : hm::Color::rgb8(250, 206, 60));
+    }
+    for (float x : {-0.05f, 0.03f, 0.1f}) {
+        ink.put(segment_distance(p, {0.02f, -0.74f}, {x * 3.0f, -0.92f}) < 0.018f,
+                hm::Color::rgb8(170, 110, 50)); // the silk
+    }
+}
+
+void rice(Ink& ink, glm::vec2 p)
+{
+    const hm::Color grain = hm::Color::rgb8(226, 196, 100);
+    const hm::Color husk = hm::Color::rgb8(176, 140, 60);
+    for (int s = 0; s < 3; ++s) {
+        const float x0 = -0.35f + 0.3f * static_cast<float>(s);
+        auto at = [x0, s](float t) {
+            // Up from the ground, bowing over to the right as the grains weigh it down.
+            const float bow = 0.55f + 0.1f * static_cast<float>(s);
+            return glm::vec2(x0 + bow * t * t, 0.92f - 1.55f * t + 0.75f * t * t * t);
+        };
+        glm::vec2 prev = at(0.0f);
+        for (int i = 1; i <= 20; ++i) {
+            const glm::vec2 next = at(static_cast<float>(i) / 20.0f);
+            ink.put(segment_distance(p, prev, next) < 0.028f, i < 11 ? kStem : husk);
+            prev = next;
+        }
+        for (int k = 0; k < 7; ++k) {
+            const float t = 0.6f + 0.065f * static_cast<float>(k);
+            const glm::vec2 c = at(t);
+            const glm::vec2 dir = glm::normalize(at(t + 0.02f) - c);
+            for (float side : {-1.0f, 1.0f}) {
+                const glm::vec2 normal{-dir.y * side, dir.x * side};
+                ink.put(in_ellipse(p, c + normal * 0.05f, glm::normalize(dir + normal * 0.8f),
+                                   {0.06f, 0.032f}),
+                        k % 2 ? grain : husk);
+            }
+        }
+    }
+    ink.put(in_ellipse(p, {-0.45f, 0.55f}, glm::normalize(glm::vec2(0.4f, -1.0f)), {0.4f, 0.05f}),
+            kLeaf);
+}
+
+void cotton(Ink& ink, glm::vec2 p)
+{
+    ink.put(segment_distance(p, {0.05f, 0.95f}, {0.0f, 0.3f}) < 0.05f,
+            hm::Color::rgb8(110, 75, 45));
+    // The bracts under the boll: five dark points.
+    const glm::vec2 centre{0.0f, -0.05f};
+    const glm::vec2 d = p - centre;
+    const float a = std::atan2(d.y, d.x);
+    ink.put(glm::length(d) < 0.5f + 0.2f * std::cos(a * 5.0f), hm::Color::rgb8(100, 70, 40));
+    const glm::vec2 puffs[] = {
+        {0.0f, -0.32f}, {-0.3f, -0.12f}, {0.3f, -0.12f}, {-0.18f, 0.18f}, {0.18f, 0.18f}};
+    for (const glm::vec2& c : puffs) {
+        const float r = glm::length(p - c);
+        if (r < 0.24f) {
+            // Lit from the top left, so each lock of lint stands out from its neighbours.
+            const float light =
+                glm::dot(glm::normalize(p - c + glm::vec2(1e-4f)), glm::vec2(-0.6f, -0.8f)) *
+                (r / 0.24f);
+            ink.put(true,
+                    mix(hm::Color::rgb8(200, 200, 196), hm::Color::white(), 0.55f + 0.45f * light));
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::shared_ptr<hm::Texture> draw_crop(int mode, int size)
+{
+    const hm::Color badge = hm::Color::rgb8(250, 244, 226);
+    const hm::Color rim = hm::Color::rgb8(120, 90, 50);
+    mode = std::clamp(mode, 0, 4);
+    auto picture = sampled(size, [=](float u, float v) {
+        const float d = std::hypot(u, v);
+        if (d > 0.98f) {
+            return hm::Color::clear();
+        }
+        if (d > 0.9f) {
+            return rim;
+        }
+        Ink ink{badge};
+        const glm::vec2 p{u * 0.95f, v * 0.95f}; // the crop filling the badge to its rim
+        switch (mode) {
+        case 0:
+            wheat(ink, p);
+            break;
+        case 1:
+            sunflower(ink, p);
+            break;
+        case 2:
+            corn(ink, p);
+            break;
+        case 3:
+            rice(ink, p);
+            break;
+        default:
+            cotton(ink, p);
+            break;
+        }
+        return ink.colour;
+    });
+    static const char* const kNames[] = {"crop-wheat", "crop-sunflower", "crop-corn", "crop-rice",
+                                         "crop-cotton"};
+    picture->name = kNames[mode]; // scenarios and --list-ui name pictures
+    return picture;
+}
+
+} // namespace
+
+std::shared_ptr<hm::Texture> crop_picture(int mode, int size)
+{
+    // Drawn once per crop and size: a selection screen shows each crop six times.
+    static std::mutex lock;
+    static std::map<std::pair<int, int>, std::shared_ptr<hm::Texture>> made;
+    mode = std::clamp(mode, 0, 4);
+    const std::lock_guard<std::mutex> hold(lock);
+    std::shared_ptr<hm::Texture>& slot = made[{mode, size}];
+    if (!slot) {
+        slot = draw_crop(mode, size);
+    }
+    return slot;
 }
 
 } // namespace art

@@ -23,4 +23,8 @@ std::shared_ptr<hm::Texture> reward_coin(int size);
 /// A cut gem of `size` x `size` pixels: a crown and a pavilion of facets in light and dark blue.
 std::shared_ptr<hm::Texture> reward_gem(int size);
 
+/// The crop of mode `mode` (0 wheat, 1 sunflower, 2 corn, 3 rice, 4 cotton) on a round cream
+/// badge, `size` x `size` pixels: the badge keeps the crop readable on a card of its own colour.
+std::shared_ptr<hm::Texture> crop_picture(int mode, int size);
+
 } // namespace art

@@ -1,5 +1,6 @@
 #include "scenes/campaign_data.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -360,6 +361,20 @@ const hm::VehicleSpec& tractor_physics(int vehicle)
     const auto& list = campaign().tractors;
     const bool known = vehicle >= 0 && static_cast<size_t>(vehicle) < list.size();
     return list[known ? static_cast<size_t>(vehicle) : 0].physics;
+}
+
+art::TractorWheels tractor_wheels(int vehicle)
+{
+    const hm::VehicleSpec& spec = tractor_physics(vehicle);
+    const float s = 1.0f + 0.12f * static_cast<float>(std::max(vehicle, 0));
+    art::TractorWheels w;
+    w.rear_radius = spec.wheel_radius;
+    w.front_radius = spec.front_wheel_radius;
+    w.rear_z = -spec.wheel_base * 0.5f + 0.4f;
+    w.front_z = spec.wheel_base * 0.5f + 0.4f;
+    w.half_track = spec.track_width * 0.5f + 0.15f;
+    w.rear_width = 0.5f * s;
+    return w;
 }
 
 } // namespace scenes

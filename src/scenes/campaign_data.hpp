@@ -10,6 +10,7 @@
 #include <glm/vec2.hpp>
 #include <nlohmann/json_fwd.hpp>
 
+#include "art/art.hpp"
 #include "platform/physics/vehicle.hpp"
 
 namespace scenes {
@@ -81,6 +82,8 @@ const CampaignData& campaign();
 std::string result_title(int slot);
 /// The physics of tractor `vehicle` of the campaign (tractor 0 for a number outside the list).
 const hm::VehicleSpec& tractor_physics(int vehicle);
+/// Where tractor `vehicle`'s wheels stand under its body, as its builders place them.
+art::TractorWheels tractor_wheels(int vehicle);
 /// Loads the campaign tables; false with `error` set when they cannot be used.
 bool load_campaign(std::string& error);
 

@@ -87,8 +87,8 @@ void build_tractors(hm::Scene& scene, Parts& p)
         engine.play_on_enable = true;
         drive.engine_sound = &engine;
 
-        prop(scene, "Body", art::tractor_body(v), art::painted(), {0.0f, -0.75f * s, 0.0f}, 0, &t,
-             false);
+        prop(scene, "Body", art::tractor_body(v, tractor_wheels(v)), art::painted(),
+             {0.0f, -0.75f * s, 0.0f}, 0, &t, false);
         const float rear = spec.wheel_radius, front = spec.front_wheel_radius;
         const float half_track = spec.track_width * 0.5f + 0.15f;
         const float half_base = spec.wheel_base * 0.5f;

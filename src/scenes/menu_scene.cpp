@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "art/art.hpp"
+#include "art/icon_pictures.hpp"
 #include "audio/SafeAera.hpp"
 #include "frontend/ConfirmDialog.hpp"
 #include "frontend/EnableRespectivePanel.hpp"
@@ -196,8 +197,8 @@ void build_garage(hm::Scene& scene, GameObject& panel, Garrage& garage)
         GameObject& model = scene.create("GarageTractor" + std::to_string(v + 1), &stand);
         const float s = 1.0f + 0.12f * static_cast<float>(v);
         model.set_local_position({0.0f, 0.3f, 0.0f});
-        prop(scene, "Body", art::tractor_body(v), art::painted(), {0.0f, 0.0f, 0.0f}, 0, &model,
-             false);
+        prop(scene, "Body", art::tractor_body(v, tractor_wheels(v)), art::painted(),
+             {0.0f, 0.0f, 0.0f}, 0, &model, false);
         const hm::VehicleSpec& spec = data.tractors[static_cast<size_t>(v)].physics;
         for (int w = 0; w < 4; ++w) {
             const bool front = w < 2;
@@ -335,6 +336,9 @@ ui::Place grid_place(int i, float w, float h)
     return ui::center(x, top ? h * 0.5f + 20.0f : -h * 0.5f - 20.0f, w, h);
 }
 
+/// Pixels across a crop picture on a mode card or level tile.
+constexpr int kCropPicture = 128;
+
 void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& panel,
                              MissionSelection& ms)
 {
@@ -370,6 +374,12 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
                                 {.face = art::mode_color(m).with_alpha(1.0f)}});
         if (auto* label = b.get_in_children<hm::Text>(true)) {
             label->color = Color::rgb8(30, 40, 25);
+            // The crop's picture above its name; a child of the label, so the lock overlay
+            // (the button's next child) still covers it.
+            ui::place(label->go(), ui::bottom(0, 30, 300, 150));
+            ui::image(label->go(), "Crop", ui::top(0, 250, 220, 220), Color::white(),
+                      art::crop_picture(m, kCropPicture))
+                .raycast_target = false;
         }
         hm::narrow_place(b, grid_place(m, 290, 440), kRowWidth);
         padlock(kTheme, b, "Lock",
@@ -401,13 +411,17 @@ void build_mission_selection(hm::Scene& scene, GameObject& canvas, GameObject& p
             GameObject& hl =
                 ui::panel(b, "Highlight", ui::fill(-10), Color(1.0f, 0.85f, 0.2f, 0.45f));
             hl.set_active(false);
-            label(kTheme, b, "Text",
-                  k == campaign::kBaleSlot ? fmt::format("{}\nBALES", level + 1)
-                                           : std::to_string(level + 1),
-                  // The bale level's word must fit the button's width.
-                  k == campaign::kBaleSlot ? Type::Heading : Type::Title, ui::fill(),
-                  hm::TextAnchor::MiddleCenter)
-                .style = hm::FontStyle::Bold;
+            hm::Text& number = label(kTheme, b, "Text",
+                                     k == campaign::kBaleSlot ? fmt::format("{}\nBALES", level + 1)
+                                                              : std::to_string(level + 1),
+                                     // The bale level's word must fit the button's width.
+                                     k == campaign::kBaleSlot ? Type::Heading : Type::Title,
+                                     ui::bottom(0, 14, 280, 130), hm::TextAnchor::MiddleCenter);
+            number.style = hm::FontStyle::Bold;
+            // The crop over the number, under the lock (the tile's next child).
+            ui::image(number.go(), "Crop", ui::top(0, 136, 136, 136), Color::white(),
+                      art::crop_picture(m, kCropPicture))
+                .raycast_target = false;
             padlock(kTheme, b, "Lock", fmt::format("Win level {}\nto open", level), 110);
             // Child 3: the stars of a level already won, along the top of the button.
             GameObject& stars_row = ui::panel(b, "Won", ui::top(0, -6, 240, 76));
