@@ -414,4 +414,70 @@ std::shared_ptr<hm::Texture> crop_picture(int mode, int size)
     return slot;
 }
 
+namespace {
+
+// The dial's radius in the picture's -1..1 square; the bells stand above it.
+constexpr float kDial = 0.8f;
+
+} // namespace
+
+std::shared_ptr<hm::Texture> clock_face(int size)
+{
+    const hm::Color rim = hm::Color::rgb8(120, 40, 30);
+    const hm::Color dial = hm::Color::rgb8(250, 244, 226);
+    const hm::Color mark = hm::Color::rgb8(60, 50, 40);
+    auto picture = sampled(size, [=](float u, float v) {
+        const float d = std::hypot(u, v + 0.1f);
+        // Two bells over the dial and the feet under it: read as a clock at a glance.
+        for (float side : {-1.0f, 1.0f}) {
+            if (std::hypot(u - side * 0.52f, v + 0.78f) < 0.22f && d > kDial - 0.05f) {
+                return rim;
+            }
+            if (segment_distance({u, v}, {side * 0.45f, 0.6f}, {side * 0.62f, 0.92f}) < 0.06f) {
+                return rim;
+            }
+        }
+        if (d > kDial) {
+            return hm::Color::clear();
+        }
+        if (d > kDial - 0.1f) {
+            return rim;
+        }
+        const float a = std::atan2(v + 0.1f, u);
+        const float hour = std::abs(std::remainder(a, 3.14159265f / 6.0f));
+        if (d > kDial - 0.24f && hour * d < 0.03f) {
+            return mark;
+        }
+        return dial;
+    });
+    picture->name = "clock-face";
+    return picture;
+}
+
+std::shared_ptr<hm::Texture> clock_fill(int size)
+{
+    auto picture = sampled(size, [](float u, float v) {
+        return std::hypot(u, v + 0.1f) < kDial - 0.1f ? hm::Color::white() : hm::Color::clear();
+    });
+    picture->name = "clock-fill";
+    return picture;
+}
+
+std::shared_ptr<hm::Texture> clock_hands(int size)
+{
+    const hm::Color ink = hm::Color::rgb8(40, 30, 25);
+    auto picture = sampled(size, [=](float u, float v) {
+        const glm::vec2 p{u, v + 0.1f};
+        // Ten to two: the hands out of the fill's way at the top.
+        const bool hour = segment_distance(p, {0.0f, 0.0f}, {-0.3f, -0.2f}) < 0.055f;
+        const bool minute = segment_distance(p, {0.0f, 0.0f}, {0.36f, -0.42f}) < 0.04f;
+        if (glm::length(p) < 0.08f || hour || minute) {
+            return ink;
+        }
+        return hm::Color::clear();
+    });
+    picture->name = "clock-hands";
+    return picture;
+}
+
 } // namespace art

@@ -27,4 +27,11 @@ std::shared_ptr<hm::Texture> reward_gem(int size);
 /// badge, `size` x `size` pixels: the badge keeps the crop readable on a card of its own colour.
 std::shared_ptr<hm::Texture> crop_picture(int mode, int size);
 
+/// The time-up clock, in three layers drawn in this order: its face (a cream dial with a rim
+/// and twelve hour marks), the disc its running-out time fills (white, tinted where shown), and
+/// its hands with a bell on top. Each `size` x `size` pixels, clear outside the clock.
+std::shared_ptr<hm::Texture> clock_face(int size);
+std::shared_ptr<hm::Texture> clock_fill(int size);
+std::shared_ptr<hm::Texture> clock_hands(int size);
+
 } // namespace art

@@ -278,17 +278,17 @@ void tyre(Builder& b, vec3 p, float radius, float width, Color rim, int lugs = 0
         }
     }
     // The rim: a dish in the tyre's paint, a hub and its studs.
-    b.cylinder(p, radius * 0.6f, width * 0.9f, rim, {0, 0, 90});
-    b.cylinder(p, radius * 0.48f, width * 0.94f, shade(rim, 0.78f), {0, 0, 90});
+    b.cylinder(p, radius * 0.62f, width * 1.02f, rim, {0, 0, 90});
+    b.cylinder(p, radius * 0.45f, width * 1.05f, shade(rim, 0.78f), {0, 0, 90});
     for (float side : {-1.0f, 1.0f}) {
-        b.low_cylinder(p + vec3(side * width * 0.46f, 0, 0), radius * 0.2f, width * 0.08f, kSteel,
+        b.low_cylinder(p + vec3(side * width * 0.53f, 0, 0), radius * 0.2f, width * 0.04f, kSteel,
                        {0, 0, 90});
     }
     // Studs on both faces: one wheel mesh serves either side of a tractor.
     for (int i = 0; i < 5; ++i) {
         const float a = 1.2566371f * static_cast<float>(i);
         for (float side : {-1.0f, 1.0f}) {
-            b.box(p + vec3(side * width * 0.5f, std::sin(a) * radius * 0.13f,
+            b.box(p + vec3(side * width * 0.56f, std::sin(a) * radius * 0.13f,
                            std::cos(a) * radius * 0.13f),
                   vec3(width * 0.03f, radius * 0.05f + 0.01f, radius * 0.05f + 0.01f), kDark);
         }

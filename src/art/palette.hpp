@@ -12,5 +12,7 @@ inline constexpr hm::Color kOrange = hm::Color(0.9f, 0.55f, 0.15f, 1.0f);
 inline constexpr hm::Color kRed = hm::Color(0.75f, 0.2f, 0.15f, 1.0f);
 inline constexpr hm::Color kGrey = hm::Color(0.35f, 0.37f, 0.4f, 1.0f);
 inline constexpr hm::Color kGold = hm::Color(0.98f, 0.8f, 0.2f, 1.0f);
+/// Behind a whole screen with no world to show: the farm at dusk.
+inline constexpr hm::Color kDusk = hm::Color::rgb8(22, 44, 24);
 
 } // namespace art::palette

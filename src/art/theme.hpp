@@ -50,18 +50,7 @@ inline constexpr Theme kCampaignTheme{
     hm::Color(1.0f, 0.95f, 0.55f, 1.0f),
 };
 
-/// The kit: evening blues with the same gold, so it reads as part of the same farm.
-inline constexpr Theme kKitTheme{
-    hm::Color(0.0f, 0.02f, 0.06f, 0.6f),
-    hm::Color(0.1f, 0.14f, 0.22f, 1.0f),
-    palette::kGold,
-    hm::Color(0.93f, 0.95f, 1.0f, 1.0f),
-    hm::Color::rgb8(62, 128, 52),
-    hm::Color(0.35f, 0.37f, 0.4f, 1.0f),
-    palette::kGold,
-    hm::Color(0.78f, 0.22f, 0.16f, 1.0f),
-    hm::Color(0.2f, 0.42f, 0.75f, 1.0f),
-    hm::Color(0.55f, 0.85f, 1.0f, 1.0f),
-};
+/// The kit in the farm's own palette and type: its screens are part of the same game.
+inline constexpr Theme kKitTheme = kCampaignTheme;
 
 } // namespace art

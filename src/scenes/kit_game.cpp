@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "art/art.hpp"
+#include "art/icon_pictures.hpp"
 #include "art/sounds.hpp"
 #include "audio/SafeAera.hpp"
 #include "frontend/StarRow.hpp"
@@ -42,7 +43,7 @@ namespace scenes::kit {
 
 namespace {
 
-constexpr hm::Color kGuidePanel = hm::Color(0.06f, 0.09f, 0.15f, 0.8f);
+constexpr hm::Color kGuidePanel = hm::Color(0.05f, 0.1f, 0.05f, 0.8f);
 
 /// An object showing one of the campaign's painted meshes.
 hm::GameObject& painted(hm::Scene& scene, hm::GameObject& parent, std::string name,
@@ -307,8 +308,16 @@ void build_game(hm::Scene& scene)
     // The offer stays up when its spinner runs out; the failure dialog draws over it.
     hm::GameObject& offer =
         hud_dialog(canvas, "ExtraTimeOffer", "TIME IS UP!", hm::ModalLayer::Hud);
-    gsh.spinnerImage = &hm::ui::fill_bar(card_of(offer), "Spinner", hm::ui::center(0, 40, 200, 200),
-                                         kTheme.accent, 0.0f, hm::FillMethod::Radial360);
+    // A clock whose dial fills as the offer runs out, its hands over the fill.
+    const hm::ui::Place clock = hm::ui::center(0, 40, 220, 220);
+    hm::ui::image(card_of(offer), "Clock", clock, hm::Color::white(), art::clock_face(256))
+        .raycast_target = false;
+    gsh.spinnerImage = &hm::ui::fill_bar(card_of(offer), "Spinner", clock, kTheme.danger, 0.0f,
+                                         hm::FillMethod::Radial360);
+    gsh.spinnerImage->sprite = art::clock_fill(256);
+    gsh.spinnerImage->raycast_target = false;
+    hm::ui::image(card_of(offer), "Hands", clock, hm::Color::white(), art::clock_hands(256))
+        .raycast_target = false;
     hm::GameObject& watch =
         button(kTheme, card_of(offer),
                {"WatchAd",

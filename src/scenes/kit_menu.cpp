@@ -48,9 +48,9 @@ std::function<void()> clicked(std::function<void()> then)
 /// darker than the middle, where a soft glow stands behind the reward.
 std::shared_ptr<hm::Texture> slot_face()
 {
-    const hm::Color band = hm::Color::rgb8(14, 22, 40);
-    const hm::Color field = hm::Color::rgb8(34, 52, 86);
-    const hm::Color glow = hm::Color::rgb8(70, 100, 150);
+    const hm::Color band = hm::Color::rgb8(12, 26, 14);
+    const hm::Color field = hm::Color::rgb8(30, 60, 32);
+    const hm::Color glow = hm::Color::rgb8(56, 92, 46);
     auto face = hm::Texture::make(40, 48, [=](int x, int y) {
         const float v = (static_cast<float>(y) + 0.5f) / 48.0f;
         if (v < 0.2f || v > 0.78f) {
@@ -290,7 +290,7 @@ void claim_screens(hm::GameObject& canvas, hm::GameObject*& daily_out, hm::GameO
 void build_menu(hm::Scene& scene)
 {
     auto& camera = scene.create("Camera").add<hm::Camera>();
-    camera.background = hm::Color(0.13f, 0.2f, 0.32f, 1.0f); // the kit's evening blue
+    camera.background = art::palette::kDusk;
     hm::GameObject& canvas = screen_canvas(scene, "Canvas");
     hm::GameObject& main_panel = ui::panel(canvas, "MainMenu", ui::fill());
     main_panel.add<SafeAera>();

@@ -96,6 +96,11 @@ void build_store(hm::Scene& scene)
     coupling.canvas = canvas.get<hm::Canvas>();
     coupling.SelectionCamera = &camera;
 
+    // A plate under the title, the tractor's name and its figures: the sky behind is bright.
+    hm::GameObject& plate = hm::ui::panel(root, "Plate", hm::ui::top(0, -30, 1500, 270),
+                                          art::palette::kPanel.with_alpha(0.8f));
+    plate.get<hm::Image>()->corner_radius = theme.card_radius;
+    hm::narrow_place(plate, hm::ui::top(0, -30, 1060, 270), 1400.0f);
     hm::Text& title =
         label(theme, root, "Title", "CHOOSE YOUR TRACTOR", Type::Title,
               hm::ui::top(0, -40, 1400, 110), hm::TextAnchor::MiddleCenter, theme.accent);

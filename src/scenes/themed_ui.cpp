@@ -186,7 +186,7 @@ void close_on_back(hm::GameObject& dialog, std::function<void()> first)
 
 hm::Text& kit_coin_box(const art::Theme& theme, hm::GameObject& parent, const hm::ui::Place& place)
 {
-    hm::GameObject& coins = ui::panel(parent, "Coins", place, hm::Color(0, 0, 0, 0.45f));
+    hm::GameObject& coins = ui::panel(parent, "Coins", place, hm::Color(0, 0, 0, 0.6f));
     coins.get<hm::Image>()->corner_radius = place.size.y * 0.5f;
     ui::icon(coins, "Icon", hm::Icon::Coin, 64, ui::left(45, 0, 70, 70), theme.accent);
     return label(theme, coins, "UserCoinsText", "0", Type::Body, ui::right(-20, 0, 300, 80),
@@ -263,7 +263,8 @@ hm::Text& game_name(const art::Theme& theme, hm::GameObject& parent)
 hud::TouchDrive& drive_controls(const art::Theme& theme, hm::GameObject& hud, float pad_bottom)
 {
     const hm::Color line(1.0f, 1.0f, 1.0f, 0.35f);
-    const hm::Color shade(0.1f, 0.1f, 0.1f, 0.35f);
+    // Dark enough that the white hints read over a bright sky.
+    const hm::Color shade(0.1f, 0.1f, 0.1f, 0.6f);
     auto unhit = [](hm::Text& t) { t.raycast_target = false; };
     // The square pad, for players who chose it in the pause dialog.
     hm::GameObject& pad =
@@ -282,7 +283,7 @@ hud::TouchDrive& drive_controls(const art::Theme& theme, hm::GameObject& hud, fl
     hm::GameObject& steer =
         ui::panel(hud, "SteerSlider", ui::bottom_left(30, pad_bottom, 360, 170), shade);
     steer.get<hm::Image>()->corner_radius = 85.0f;
-    ui::panel(steer, "Track", ui::center(0, 0, 280, 6), line).get<hm::Image>()->raycast_target =
+    ui::panel(steer, "Track", ui::center(0, 0, 190, 6), line).get<hm::Image>()->raycast_target =
         false;
     for (const auto& [hint, x] : {std::pair{"<", -130.0f}, std::pair{">", 130.0f}}) {
         unhit(label(theme, steer, std::string("Hint") + hint, hint, Type::Heading,
@@ -295,7 +296,7 @@ hud::TouchDrive& drive_controls(const art::Theme& theme, hm::GameObject& hud, fl
     // The right thumb's pedals: GAS at the edge, BRAKE beside it, which reverses once the
     // tractor stands (beside the pad it only brakes).
     hm::GameObject& gas = ui::panel(hud, "BtnGas", ui::bottom_right(-30, 30, 190, 300),
-                                    hm::Color(0.16f, 0.45f, 0.16f, 0.7f));
+                                    hm::Color(0.16f, 0.45f, 0.16f, 0.85f));
     gas.get<hm::Image>()->corner_radius = 24.0f;
     unhit(label(theme, gas, "Label", "GAS", Type::Body, ui::fill()));
     hm::GameObject& brake = ui::panel(hud, "BtnBrake", ui::bottom_right(-250, 30, 190, 220),
