@@ -284,11 +284,34 @@
   // Full screen on request (a browser allows it only from a tap or a click). Started from the
   // home screen, the game fills the screen already (the manifest's display).
   const fromHomeScreen = window.matchMedia && matchMedia('(display-mode: fullscreen)');
+  // The button stands where the game shows nothing (no title, button or panel): the game
+  // names a free place for it as its screens change, and while none is free it is hidden.
+  let freeSpot = null;
+  function findFreeSpot() {
+    if (hook.state !== 'running' || !window.Module || !Module.ccall) return;
+    const box = canvas.getBoundingClientRect();
+    if (box.width <= 0 || box.height <= 0) return;
+    const answer = Module.ccall('hm_web_free_spot', 'string', ['number', 'number', 'number'],
+      [48 / box.width, 48 / box.width, 8 / box.width]);
+    const spot = answer ? answer.split(' ').map(Number) : null;
+    const key = spot ? spot.join(' ') : '';
+    if (key !== (freeSpot ? freeSpot.join(' ') : '')) {
+      freeSpot = spot;
+      if (spot) {
+        fullscreenButton.style.left = (box.left + spot[0] * box.width).toFixed(1) + 'px';
+        fullscreenButton.style.top = (box.top + spot[1] * box.height).toFixed(1) + 'px';
+      }
+      updateFullscreenButton();
+    }
+  }
+  setInterval(findFreeSpot, 400);
+  hook.fullscreenSpot = () => freeSpot;
+
   function updateFullscreenButton() {
     const available = document.fullscreenEnabled || document.webkitFullscreenEnabled;
     const active = document.fullscreenElement || document.webkitFullscreenElement ||
       (fromHomeScreen && fromHomeScreen.matches);
-    fullscreenButton.hidden = !available || !!active || hook.state !== 'running';
+    fullscreenButton.hidden = !available || !!active || hook.state !== 'running' || !freeSpot;
   }
   fullscreenButton.addEventListener('click', () => {
     const root = document.documentElement;

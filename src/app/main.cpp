@@ -1,5 +1,6 @@
 // harrowmere: the game in a window, or headless for tests, scenarios and benchmarks.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -121,6 +122,59 @@ EMSCRIPTEN_KEEPALIVE const char* hm_web_ui_rect(const char* path)
         const auto w = static_cast<float>(screen.width);
         const auto h = static_cast<float>(screen.height);
         answer = fmt::format("{} {} {} {}", r->x / w, r->y / h, r->z / w, r->w / h);
+    }
+    return answer.c_str();
+}
+
+/// A place for the page's full-screen button that covers nothing the game shows: "x y" of
+/// its top left as fractions of the drawable, or "" when no place is free. `w` and `h` are the
+/// button's size and `margin` its room from the edges, as fractions of the drawable's width.
+/// The places are tried in order: the right edge from a third down, the left edge, the top and
+/// bottom middles; one is free when no title, button, panel or picture smaller than half the
+/// screen (a backdrop) crosses it.
+EMSCRIPTEN_KEEPALIVE const char* hm_web_free_spot(float w, float h, float margin)
+{
+    static std::string answer;
+    answer.clear();
+    if (!page_game) {
+        return answer.c_str();
+    }
+    hm::Engine& engine = page_game->engine();
+    auto* ui = engine.system<hm::UiSystem>();
+    const hm::Screen& screen = engine.screen();
+    const auto sw = static_cast<float>(screen.width);
+    const auto sh = static_cast<float>(screen.height);
+    if (!ui || sw <= 0.0f || sh <= 0.0f) {
+        return answer.c_str();
+    }
+    const glm::vec2 size{w * sw, h * sw};
+    const float room = margin * sw;
+    // The safe area, from the top left.
+    const glm::vec4& safe = screen.safe_area;
+    const bool whole = safe.z <= 0.0f || safe.w <= 0.0f;
+    const glm::vec4 area = whole ? glm::vec4(0.0f, 0.0f, sw, sh)
+                                 : glm::vec4(safe.x, sh - safe.y - safe.w, safe.z, safe.w);
+    std::vector<glm::vec2> places;
+    for (float down : {0.34f, 0.46f, 0.58f, 0.22f, 0.70f}) {
+        const float y = area.y + area.w * down;
+        places.push_back({area.x + area.z - room - size.x, y});
+        places.push_back({area.x + room, y});
+    }
+    places.push_back({area.x + (area.z - size.x) * 0.5f, area.y + room});
+    places.push_back({area.x + (area.z - size.x) * 0.5f, area.y + area.w - room - size.y});
+    const auto shown = ui->list_active(true);
+    for (const glm::vec2& at : places) {
+        const glm::vec4 r{at.x - room, at.y - room, size.x + 2.0f * room, size.y + 2.0f * room};
+        const bool taken = std::any_of(shown.begin(), shown.end(), [&](const hm::UiEntry& e) {
+            const glm::vec4& b = e.rect;
+            const bool backdrop = b.z * b.w > 0.5f * sw * sh;
+            return !backdrop && b.z > 0.0f && b.w > 0.0f && r.x < b.x + b.z && b.x < r.x + r.z &&
+                   r.y < b.y + b.w && b.y < r.y + r.w;
+        });
+        if (!taken) {
+            answer = fmt::format("{} {}", at.x / sw, at.y / sh);
+            break;
+        }
     }
     return answer.c_str();
 }

@@ -242,6 +242,50 @@ test('a thumb at full steering that slides off the slider keeps steering until i
   await finishScenario(page, output, 'web_thumb_slide', 60);
 }, phoneUpright);
 
+// What a screen shows that the full-screen button must leave clear: its name and its controls.
+const fullscreenClear = {
+  'main menu': ['Canvas/MainMenu/BtnPlay', 'Canvas/MainMenu/BtnSettings', 'Canvas/MainMenu/BtnKit',
+    'Canvas/MainMenu/BtnExit', 'Canvas/MainMenu/BtnUnlockAll', 'Canvas/MainMenu/BtnShare',
+    'Canvas/MainMenu/BtnRate', 'Canvas/MainMenu/BtnPrivacy', 'Canvas/MainMenu/BtnMore'],
+  garage: ['Canvas/Garage/Title', 'Canvas/Garage/BtnBack', 'Canvas/Garage/BtnNext',
+    'Canvas/Garage/BtnLeft', 'Canvas/Garage/BtnRight', 'Canvas/Garage/BtnUnlockAll'],
+  modes: ['Canvas/MissionSelection/Title', 'Canvas/MissionSelection/Modes/ModeWHEAT',
+    'Canvas/MissionSelection/BtnUnlockAll'],
+  'wheat levels': ['Canvas/MissionSelection/PanelWHEAT/Title',
+    'Canvas/MissionSelection/PanelWHEAT/List/Level1'],
+  level: ['Canvas/HUD/BtnPause', 'Canvas/HUD/BtnCamera', 'Canvas/HUD/SteerSlider',
+    'Canvas/HUD/BtnGas', 'Canvas/HUD/BtnBrake', 'Canvas/HUD/Minimap', 'Canvas/HUD/Steps'],
+};
+
+for (const [shape, options] of [['upright', phoneUpright], ['on its side', phoneSideways]]) {
+  test(`on a phone ${shape} the full-screen button covers no title or control`, async (ctx) => {
+    const { page, output } = await openPage(ctx.context);
+    // Headless chromium offers full screen; the button shows whenever it may.
+    await page.goto(`${ctx.base}/?scenario=web_fullscreen_spot&fresh`);
+    for (const [screen, paths] of Object.entries(fullscreenClear)) {
+      await waitForLine(page, `screen ${screen}`, 120, output);
+      await page.waitForTimeout(1200); // the page asks the game for a place a few times a second
+      const seen = await page.evaluate((paths) => {
+        const b = document.getElementById('fullscreen');
+        const r = b.getBoundingClientRect();
+        return { hidden: b.hidden, button: { x: r.x, y: r.y, width: r.width, height: r.height },
+          rects: paths.map((p) => [p, window.harrowmere.uiRect(p)]) };
+      }, paths);
+      if (screen === 'main menu') check(!seen.hidden, 'no full-screen button on the main menu');
+      if (seen.hidden) continue; // no free place on this screen: nothing is covered
+      check(seen.button.width >= 48 && seen.button.height >= 48, `the button is ${seen.button.width}x${seen.button.height}`);
+      for (const [p, r] of seen.rects) {
+        check(r, `${screen}: the game does not show ${p}`);
+        const b = seen.button;
+        const apart = b.x + b.width <= r.x || r.x + r.width <= b.x || b.y + b.height <= r.y ||
+          r.y + r.height <= b.y;
+        check(apart, `${screen}: the full-screen button at ${JSON.stringify(b)} covers ${p} ${JSON.stringify(r)}`);
+      }
+    }
+    await finishScenario(page, output, 'web_fullscreen_spot', 60);
+  }, options);
+}
+
 test('YES on LEAVE THE FARM? ends the game on a screen that says so, and PLAY AGAIN starts it afresh', async (ctx) => {
   const { page, output } = await openPage(ctx.context);
   await startGame(page, `${ctx.base}/?scene=Menu&fresh`, output);
