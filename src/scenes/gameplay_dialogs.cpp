@@ -123,12 +123,12 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
           .icon_only = true}},
         {"BtnAttach",
          "ATTACH",
-         ui::bottom_right(-30, 540, 300, 150),
+         ui::bottom_right(-470, 210, 300, 150),
          attach,
          {.role = Role::Caution}},
         {"BtnDetach",
          "DETACH",
-         ui::bottom_right(-30, 720, 300, 150),
+         ui::bottom_right(-800, 30, 300, 150),
          detach,
          {.role = Role::Danger}},
     };
@@ -138,12 +138,17 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     p.btn_detach = hud_buttons[3];
     p.btn_attach->set_active(false);
     p.btn_detach->set_active(false);
+    // Left of the pedals, low enough to stay clear of the step list on a phone on its side; a
+    // narrow HUD (a phone upright) has no room beside them: the buttons stand over them.
+    hm::narrow_place(*p.btn_attach, ui::bottom_right(-30, 540, 300, 150), kNarrowHud);
+    hm::narrow_place(*p.btn_detach, ui::bottom_right(-30, 720, 300, 150), kNarrowHud);
 
-    // Raise and lower panels, one per field implement; this column stands over the pedals.
+    // Raise and lower panels, one per field implement, where ATTACH stands.
     for (int slot = 0; slot < 4; ++slot) {
         GameObject& panel =
             ui::panel(hud, std::string(kImplementTags[static_cast<size_t>(slot)]) + "Panel",
-                      ui::bottom_right(-30, 360, 300, 150));
+                      ui::bottom_right(-470, 30, 300, 150));
+        hm::narrow_place(panel, ui::bottom_right(-30, 360, 300, 150), kNarrowHud);
         auto& ctl_updown = panel.add<BtnsController>();
         const ButtonRow rows[] = {
             {"BtnUp",

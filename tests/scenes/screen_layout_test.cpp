@@ -533,7 +533,10 @@ TEST(ScreenLayout, OnATouchScreenTheLevelsControlsTakeAFingerAndTheirTextsRead)
         // level's HUD (its buttons as they show once START is pressed) and objective.
         const Screen played[] = {
             {"GamePlay", "hud", {}, {"Canvas/LoadingScreen"}},
-            {"GamePlay", "step list", {}, {"Canvas/LoadingScreen", "Canvas/Objective"}},
+            {"GamePlay",
+             "step list",
+             {"Canvas/HUD/BtnAttach", "Canvas/HUD/BtnDetach", "Canvas/HUD/PlougherPanel"},
+             {"Canvas/LoadingScreen", "Canvas/Objective"}},
             {"GamePlay", "objective", {"Canvas/Objective"}, {"Canvas/LoadingScreen"}},
             {"KitGamePlay",
              "kit hud",
@@ -811,7 +814,11 @@ TEST(ScreenLayout, TheMenusNoticeTheMoveControlsBannerAndTheHudPanelsCoverNothin
         // Nor do the HUD's panels cover each other (a narrow HUD puts its top in two rows), at
         // each of the HUD's sizes.
         banner->set_active(false);
-        object_at("Canvas/HUD/ProgressBar")->set_active(true); // as once in the field
+        // As once in the field, with every button the job shows at some step.
+        for (const char* path : {"Canvas/HUD/ProgressBar", "Canvas/HUD/BtnAttach",
+                                 "Canvas/HUD/BtnDetach", "Canvas/HUD/PlougherPanel"}) {
+            object_at(path)->set_active(true);
+        }
         hm::GameObject* hud = object_at("Canvas/HUD");
         for (int size = 0; size < 3; ++size) {
             hud->get<hud::HudLayout>()->apply_scale(size);
