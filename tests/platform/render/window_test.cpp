@@ -2,6 +2,8 @@
 // read back. The test starts its own Xvfb when DISPLAY is unset.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include <SDL.h>
@@ -450,6 +452,78 @@ TEST_F(WindowTest, WhatIsHeldWhenTheWindowGoesIsLetGoInTheNextOne)
     ASSERT_EQ(input.pointers().size(), 2u);
     EXPECT_EQ(input.pointers().back().id, 1u);
     EXPECT_TRUE(input.pointers().back().held);
+}
+
+TEST_F(WindowTest, AFrameThatWouldDrawTheSamePictureIsNotDrawnAgain)
+{
+    GameObject& cam = world_.create("Camera");
+    cam.set_position({3, 0, -6});
+    cam.set_tag("Camera");
+    cam.add<Camera>();
+    world_.create("Sun").add<Light>();
+    world_.create("Box").add<MeshRenderer>(Mesh::box({1, 1, 1}),
+                                           Material::colored(Color::rgb8(200, 40, 40)), true);
+    GameObject& ball = world_.create("Ball");
+    ball.set_position({3, 0, 0});
+    auto& ball_renderer =
+        ball.add<MeshRenderer>(Mesh::sphere(0.8f), Material::colored(Color::rgb8(30, 200, 40)));
+    world_.settle();
+    std::string label = "FIELD";
+    // One frame with the UI a screen would submit; whether it drew.
+    auto frame = [&] {
+        UiText text;
+        text.text = label;
+        text.rect = {20, 20, 300, 60};
+        text.size = 40;
+        rs_->ui().text(text);
+        world_.frame();
+        return rs_->drew_last_frame();
+    };
+    EXPECT_TRUE(frame());
+    EXPECT_TRUE(frame()) << "every frame draws until asked otherwise";
+    rs_->set_skip_unchanged(true);
+    EXPECT_TRUE(frame()) << "the first frame after the switch draws";
+    EXPECT_FALSE(frame());
+    EXPECT_FALSE(frame()) << "a screen at rest is not drawn again";
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"the ball moves",
+         [&] {
+             ball.set_position({3, 0.5f, 0});
+         }},
+        {"the ball's colour", [&] { ball_renderer.get_material().color = Color::white(); }},
+        {"the ball is hidden", [&] { ball.set_active(false); }},
+        {"the camera turns",
+         [&] {
+             cam.set_euler_angles({0, 5, 0});
+         }},
+        {"the fog comes", [] { Atmosphere::fog = true; }},
+        {"a text changes", [&] { label = "FIELD 50%"; }},
+    };
+    for (const Change& c : changes) {
+        c.make();
+        EXPECT_TRUE(frame()) << c.what << ": drawn";
+        EXPECT_FALSE(frame()) << c.what << ": then at rest again";
+    }
+    Atmosphere::reset();
+    EXPECT_TRUE(frame());
+
+    // A held frame draws nothing, whatever changed; the change shows with the next one.
+    label = "FIELD 60%";
+    rs_->hold_next_frame();
+    EXPECT_FALSE(frame());
+    EXPECT_TRUE(frame());
+    EXPECT_FALSE(frame());
+
+    // A context given back is empty: its first frame draws.
+    rs_->context_lost();
+    EXPECT_FALSE(frame());
+    rs_->context_restored();
+    EXPECT_TRUE(frame());
 }
 
 TEST_F(WindowTest, ScreenshotBeforeAnyFrameOrToABadPathFails)
