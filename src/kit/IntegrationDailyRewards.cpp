@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "kit/MainMenu_Manager.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/prefs/pref_store.hpp"
 #include "progress/wallet.hpp"
@@ -26,8 +25,5 @@ void IntegrationDailyRewards::OnClaimPrizeDailyRewards(int day)
     hm::log_line(reward.unit);
     hm::log_line(std::to_string(reward.amount));
     Wallet::pay(Ledger::Kit, reward.amount);
-    hm::prefs().flush(); // in storage before the handler returns
-    if (MainMenu_Manager* menu = MainMenu_Manager::mmsh.get()) {
-        menu->updateCoins();
-    }
+    hm::prefs().flush(); // in storage before the handler returns; the menu shows it on the pay
 }

@@ -22,6 +22,11 @@ constexpr float kLoadingBarStep = 0.006f; // per frame: full after 167 frames
 void MainMenu_Manager::on_start()
 {
     hm::take_instance(mmsh, *this, hm::InstanceRule::First);
+    shownCoins_ = Wallet::on_change([this](Ledger ledger, int32_t) {
+        if (ledger == Ledger::Kit) {
+            updateCoins();
+        }
+    });
     OnStart();
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/core/component.hpp"
 #include "platform/core/handle.hpp"
+#include "progress/wallet.hpp"
 
 namespace hm {
 class GameObject;
@@ -34,7 +35,7 @@ class MainMenu_Manager : public hm::Component {
 
     /// The menu's start steps (before its first frame).
     void OnStart();
-    /// Writes the ledger total into UserCoinsText.
+    /// Writes the ledger total into UserCoinsText (again at every change of the ledger).
     void updateCoins();
     void PlayButtonClickSound();
     void settingsDialougStatus(bool temp);
@@ -69,4 +70,6 @@ class MainMenu_Manager : public hm::Component {
     hm::Sequence LoadScene();
 
     bool soundState = true;
+    /// Keeps UserCoinsText on the ledger as it changes (a daily or boxed reward paid here).
+    Wallet::Subscription shownCoins_;
 };
