@@ -5,8 +5,11 @@
 // A key reads its default when absent. A numbered key is a prefix followed by the decimal
 // number, no separator and no leading zeros: kLevelLockState.name(10) is "lvl_lockstate10".
 //
-//   kTotalScore.get();                kTotalScore.set(SaturatingAdd(kTotalScore.get(), score));
+//   kUnlockedLevels.get();            kUnlockedLevels.set(SaturatingAdd(kUnlockedLevels.get(), 1));
 //   kLevelLockState.get(7);           kLevelLockState.set(level + 1, 0);
+//
+// The four coin ledgers are read and paid through Wallet (progress/wallet.hpp), which raises
+// the change event their screens redraw on.
 
 #include <cstdint>
 #include <string>
@@ -81,7 +84,7 @@ inline constexpr IntKey kTractorPrice03{"tractorPrice_03", 0};
 inline constexpr IntKeySeries kLevelLockState{"lvl_lockstate", 0};
 /// Highest level the crop-mode locks and the level buttons treat as open.
 inline constexpr IntKey kUnlockedLevels{"UnlockedLevels", 0};
-/// The campaign's coin total.
+/// The campaign's coin total (a ledger of Wallet).
 inline constexpr IntKey kTotalScore{"TotalScore", 0};
 /// + tractor number n: the tractor is owned when the value equals n (so tractor 0 always is).
 inline constexpr IntKeySeries kUnlocked{"Unlocked", 0};
