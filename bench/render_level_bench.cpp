@@ -44,7 +44,6 @@
 #include "platform/render/virtual_display.hpp"
 #include "platform/ui/button.hpp"
 #include "progress/General.hpp"
-#include "progress/keys.hpp"
 
 namespace {
 
@@ -226,10 +225,9 @@ int main(int argc, char** argv)
             game.frame();
         }
         game.autopilot().set_enabled(true);
-        // The player's setting, which the game applies each frame.
-        kShadows.set(shadows == "off"   ? frontend::ShadowChoice::Off
-                     : shadows == "low" ? frontend::ShadowChoice::Low
-                                        : frontend::ShadowChoice::High);
+        render->set_shadow_quality(shadows == "off"   ? hm::ShadowQuality::Off
+                                   : shadows == "low" ? hm::ShadowQuality::Low
+                                                      : hm::ShadowQuality::High);
         render->count_fragments(true);
 
         // With a frame count the warm-up is counted in frames too (at 60 frames a second).

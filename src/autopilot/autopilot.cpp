@@ -4,13 +4,15 @@
 #include <cmath>
 
 #include "autopilot/steering.hpp"
+#include "hud/field_guide.hpp"
+#include "hud/tractor_list.hpp"
 #include "missions/BtnsController.hpp"
 #include "missions/DirectionArrow.hpp"
 #include "missions/EnableRespectiveMachine.hpp"
 #include "missions/Manager.hpp"
 #include "missions/TransportManager.hpp"
 #include "missions/UIScript.hpp"
-#include "platform/core/checked_cast.hpp"
+#include "missions/field_route.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/physics/vehicle.hpp"
 #include "platform/ui/button.hpp"
@@ -22,9 +24,8 @@ namespace autopilot {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-/// The autopilot's turns at the field ends (the tractors turn tighter than this).
-constexpr float kTurnRadius = 7.0f;
+/// Metres driven straight in along the first line before it starts.
+constexpr float kLeadIn = 8.0f;
 
 hm::GameObject* active_tractor(const UIScript& level)
 {
@@ -87,115 +88,108 @@ void Autopilot::plan_field(hm::GameObject& tractor)
     route_.clear();
     next_ = 0;
     Manager* manager = Manager::instance.get();
-    if (!manager || manager->patches.empty()) {
+    hud::FieldGuide* guide = hud::FieldGuide::instance.get();
+    if (!manager || manager->patches.empty() || !guide || guide->plan.empty()) {
         return;
     }
-    collect_columns();
-    // Passes alternate between the two halves of the field, so each turn is wide enough for
-    // the tractor: 0, h, 1, h + 1, ...
-    const size_t n = columns_.size();
-    const size_t h = (n + 1) / 2;
-    order_.clear();
-    for (size_t i = 0; i < h; ++i) {
-        order_.push_back(i);
-        if (i + h < n) {
-            order_.push_back(i + h);
-        }
+    // The guide's own route (the lines the player sees), each pass run on a little past its
+    // last patch so the implement surely touches it.
+    const route::Plan& plan = guide->driven;
+    if (plan.empty()) {
+        return;
     }
-    const float lead = 7.0f;  // run-in before the first patch of a pass
-    const float trail = 7.0f; // the implement hangs behind the tractor
+    turn_radius_ = plan.turn_radius;
+    // Taken over in the middle of the job: on from the first pass with work left, from where
+    // the tractor is when it already drives along it.
+    size_t pass = 0;
+    while (pass + 1 < plan.passes.size() && guide->pass_done(pass)) {
+        ++pass;
+    }
     const glm::vec3 from = tractor.position();
-    bool up = true;
-    {
-        // Start with the end of the first column nearest to the tractor.
-        const Column& first = columns_[order_[0]];
-        up = std::fabs(from.z - first.zmin) < std::fabs(from.z - first.zmax);
+    const glm::vec2 at{from.x, from.z};
+    const route::Pass& first = plan.passes[pass];
+    const glm::vec2 way = glm::normalize(first.to - first.from + glm::vec2(1e-6f, 0.0f));
+    size_t begin = plan.pass_starts[pass];
+    const size_t end =
+        pass + 1 < plan.passes.size() ? plan.pass_starts[pass + 1] : plan.path.size();
+    const route::Offset on = route::offset_from(first, at);
+    const glm::vec3 f = tractor.forward();
+    const bool along_it = std::fabs(on.across) < 2.0f && on.along > -kLeadIn - 4.0f &&
+                          on.along < glm::length(first.to - first.from) &&
+                          glm::dot(glm::vec2(f.x, f.z), way) > 0.8f;
+    route_.reserve(route_.size() + plan.path.size() + 64);
+    if (along_it) {
+        // The nearest point of the pass ahead of the tractor.
+        while (begin + 1 < end && glm::dot(plan.path[begin] - at, way) < 3.0f) {
+            ++begin;
+        }
+    } else {
+        // In along the line from behind its start, so the implement is straight on it.
+        const glm::vec2 start = plan.path[begin];
+        const glm::vec2 lead = start - way * kLeadIn;
+        const float approach = glm::length(lead - at);
+        const int steps = std::max(1, static_cast<int>(approach / 2.0f));
+        for (int s = 1; s <= steps; ++s) {
+            const glm::vec2 q =
+                at + (lead - at) * (static_cast<float>(s) / static_cast<float>(steps));
+            route_.push_back({q.x, 0.0f, q.y});
+        }
+        for (int s = 1; s < static_cast<int>(kLeadIn); ++s) {
+            const glm::vec2 q = lead + way * static_cast<float>(s);
+            route_.push_back({q.x, 0.0f, q.y});
+        }
     }
-    glm::vec3 last{};
-    for (size_t i = 0; i < order_.size(); ++i) {
-        const Column& column = columns_[order_[i]];
-        const float x = column.x;
-        const float zmin = column.zmin;
-        const float zmax = column.zmax;
-        const float z0 = up ? zmin - lead : zmax + lead;
-        const float z1 = up ? zmax + trail : zmin - trail;
-        const glm::vec3 a{x, 0.0f, z0}, b{x, 0.0f, z1};
-        if (i > 0) {
-            // A headland turn beyond the field's end: a quarter circle out of the last pass,
-            // straight across, a quarter circle into this one. Its reach past the end of the
-            // pass stays within the turning radius, so the fence can stand close.
-            const float side = a.x > last.x ? 1.0f : -1.0f;
-            const float ahead = up ? -1.0f : 1.0f; // the way the last pass was driving
-            const float r = std::min(kTurnRadius, std::fabs(a.x - last.x) * 0.5f);
-            const float zt = ahead > 0.0f ? std::max(last.z, a.z) : std::min(last.z, a.z);
-            const glm::vec3 c1{last.x + side * r, 0.0f, zt};
-            const glm::vec3 c2{a.x - side * r, 0.0f, zt};
-            for (int s = 1; s <= 4; ++s) {
-                const float ang = 0.5f * kPi * static_cast<float>(s) / 4.0f;
-                route_.push_back(
-                    {c1.x - side * r * std::cos(ang), 0.0f, c1.z + ahead * r * std::sin(ang)});
-            }
-            const float across = std::fabs(c2.x - c1.x);
-            const int cross_steps = static_cast<int>(across / 4.0f);
-            for (int s = 1; s <= cross_steps; ++s) {
-                const float t = static_cast<float>(s) / static_cast<float>(cross_steps + 1);
-                route_.push_back({c1.x + (c2.x - c1.x) * t, 0.0f, zt + ahead * r});
-            }
-            for (int s = 0; s < 4; ++s) {
-                const float ang = 0.5f * kPi * static_cast<float>(s) / 4.0f;
-                route_.push_back(
-                    {c2.x + side * r * std::sin(ang), 0.0f, c2.z + ahead * r * std::cos(ang)});
-            }
-        }
-        const int steps = std::max(2, static_cast<int>(std::fabs(z1 - z0) / 4.0f));
-        for (int s = 0; s <= steps; ++s) {
-            route_.push_back(a + (b - a) * (static_cast<float>(s) / static_cast<float>(steps)));
-        }
-        last = b;
-        up = !up;
+    for (size_t i = begin; i < plan.path.size(); ++i) {
+        const glm::vec2 q = plan.path[i];
+        route_.push_back({q.x, 0.0f, q.y});
     }
 }
 
-void Autopilot::collect_columns()
+void Autopilot::plan_leftovers(hm::GameObject& tractor)
 {
-    columns_.clear();
+    // Patches a pass missed: each driven over, nearest first, and on past it by the
+    // implement's length behind the tractor so the implement crosses it too.
+    route_.clear();
+    next_ = 0;
     Manager* manager = Manager::instance.get();
     if (!manager) {
         return;
     }
+    const hud::FieldGuide* guide = hud::FieldGuide::instance.get();
+    const float behind = guide ? guide->implement.behind : 3.6f;
+    std::vector<glm::vec3>& left = bales_;
+    left.clear();
     for (hm::GameObject* patch : manager->patches) {
-        const glm::vec3 p = patch->position();
-        const int key = hm::round_to_int(p.x * 4.0f);
-        auto it = std::find_if(columns_.begin(), columns_.end(),
-                               [&](const Column& c) { return c.key == key; });
-        if (it == columns_.end()) {
-            columns_.push_back({key, p.x, p.z, p.z});
-            continue;
+        if (!hud::worked(*patch)) {
+            left.push_back(patch->position());
         }
-        it->x = p.x;
-        it->zmin = std::min(it->zmin, p.z);
-        it->zmax = std::max(it->zmax, p.z);
     }
-    std::sort(columns_.begin(), columns_.end(),
-              [](const Column& a, const Column& b) { return a.key < b.key; });
+    glm::vec3 at = tractor.position();
+    while (!left.empty()) {
+        auto it =
+            std::min_element(left.begin(), left.end(), [&](const glm::vec3& a, const glm::vec3& b) {
+                return flat_distance(a, at) < flat_distance(b, at);
+            });
+        const glm::vec3 target{it->x, 0.0f, it->z};
+        const glm::vec3 d = target - glm::vec3(at.x, 0.0f, at.z);
+        const float len = std::max(glm::length(d), 1e-3f);
+        route_.push_back(target);
+        at = target + d / len * (behind + 2.0f);
+        route_.push_back(at);
+        left.erase(it);
+    }
 }
 
 void Autopilot::reserve_for_level()
 {
     size_t route = 8; // the drives to the implement (6 points) and to the storage (8)
     if (Manager* manager = Manager::instance.get()) {
-        columns_.reserve(manager->patches.size());
-        order_.reserve(manager->patches.size());
-        collect_columns();
-        if (!columns_.empty()) {
-            // A pass's points, its turn's eight and a crossing no wider than the whole field.
-            const float width = columns_.back().x - columns_.front().x;
-            const size_t crossing = static_cast<size_t>(std::fabs(width) / 4.0f) + 1;
-            for (const Column& c : columns_) {
-                route += static_cast<size_t>((c.zmax - c.zmin + 14.0f) / 4.0f) + 3 + 8 + crossing;
-            }
-        }
-        columns_.clear();
+        bales_.reserve(manager->patches.size()); // the leftover patches share it
+        route = std::max(route, 2 * manager->patches.size());
+    }
+    if (const hud::FieldGuide* guide = hud::FieldGuide::instance.get()) {
+        // The guide's path, the approach and the lead-in.
+        route = std::max(route, guide->driven.path.size() + 200);
     }
     if (auto* level = UIScript::instance.get()) {
         const auto n = static_cast<size_t>(campaign::clamp_level(General::CurrentLevel));
@@ -249,8 +243,16 @@ bool Autopilot::follow(hm::Engine& engine, hm::GameObject& tractor, float speed)
 {
     auto* vehicle = tractor.get<hm::VehicleController>();
     const glm::vec3 p = tractor.position();
-    // Skip the points already passed, then steer at one a little ahead (pure pursuit).
-    while (next_ < route_.size() && flat_distance(route_[next_], p) < 3.0f) {
+    // Skip the points already passed, and those the tractor cannot turn tightly enough to
+    // reach from where it is (it would circle one for ever), then steer at one a little ahead
+    // (pure pursuit).
+    while (next_ < route_.size()) {
+        const Bearing b = bearing_to(tractor, route_[next_]);
+        const float needed = b.distance / (2.0f * std::max(std::fabs(std::sin(b.angle)), 1e-3f));
+        const bool unreachable = needed < 0.7f * turn_radius_ && next_ + 1 < route_.size();
+        if (b.distance >= 3.0f && !unreachable) {
+            break;
+        }
         ++next_;
     }
     if (next_ >= route_.size()) {
@@ -400,9 +402,9 @@ void Autopilot::update(hm::Engine& engine)
         break;
     case Phase::Work:
         if (follow(engine, *tractor, 0.75f)) {
-            // Every pass driven; any patch still open gets a pass of its own.
+            // Every pass driven; any patch still open is driven over on its own.
             if (Manager* m = Manager::instance.get(); m && !m->areaCompleted) {
-                plan_field(*tractor);
+                plan_leftovers(*tractor);
             }
         }
         break;

@@ -47,9 +47,10 @@ class Autopilot {
     bool press(hm::Engine& engine, hm::GameObject* button);
     /// Steers along the route; true once its last point is reached.
     bool follow(hm::Engine& engine, hm::GameObject& tractor, float speed);
+    /// The field guide's route, from where the tractor stands.
     void plan_field(hm::GameObject& tractor);
-    /// The field's patch columns, ordered by x, into columns_.
-    void collect_columns();
+    /// Over each patch still to work, nearest first.
+    void plan_leftovers(hm::GameObject& tractor);
     /// Gives the plans' buffers room for the level's field or bales, so planning a pass
     /// during play takes nothing from the heap.
     void reserve_for_level();
@@ -60,17 +61,10 @@ class Autopilot {
     bool over_ = false;
     Phase phase_ = Phase::Waiting;
     std::vector<glm::vec3> route_;
-    /// A column of patches: its rounded x (the key), the x of its last patch, its extent in z.
-    struct Column {
-        int key = 0;
-        float x = 0.0f;
-        float zmin = 0.0f;
-        float zmax = 0.0f;
-    };
-    std::vector<Column> columns_;  ///< kept between plans
-    std::vector<size_t> order_;    ///< the passes' order, kept between plans
-    std::vector<glm::vec3> bales_; ///< bales still to load, kept between plans
+    std::vector<glm::vec3> bales_; ///< bales (or leftover patches) still to visit, kept
     size_t next_ = 0;
+    /// The tightest circle the tractor drives (its route's turns are no tighter).
+    float turn_radius_ = 3.5f;
     int wait_frames_ = 0;
     int stuck_frames_ = 0;
     int reverse_frames_ = 0;

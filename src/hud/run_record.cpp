@@ -7,10 +7,13 @@
 
 #include "art/art.hpp"
 #include "art/palette.hpp"
+#include "hud/field_guide.hpp"
+#include "hud/minimap.hpp"
 #include "hud/tractor_list.hpp"
 #include "missions/BtnsController.hpp"
 #include "missions/DirectionArrow.hpp"
 #include "platform/core/checked_cast.hpp"
+#include "missions/Manager.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/physics/chase_camera.hpp"
 #include "platform/physics/collider.hpp"
@@ -22,6 +25,7 @@
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_system.hpp"
+#include "progress/keys.hpp"
 
 namespace hud {
 
@@ -128,14 +132,32 @@ std::string RunRecord::summary() const
     return s;
 }
 
+std::string RunRecord::route_summary() const
+{
+    return fmt::format("Route {}% of par {:.0f} m   Passes {} (best {})   Turns {:.0f} m",
+                       route.percent(), route.par_m(), route.passes(), route.best_passes(),
+                       route.turn_m());
+}
+
 void RunRecord::on_start()
 {
     std::vector<glm::vec3> centres;
     centres.reserve(patches.size());
+    std::vector<glm::vec2> flat;
+    flat.reserve(patches.size());
     for (hm::GameObject* p : patches) {
         centres.push_back(p->position());
+        flat.emplace_back(p->position().x, p->position().z);
     }
     overlap.reset(std::move(centres), patch_size);
+    if (guide) {
+        // The field finishes at its 99 % rule, counted as the field counts it.
+        const float total = static_cast<float>(patches.size());
+        const float needed = (total / 100.0f) * 99.0f;
+        route.reset(std::move(flat), route::reach_across(guide->grid, guide->implement),
+                    guide->plan.par_m(), static_cast<int>(guide->plan.passes.size()),
+                    static_cast<int>(std::ceil(needed)));
+    }
     newly_worked_.clear();
     newly_worked_.reserve(patches.size()); // reports never reach for the heap
 }
@@ -158,6 +180,45 @@ void RunRecord::show_picture()
         } else {
             cell.sprite = art::todo_texture();
             cell.color = todo_color;
+        }
+    }
+}
+
+void RunRecord::show_route()
+{
+    if (!guide || !route.started()) {
+        if (route_text) {
+            route_text->text.clear();
+        }
+        return;
+    }
+    if (route_text) {
+        route_text->text = route_summary();
+    }
+    const int score = route.percent();
+    if (score > kRouteBest.get(level)) {
+        kRouteBest.set(level, score);
+    }
+    if (!track_marks) {
+        return;
+    }
+    // The track over the picture, thinned evenly to the marks there are.
+    const auto& track = route.track();
+    const size_t room = track_marks->size();
+    const size_t stride = track.size() > room ? (track.size() + room - 1) / room : 1;
+    size_t m = 0;
+    for (size_t i = 0; i < track.size() && m < room; i += stride, ++m) {
+        MapMarks::Mark mark = track_marks->mark(m);
+        mark.at = picture_centre + (track[i] - field_centre) * picture_scale -
+                  glm::vec2(mark.size * 0.5f);
+        mark.shown = true;
+        track_marks->set(m, mark);
+    }
+    for (; m < room; ++m) {
+        MapMarks::Mark mark = track_marks->mark(m);
+        if (mark.shown) {
+            mark.shown = false;
+            track_marks->set(m, mark);
         }
     }
 }
@@ -187,6 +248,9 @@ void RunRecord::on_update()
     has_last_ = true;
 
     if (running && !patches.empty()) {
+        if (guide && !newly_worked_.empty()) {
+            route.start(distance, {at.x, at.z});
+        }
         for (size_t i : newly_worked_) {
             overlap.worked(i, distance);
         }
@@ -196,7 +260,12 @@ void RunRecord::on_update()
                                         : nullptr;
         const bool attached = implement && implement->active_in_hierarchy();
         const bool lowered = !updown || updown->machineDownStatus;
-        overlap.step(distance, attached && lowered, implement ? implement->position() : at);
+        const glm::vec3 working_at = implement ? implement->position() : at;
+        overlap.step(distance, attached && lowered, working_at);
+        route.step(distance, {at.x, at.z}, attached && lowered, {working_at.x, working_at.z});
+        if (field && field->areaCompleted) {
+            route.finish();
+        }
     }
 
     if (success_dialog && summary_text) {
@@ -204,6 +273,7 @@ void RunRecord::on_update()
             reported_ = true;
             summary_text->text = summary();
             show_picture();
+            show_route();
         } else if (!success_dialog->active_in_hierarchy()) {
             reported_ = false;
         }

@@ -9,11 +9,13 @@
 
 #include <glm/vec3.hpp>
 
+#include "hud/route_score.hpp"
 #include "platform/core/color.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/game_object.hpp"
 
 class BtnsController;
+class Manager;
 
 namespace hm {
 class Image;
@@ -21,6 +23,9 @@ class Text;
 } // namespace hm
 
 namespace hud {
+
+class FieldGuide;
+class MapMarks;
 
 /// Which patch of a field grid a point lies on: the patches' positions in world space, all of
 /// one size. -1 when the point is on none.
@@ -88,6 +93,23 @@ class RunRecord : public hm::Component {
     float distance = 0.0f;
     OverlapCounter overlap;
 
+    /// Field levels: the guide whose plan sets the par, the field (its finish ends the route),
+    /// the level (for its best score) and the result's route line.
+    const FieldGuide* guide = nullptr;
+    const Manager* field = nullptr;
+    int level = 0;
+    hm::Text* route_text = nullptr;
+    /// The track over the field's picture: one mark per point, and where the field's centre
+    /// lies on the picture and its units per metre.
+    MapMarks* track_marks = nullptr;
+    glm::vec2 picture_centre{0.0f};
+    float picture_scale = 1.0f;
+    glm::vec2 field_centre{0.0f};
+    RouteScore route;
+
+    /// "Route 92% of par 950 m   Passes 10 (best 9)   Turns 120 m".
+    std::string route_summary() const;
+
     /// "Time 1:05   Distance 420 m   Overlap 7%" (no overlap in bale levels).
     std::string summary() const;
     /// Patch `index` (in `patches`) was worked: told by the field, so no frame looks at every
@@ -100,6 +122,7 @@ class RunRecord : public hm::Component {
 
   private:
     void show_picture();
+    void show_route();
     glm::vec3 last_{0.0f};
     bool has_last_ = false;
     bool reported_ = false;

@@ -68,9 +68,9 @@ void GameplayScript_Handler::spawnLevel(int32_t temp)
     hm::GameObject& level = *Levels[static_cast<size_t>(temp)];
     // Linked before the level comes to life, so its first frame already reports here.
     if (auto* model = level.get<LevelModel_Handler>()) {
-        model->links = level_links();
+        model->host = this;
         if (model->timerScript) {
-            model->timerScript->links = level_links();
+            model->timerScript->host = this;
         }
     }
     level.set_active(true);
@@ -131,15 +131,10 @@ void GameplayScript_Handler::showButtons()
     }
 }
 
-LevelLinks GameplayScript_Handler::level_links()
+void GameplayScript_Handler::cut_scene_over()
 {
-    LevelLinks links{timeBar, timerText, rewardedAd, spinnerImage};
-    links.cutSceneOver = [this] {
-        showButtons();
-        ObjectiveDialoug();
-    };
-    links.reportOutcome = [this](bool complete) { levelFail_CompleteStatusEvent(complete); };
-    return links;
+    showButtons();
+    ObjectiveDialoug();
 }
 
 void GameplayScript_Handler::displayTimerScript()

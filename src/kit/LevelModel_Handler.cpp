@@ -6,37 +6,38 @@
 
 void LevelModel_Handler::on_start()
 {
+    const LevelHost::Hud hud = host ? host->level_hud() : LevelHost::Hud{};
     if (!timerScript) {
-        if (links.timeBar) {
-            links.timeBar->set_active(false);
+        if (hud.timeBar) {
+            hud.timeBar->set_active(false);
         }
         return;
     }
     timerScript->time = timeAloted;
-    if (links.reportOutcome) { // linked to a handler
-        timerScript->timerText = links.timerText;
+    if (host) {
+        timerScript->timerText = hud.timerText;
     }
     // A timed level counts from its start, through the loading screen and the cut scene.
     timerScript->go().set_active(isTimeOn);
     timerScript->stopSpinner = !isTimeOn;
     timerScript->stopTimer = !isTimeOn;
-    if (links.timeBar) {
-        links.timeBar->set_active(isTimeOn);
+    if (hud.timeBar) {
+        hud.timeBar->set_active(isTimeOn);
     }
 }
 
 hm::Sequence LevelModel_Handler::cutSceneCalled()
 {
     co_await hm::wait_seconds(cutSceneDuration);
-    if (!skipCutScene && links.cutSceneOver) {
-        links.cutSceneOver();
+    if (!skipCutScene && host) {
+        host->cut_scene_over();
     }
 }
 
 void LevelModel_Handler::skipCutSceneHandler()
 {
     skipCutScene = true;
-    if (links.cutSceneOver) {
-        links.cutSceneOver();
+    if (host) {
+        host->cut_scene_over();
     }
 }

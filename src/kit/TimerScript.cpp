@@ -58,23 +58,24 @@ hm::Sequence TimerScript::StartCoundownTimer()
 
 void TimerScript::on_late_update()
 {
-    if (!links.reportOutcome) {
-        return; // no handler runs this level
+    if (!host) {
+        return;
     }
+    const LevelHost::Hud hud = host->level_hud();
     if (time <= kOfferAt && !stopTimer) {
         stopTimer = true;
-        if (links.rewardedAd) {
-            links.rewardedAd->set_active(true);
+        if (hud.rewardedAd) {
+            hud.rewardedAd->set_active(true);
         }
     }
-    if (!stopTimer || !links.spinnerImage) {
+    if (!stopTimer || !hud.spinnerImage) {
         return;
     }
     if (!stopSpinner) {
-        links.spinnerImage->fill_amount += kSpinnerPerSecond * hm::time().unscaled_delta_time();
+        hud.spinnerImage->fill_amount += kSpinnerPerSecond * hm::time().unscaled_delta_time();
     }
-    if (links.spinnerImage->fill_amount > kSpinnerFull) {
-        links.reportOutcome(false);
+    if (hud.spinnerImage->fill_amount > kSpinnerFull) {
+        host->report_outcome(false);
         go().set_active(false); // one failure per time-out: the check and the passes end here
     }
 }

@@ -74,9 +74,6 @@ inline constexpr IntKey kFirstTime{"FirstTime", 0};
 inline constexpr FloatKey kVolume{"Volume", 0.0f};
 /// Music volume: the fill of the music bar, 0..1 in steps of 0.2 (1.0 after the first run).
 inline constexpr FloatKey kMusic{"Music", 0.0f};
-/// The sun's shadows, chosen in the settings: 0 (or absent) automatic, by the frame rate; 1 off;
-/// 2 low; 3 high.
-inline constexpr IntKey kShadows{"Shadows", 0};
 /// Price of garage tractor 1; 0 counts as owned (15000 after the first run).
 inline constexpr IntKey kTractorPrice01{"tractorPrice_01", 0};
 /// Price of garage tractor 2; 0 counts as owned (25000 after the first run).
@@ -163,6 +160,16 @@ inline std::string hud_place_key(std::string_view control, std::string_view axis
 inline constexpr IntKeySeries kLevelStars{"game.level_stars", -1};
 /// + kit level: the best stars the level earned, 1..3; 0 once known to be unwon.
 inline constexpr IntKeySeries kKitLevelStars{"game.kit_level_stars", -1};
+
+// --- field work -------------------------------------------------------------------------------
+// The player's guidance lines and route scores, under the game's prefix.
+
+/// The guidance lines on the field: 1 on, 0 off as the player last chose in a pause dialog;
+/// -1 (absent) until then, when each level shows them by its own default.
+inline constexpr IntKey kGuidance{"game.guidance", -1};
+/// + campaign level 0..24: the best route score a won field level earned, 1..100 (% of par);
+/// -1 (absent) when none was kept.
+inline constexpr IntKeySeries kRouteBest{"game.route_best", -1};
 
 // --- diagnostics ------------------------------------------------------------------------------
 

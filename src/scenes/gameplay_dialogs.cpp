@@ -16,6 +16,7 @@
 #include "frontend/Sensitivity.hpp"
 #include "frontend/StarRow.hpp"
 #include "frontend/screen_helpers.hpp"
+#include "hud/field_guide.hpp"
 #include "hud/hover_above.hpp"
 #include "hud/hud_keys.hpp"
 #include "hud/hud_layout.hpp"
@@ -288,9 +289,21 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     button(theme, pc,
            {"BtnMoveControls",
             "MOVE CONTROLS",
-            ui::top(0, -815, 860, 100),
+            ui::top(-220, -815, 420, 100),
             call(layout, &hud::HudLayout::begin_move),
             {.role = Role::Secondary}});
+    // The field's guidance lines, on or off; the choice is kept for every level.
+    p.guidance_switch = &button(theme, pc,
+                                {"BtnGuidance",
+                                 "GUIDANCE: ON",
+                                 ui::top(220, -815, 420, 100),
+                                 [] {
+                                     sounds::play_named("ClickSound");
+                                     if (auto* guide = hud::FieldGuide::instance.get()) {
+                                         guide->Toggle();
+                                     }
+                                 },
+                                 {.role = Role::Secondary}});
     layout.pause_dialog = &pause;
 
     ctl.dia_pause = &pause;
@@ -305,7 +318,7 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
                                   {1500, 900},
                                   hm::ModalLayer::Result,
                                   {},
-                                  {{1000, 1380}}});
+                                  {{1000, 1440}}});
     GameObject& sc = card_of(success);
     // The figures' column: centred on x = -250 of the wide card, on the narrow card's middle.
     auto column = [&sc](GameObject& obj, float y, float w, float h) {
@@ -336,6 +349,9 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     column(result_stars.caption->go(), -395, 860, 44);
     hm::Text& summary = label(theme, sc, "Summary", "", Type::Caption, {});
     column(summary.go(), -448, 860, 60);
+    // The route against the field's par, under the run's figures.
+    hm::Text& route_line = label(theme, sc, "RouteText", "", Type::Caption, {});
+    column(route_line.go(), -660, 860, 44);
     // The rating: five stars that fill under the pointer and keep the chosen count.
     auto& rating = sc.add<hud::StarRating>();
     for (int s = 1; s <= 5; ++s) {
@@ -358,11 +374,11 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     rating.on_rate = [&ctl](int n) { ctl.Stars(n); };
     p.picture = &ui::panel(sc, "FieldPicture", ui::top_right(-50, -130, 440, 440),
                            Color(0.12f, 0.18f, 0.12f, 1.0f));
-    narrow_in(sc, *p.picture, ui::top(0, -680, 440, 440));
+    narrow_in(sc, *p.picture, ui::top(0, -740, 440, 440));
     // The picture's key on one line under it: a worked cell and a missed one, drawn as the
     // picture draws them.
     GameObject& key = ui::panel(sc, "PictureKey", ui::top_right(-50, -585, 440, 44));
-    narrow_in(sc, key, ui::top(0, -1135, 440, 44));
+    narrow_in(sc, key, ui::top(0, -1195, 440, 44));
     const std::tuple<const char*, const char*, std::shared_ptr<hm::Texture>, Color, float>
         key_entries[] = {
             {"Worked", "worked", art::filled_square(), art::mode_color(p.mode), 40.0f},
@@ -418,17 +434,17 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     const ButtonRow failed_rows[] = {
         {"BtnRestart",
          "TRY AGAIN",
-         ui::bottom(-300, 50, 280, 150),
+         ui::bottom(-300, 50, 280, 110),
          call(ctl, &UIScript::Btn_Restart),
          {.role = Role::Caution}},
         {"BtnLevels",
          "LEVELS",
-         ui::bottom(0, 50, 280, 150),
+         ui::bottom(0, 50, 280, 110),
          call(ctl, &UIScript::BtnLevels),
          {.role = Role::Secondary}},
         {"BtnMainMenu",
          "MENU",
-         ui::bottom(300, 50, 280, 150),
+         ui::bottom(300, 50, 280, 110),
          call(ctl, &UIScript::Btn_MainMenu),
          {.role = Role::Secondary}},
     };
@@ -436,11 +452,11 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     ctl.dia_failed = &failed;
     failed.set_active(false);
 
-    GameObject& note = dialog(theme, canvas, {"DiaNote", "NOTE", {900, 460}, hm::ModalLayer::Hud});
+    GameObject& note = dialog(theme, canvas, {"DiaNote", "NOTE", {900, 420}, hm::ModalLayer::Hud});
     label(theme, card_of(note), "Text", "Lower the implement to work the field.", Type::Body,
-          ui::center(0, 40, 800, 120));
+          ui::center(0, 20, 800, 120));
     button(theme, card_of(note),
-           {"BtnOk", "OK", ui::bottom(0, 40, 240, 150), call(ctl, &UIScript::Note_OK)});
+           {"BtnOk", "OK", ui::bottom(0, 40, 240, 100), call(ctl, &UIScript::Note_OK)});
     ctl.dia_note = &note;
     note.set_active(false);
 
@@ -453,6 +469,7 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     record.tractors.assign(p.tractors.begin(), p.tractors.end());
     record.speed_text = &speed;
     record.summary_text = &summary;
+    record.route_text = &route_line;
     record.success_dialog = &success;
     result_stars.record = &record;
     record.worked_color = art::mode_color(p.mode);

@@ -119,6 +119,7 @@ struct Parts {
     GameObject* picture = nullptr; ///< the success dialog's field picture
     hud::RunRecord* record = nullptr;
     hud::Minimap* minimap = nullptr;
+    GameObject* guidance_switch = nullptr; ///< the pause dialog's guidance button
 };
 
 void build_world(hm::Scene& scene, Parts& p);
@@ -128,6 +129,8 @@ void build_tractors(hm::Scene& scene, Parts& p);
 EnableRespectiveMachine* active_machine(const std::array<GameObject*, kTractors>& tractors);
 void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl);
 void wire_level_hud(Parts& p);
+/// A field level's route plan, guidance lines and route score (nothing in bale levels).
+void build_guidance(hm::Scene& scene, Parts& p);
 
 } // namespace gameplay
 

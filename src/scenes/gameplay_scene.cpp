@@ -114,6 +114,7 @@ void build_gameplay(hm::Scene& scene)
     hover.hud = p.hud; // the arrow the player follows is never left behind a panel
     build_levels(scene, p);
     wire_level_hud(p);
+    build_guidance(scene, p);
 
     ctl.machineAreaParent = scene.find_any("machineAreaParent");
     ctl.LevelsParent = scene.find_any("LevelsParent");
