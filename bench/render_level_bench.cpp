@@ -44,6 +44,7 @@
 #include "platform/render/virtual_display.hpp"
 #include "platform/ui/button.hpp"
 #include "progress/General.hpp"
+#include "progress/keys.hpp"
 
 namespace {
 
@@ -225,9 +226,10 @@ int main(int argc, char** argv)
             game.frame();
         }
         game.autopilot().set_enabled(true);
-        render->set_shadow_quality(shadows == "off"   ? hm::ShadowQuality::Off
-                                   : shadows == "low" ? hm::ShadowQuality::Low
-                                                      : hm::ShadowQuality::High);
+        // The player's setting, which the game applies each frame.
+        kShadows.set(shadows == "off"   ? frontend::ShadowChoice::Off
+                     : shadows == "low" ? frontend::ShadowChoice::Low
+                                        : frontend::ShadowChoice::High);
         render->count_fragments(true);
 
         // With a frame count the warm-up is counted in frames too (at 60 frames a second).

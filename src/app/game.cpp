@@ -26,6 +26,7 @@
 #include "platform/render/render_system.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "progress/General.hpp"
+#include "progress/keys.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/themed_ui.hpp"
 
@@ -235,6 +236,19 @@ void Game::frame()
     }
     frame_stats_->frame_done(std::chrono::duration<double>(Clock::now() - t0).count(),
                              render ? render->stats_last_frame() : hm::RenderStats{});
+    if (render && render->window_open()) {
+        // Judged by the wall time between frames: what the player sees, waits included.
+        const double since = last_frame_start_
+                                 ? std::chrono::duration<double>(t0 - *last_frame_start_).count()
+                                 : 0.0;
+#if defined(__EMSCRIPTEN__)
+        const bool phone = true; // the browser build is what phones play
+#else
+        const bool phone = engine_->input().plays_by_touch();
+#endif
+        render->set_shadow_quality(shadows_.update(kShadows.get(), since, phone));
+    }
+    last_frame_start_ = t0;
 }
 
 void Game::show_save_status()

@@ -13,6 +13,7 @@
 
 #include "app/data_folder_lock.hpp"
 #include "app/options.hpp"
+#include "frontend/shadow_choice.hpp"
 #include "platform/core/engine.hpp"
 
 namespace autopilot {
@@ -84,6 +85,8 @@ class Game {
     std::unique_ptr<::autopilot::Autopilot> autopilot_;
     std::unique_ptr<ScenarioRunner> scenario_;
     std::unique_ptr<FrameStats> frame_stats_;
+    frontend::ShadowChoice shadows_;
+    std::optional<std::chrono::steady_clock::time_point> last_frame_start_;
     std::mutex store_log_mutex_;
     std::vector<std::string> store_log_;
     bool shut_down_ = false;

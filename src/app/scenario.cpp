@@ -447,6 +447,10 @@ std::string check_shape(const std::vector<std::string>& w, KeptNames& kept)
         }
         return "expected: clock set ISO-TIME, clock advance SECONDS, clock freeze or clock run";
     }
+    if (c == "sun") {
+        return n == 3 && is_number(w[1]) && is_number(w[2]) ? ""
+                                                            : "expected: sun ELEVATION AZIMUTH";
+    }
     if (c == "teleport") {
         return (n == 5 || n == 6) && is_number(w[2]) && is_number(w[3]) && is_number(w[4]) &&
                        (n == 5 || is_number(w[5]))

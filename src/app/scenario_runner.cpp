@@ -1,5 +1,7 @@
 #include "app/scenario_runner.hpp"
 
+#include "platform/render/light.hpp"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -208,6 +210,7 @@ ScenarioRunner::Then ScenarioRunner::run_command(Game& game, const ScenarioComma
         {"pref", &ScenarioRunner::instant<&ScenarioRunner::run_pref>},
         {"clock", &ScenarioRunner::instant<&ScenarioRunner::run_clock>},
         {"teleport", &ScenarioRunner::instant<&ScenarioRunner::run_teleport>},
+        {"sun", &ScenarioRunner::instant<&ScenarioRunner::run_sun>},
         {"set", &ScenarioRunner::instant<&ScenarioRunner::run_set>},
         {"keep", &ScenarioRunner::instant<&ScenarioRunner::run_keep>},
         {"call", &ScenarioRunner::instant<&ScenarioRunner::run_call>},
@@ -480,6 +483,18 @@ void ScenarioRunner::run_clock(Game&, const ScenarioCommand& c)
         }
     }
     note_clock();
+}
+
+void ScenarioRunner::run_sun(Game&, const ScenarioCommand& c)
+{
+    hm::Light* light = hm::Light::main();
+    if (!light) {
+        fail(c, "the scene has no light");
+        return;
+    }
+    // Degrees over the horizon, and round from +z: the light shines down along its forward.
+    light->go().set_euler_angles(
+        {std::strtof(c.words[1].c_str(), nullptr), std::strtof(c.words[2].c_str(), nullptr), 0.0f});
 }
 
 void ScenarioRunner::run_teleport(Game& game, const ScenarioCommand& c)

@@ -84,6 +84,7 @@ class ScenarioRunner {
     void run_click(Game& game, const ScenarioCommand& c);
     void run_clock(Game& game, const ScenarioCommand& c);
     void run_teleport(Game& game, const ScenarioCommand& c);
+    void run_sun(Game& game, const ScenarioCommand& c);
     void run_set(Game& game, const ScenarioCommand& c);
     void run_keep(Game& game, const ScenarioCommand& c);
     /// Runs one check through the table of checks (in the .cpp).

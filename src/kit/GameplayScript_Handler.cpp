@@ -68,9 +68,9 @@ void GameplayScript_Handler::spawnLevel(int32_t temp)
     hm::GameObject& level = *Levels[static_cast<size_t>(temp)];
     // Linked before the level comes to life, so its first frame already reports here.
     if (auto* model = level.get<LevelModel_Handler>()) {
-        model->host = this;
+        model->links = level_links();
         if (model->timerScript) {
-            model->timerScript->host = this;
+            model->timerScript->links = level_links();
         }
     }
     level.set_active(true);
@@ -131,10 +131,15 @@ void GameplayScript_Handler::showButtons()
     }
 }
 
-void GameplayScript_Handler::cut_scene_over()
+LevelLinks GameplayScript_Handler::level_links()
 {
-    showButtons();
-    ObjectiveDialoug();
+    LevelLinks links{timeBar, timerText, rewardedAd, spinnerImage};
+    links.cutSceneOver = [this] {
+        showButtons();
+        ObjectiveDialoug();
+    };
+    links.reportOutcome = [this](bool complete) { levelFail_CompleteStatusEvent(complete); };
+    return links;
 }
 
 void GameplayScript_Handler::displayTimerScript()

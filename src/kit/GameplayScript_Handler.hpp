@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kit/level_host.hpp"
+#include "kit/level_links.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/handle.hpp"
 #include "progress/level_run.hpp"
@@ -21,7 +21,7 @@ class Text;
 
 class LevelModel_Handler;
 
-class GameplayScript_Handler : public hm::Component, public LevelHost {
+class GameplayScript_Handler : public hm::Component {
   public:
     hm::GameObject* objDialoug = nullptr;
     hm::Text* objText = nullptr;
@@ -72,11 +72,6 @@ class GameplayScript_Handler : public hm::Component, public LevelHost {
     void next();
     LevelModel_Handler* returnLevelModelHandler() const { return currentLevelModel; }
 
-    // What the spawned level's model and countdown ask of it.
-    Hud level_hud() const override { return {timeBar, timerText, rewardedAd, spinnerImage}; }
-    void cut_scene_over() override;
-    void report_outcome(bool complete) override { levelFail_CompleteStatusEvent(complete); }
-
     /// The coin total the complete dialog counts up to.
     int32_t counted_total() const { return totalCoins; }
     /// This play of the level: its outcome and whether it has been left.
@@ -90,6 +85,8 @@ class GameplayScript_Handler : public hm::Component, public LevelHost {
 
   private:
     void spawnLevel(int32_t temp);
+    /// What the spawned level's model and countdown drive and report to.
+    LevelLinks level_links();
     hm::Sequence loadingScreenHandler();
     hm::Sequence levelFail_CompleteStatus(bool temp);
     /// The outcome sequence of the report that got `ticket`.

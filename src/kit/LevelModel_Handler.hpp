@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "kit/level_host.hpp"
+#include "kit/level_links.hpp"
 #include "platform/core/component.hpp"
 
 class TimerScript;
@@ -19,8 +19,8 @@ class LevelModel_Handler : public hm::Component {
     float timeAloted = 0.0f;
     TimerScript* timerScript = nullptr;
     bool isTimeOn = false;
-    /// The handler running this level; it sets itself here as it spawns the level.
-    LevelHost* host = nullptr;
+    /// Given by the handler running this level as it spawns it.
+    LevelLinks links;
 
     /// The cut-scene sequence of this level; the in-level handler runs it.
     hm::Sequence cutSceneCalled();

@@ -58,24 +58,23 @@ hm::Sequence TimerScript::StartCoundownTimer()
 
 void TimerScript::on_late_update()
 {
-    if (!host) {
-        return;
+    if (!links.reportOutcome) {
+        return; // no handler runs this level
     }
-    const LevelHost::Hud hud = host->level_hud();
     if (time <= kOfferAt && !stopTimer) {
         stopTimer = true;
-        if (hud.rewardedAd) {
-            hud.rewardedAd->set_active(true);
+        if (links.rewardedAd) {
+            links.rewardedAd->set_active(true);
         }
     }
-    if (!stopTimer || !hud.spinnerImage) {
+    if (!stopTimer || !links.spinnerImage) {
         return;
     }
     if (!stopSpinner) {
-        hud.spinnerImage->fill_amount += kSpinnerPerSecond * hm::time().unscaled_delta_time();
+        links.spinnerImage->fill_amount += kSpinnerPerSecond * hm::time().unscaled_delta_time();
     }
-    if (hud.spinnerImage->fill_amount > kSpinnerFull) {
-        host->report_outcome(false);
+    if (links.spinnerImage->fill_amount > kSpinnerFull) {
+        links.reportOutcome(false);
         go().set_active(false); // one failure per time-out: the check and the passes end here
     }
 }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "kit/level_host.hpp"
+#include "kit/level_links.hpp"
 #include "platform/core/color.hpp"
 #include "platform/core/component.hpp"
 
@@ -21,8 +21,8 @@ class TimerScript : public hm::Component {
     float time = 1200.0f;
     bool stopTimer = false;
     bool stopSpinner = false;
-    /// The handler running the level; it sets itself here as it spawns the level.
-    LevelHost* host = nullptr;
+    /// Given by the handler running the level as it spawns it.
+    LevelLinks links;
 
     /// One countdown pass: takes off the scaled time that passed since the previous pass of
     /// its chain (a chain's first pass: this frame's time), waits 0.01 s, writes the text and

@@ -74,6 +74,9 @@ inline constexpr IntKey kFirstTime{"FirstTime", 0};
 inline constexpr FloatKey kVolume{"Volume", 0.0f};
 /// Music volume: the fill of the music bar, 0..1 in steps of 0.2 (1.0 after the first run).
 inline constexpr FloatKey kMusic{"Music", 0.0f};
+/// The sun's shadows, chosen in the settings: 0 (or absent) automatic, by the frame rate; 1 off;
+/// 2 low; 3 high.
+inline constexpr IntKey kShadows{"Shadows", 0};
 /// Price of garage tractor 1; 0 counts as owned (15000 after the first run).
 inline constexpr IntKey kTractorPrice01{"tractorPrice_01", 0};
 /// Price of garage tractor 2; 0 counts as owned (25000 after the first run).

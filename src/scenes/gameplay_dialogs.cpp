@@ -434,17 +434,17 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     const ButtonRow failed_rows[] = {
         {"BtnRestart",
          "TRY AGAIN",
-         ui::bottom(-300, 50, 280, 110),
+         ui::bottom(-300, 50, 280, 150),
          call(ctl, &UIScript::Btn_Restart),
          {.role = Role::Caution}},
         {"BtnLevels",
          "LEVELS",
-         ui::bottom(0, 50, 280, 110),
+         ui::bottom(0, 50, 280, 150),
          call(ctl, &UIScript::BtnLevels),
          {.role = Role::Secondary}},
         {"BtnMainMenu",
          "MENU",
-         ui::bottom(300, 50, 280, 110),
+         ui::bottom(300, 50, 280, 150),
          call(ctl, &UIScript::Btn_MainMenu),
          {.role = Role::Secondary}},
     };
@@ -452,11 +452,11 @@ void build_ui(hm::Scene& scene, Parts& p, UIScript& ctl)
     ctl.dia_failed = &failed;
     failed.set_active(false);
 
-    GameObject& note = dialog(theme, canvas, {"DiaNote", "NOTE", {900, 420}, hm::ModalLayer::Hud});
+    GameObject& note = dialog(theme, canvas, {"DiaNote", "NOTE", {900, 460}, hm::ModalLayer::Hud});
     label(theme, card_of(note), "Text", "Lower the implement to work the field.", Type::Body,
-          ui::center(0, 20, 800, 120));
+          ui::center(0, 40, 800, 120));
     button(theme, card_of(note),
-           {"BtnOk", "OK", ui::bottom(0, 40, 240, 100), call(ctl, &UIScript::Note_OK)});
+           {"BtnOk", "OK", ui::bottom(0, 40, 240, 150), call(ctl, &UIScript::Note_OK)});
     ctl.dia_note = &note;
     note.set_active(false);
 

@@ -1,4 +1,5 @@
 #include <array>
+#include <memory>
 #include <string>
 
 #include <fmt/format.h>
@@ -6,6 +7,7 @@
 #include "art/art.hpp"
 #include "art/icon_pictures.hpp"
 #include "audio/SafeAera.hpp"
+#include "audio/scene_sound.hpp"
 #include "frontend/ConfirmDialog.hpp"
 #include "frontend/EnableRespectivePanel.hpp"
 #include "frontend/Garrage.hpp"
@@ -18,6 +20,7 @@
 #include "frontend/ShareApp.hpp"
 #include "frontend/StarRow.hpp"
 #include "frontend/WonMark.hpp"
+#include "frontend/shadow_choice.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/anim/tween.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -30,6 +33,7 @@
 #include "platform/ui/narrow_place.hpp"
 #include "platform/ui/scroll_rect.hpp"
 #include "progress/campaign.hpp"
+#include "progress/keys.hpp"
 #include "rewards/AdsScript.hpp"
 #include "scenes/campaign_data.hpp"
 #include "scenes/front_scenes.hpp"
@@ -140,12 +144,26 @@ void build_main_menu(hm::Scene& scene, GameObject& canvas, GameObject& panel, Ma
     hm::narrow_place(*made[5], ui::bottom_left(40, 150, 300, 90), 1400.0f);
     hm::narrow_place(*made[6], ui::bottom_right(-40, 150, 300, 90), 1400.0f);
 
-    GameObject& settings = dialog(kTheme, canvas, {"SettingsPanel", "SETTINGS", {1000, 560}});
+    GameObject& settings = dialog(kTheme, canvas, {"SettingsPanel", "SETTINGS", {1000, 680}});
     GameObject& sc = card_of(settings);
     menu.soundB = &level_bar(kTheme, sc, "Sound", "SOUND", ui::top(0, -150, 820, 90),
                              call(menu, &Main_Menu::DecSound), call(menu, &Main_Menu::IncSound));
     menu.musicB = &level_bar(kTheme, sc, "Music", "MUSIC", ui::top(0, -270, 820, 90),
                              call(menu, &Main_Menu::DecMusic), call(menu, &Main_Menu::IncMusic));
+    // Each press goes to the next choice (AUTO, HIGH, LOW, OFF) and keeps it.
+    auto shadows = std::make_shared<GameObject*>(nullptr);
+    *shadows = &button(kTheme, sc,
+                       {"BtnShadows",
+                        frontend::ShadowChoice::label(kShadows.get()),
+                        ui::top(0, -390, 820, 90),
+                        [shadows] {
+                            sounds::play_named("ClickSound");
+                            kShadows.set(frontend::ShadowChoice::next(kShadows.get()));
+                            if (auto* t = (*shadows)->get_in_children<hm::Text>(true)) {
+                                t->text = frontend::ShadowChoice::label(kShadows.get());
+                            }
+                        },
+                        {.role = Role::Secondary}});
     button(kTheme, sc,
            {"BtnClose", "CLOSE", ui::bottom(0, 40, 300, 100),
             call(menu, &Main_Menu::BackFromSettings)});

@@ -361,10 +361,10 @@ ConfirmDialog& confirm_dialog(const art::Theme& theme, hm::GameObject& canvas)
     const ButtonRow rows[] = {
         {"BtnYes",
          "YES",
-         ui::bottom(-200, 50, 300, 110),
+         ui::bottom(-200, 50, 300, 150),
          call(confirm, &ConfirmDialog::Yes),
          {.role = Role::Caution}},
-        {"BtnNo", "NO", ui::bottom(200, 50, 300, 110), call(confirm, &ConfirmDialog::No)},
+        {"BtnNo", "NO", ui::bottom(200, 50, 300, 150), call(confirm, &ConfirmDialog::No)},
     };
     const auto made = buttons(theme, card, rows);
     confirm.yesBtn = made[0];

@@ -49,6 +49,7 @@ async function launch(options = {}) {
     headless: true,
     viewport: options.viewport || { width: 1280, height: 720 },
     hasTouch: !!options.touch,
+    ...(options.dpr ? { deviceScaleFactor: options.dpr, isMobile: true } : {}),
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
       '--autoplay-policy=no-user-gesture-required', ...(options.args || [])],
   });
@@ -285,6 +286,30 @@ for (const [shape, options] of [['upright', phoneUpright], ['on its side', phone
     await finishScenario(page, output, 'web_fullscreen_spot', 60);
   }, options);
 }
+
+test('on a phone of pixel ratio 3 the drawing buffer is at most twice the page, and a menu at rest is not drawn again', async (ctx) => {
+  const { page, output } = await openPage(ctx.context);
+  await startGame(page, `${ctx.base}/?scene=Menu&fresh`, output);
+  await page.waitForTimeout(3000); // the menu's fade, then rest
+  const sized = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight, ratio: devicePixelRatio };
+  });
+  check(sized.ratio === 3, 'the page is not at ratio 3: ' + sized.ratio);
+  check(sized.w <= 2 * sized.cssW + 1 && sized.h <= 2 * sized.cssH + 1 && sized.w >= sized.cssW,
+    `the drawing buffer is ${sized.w}x${sized.h} for a ${sized.cssW}x${sized.cssH} page`);
+  const count = () => page.evaluate(() => [window.harrowmere.frames, window.harrowmere.draws]);
+  const [f0, d0] = await count();
+  await page.waitForTimeout(1500);
+  const [f1, d1] = await count();
+  check(f1 - f0 > 10, `the game ran ${f1 - f0} frames at rest: it must go on running`);
+  check(d1 - d0 === 0, `a menu at rest was drawn ${d1 - d0} times in 1.5 s`);
+  // A tap that opens the settings changes the picture: it is drawn.
+  const at = await pointIn(page, 'Canvas/MainMenu/BtnSettings');
+  await page.touchscreen.tap(at.x, at.y);
+  await page.waitForFunction((d) => window.harrowmere.draws > d, d1, { timeout: 5000 })
+    .catch(() => { throw new Failure('opening the settings drew nothing'); });
+}, { touch: true, viewport: { width: 390, height: 844 }, dpr: 3 });
 
 test('YES on LEAVE THE FARM? ends the game on a screen that says so, and PLAY AGAIN starts it afresh', async (ctx) => {
   const { page, output } = await openPage(ctx.context);
@@ -624,7 +649,7 @@ test('the build is served compressed, and the offline worker hands out the files
   });
   cdp.on('Network.loadingFinished', (e) => (transfer += e.encodedDataLength));
   await startGame(page, `${server.base}/?scene=Menu&fresh`, output);
-  // The browser asks for brotli only over https, so over this plain http it takes gzip.
+  // Brotli where the browser asks for it (from a secure page), else gzip.
   for (const name of ['harrowmere.wasm', 'harrowmere.data', 'harrowmere.js', 'page.js', 'index.html']) {
     check(seen[name] && ['br', 'gzip'].includes(seen[name].encoding),
       `${name} came ${JSON.stringify(seen[name])}, not compressed`);

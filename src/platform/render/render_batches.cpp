@@ -775,7 +775,7 @@ void RenderSystem::Impl::draw_shadow_map(int target)
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE); // thin parts (a roof, a blade) cast from either side
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
+    glPolygonOffset(2.0f, 4.0f);
     set_blend(false);
     use_program(shadow_program_id());
     for (const Draw& d : draws) {

@@ -84,8 +84,9 @@ void main()
 #ifdef SHADOWED
     v_sun = base.rgb * sun * u_camera_pos.w;
     base.rgb *= ambient + sun * (1.0 - u_camera_pos.w);
-    // Pushed off the surface along its normal a texel or so, against acne on slopes.
-    vec4 lifted = vec4(world.xyz + normal * 0.06, 1.0);
+    // Pushed off the surface along its normal about two texels, against acne on faces the
+    // sun grazes.
+    vec4 lifted = vec4(world.xyz + normal * 0.14, 1.0);
     v_shadow = (u_shadow_matrix * lifted).xyz;
 #else
     base.rgb *= ambient + sun;

@@ -203,17 +203,18 @@ void RenderSystem::Impl::bind_vao(GLuint id)
 
 void RenderSystem::Impl::bind_texture(int unit, GLuint id)
 {
-    GLuint& held = unit == 0 ? state.texture0 : state.texture1;
-    if (held == id) {
-        return;
-    }
+    // The unit is made active even when it holds the texture already: the caller may go on to
+    // upload to it, which goes to the active unit's texture.
     const GLenum want = unit == 0 ? GL_TEXTURE0 : GL_TEXTURE1;
     if (state.unit != want) {
         glActiveTexture(want);
         state.unit = want;
     }
-    glBindTexture(GL_TEXTURE_2D, id);
-    held = id;
+    GLuint& held = unit == 0 ? state.texture0 : state.texture1;
+    if (held != id) {
+        glBindTexture(GL_TEXTURE_2D, id);
+        held = id;
+    }
 }
 
 void RenderSystem::Impl::set_blend(bool on)

@@ -591,3 +591,49 @@ TEST_F(WindowTest, AShadowedPointIsDarkerThanALitOne)
 
 } // namespace
 } // namespace hm
+
+namespace hm {
+namespace {
+
+// A picture painted in place (the minimap: only the changed rows go up) right after text was
+// drawn reaches its own texture, not the font's that the text left bound: the new paint shows.
+TEST_F(WindowTest, APicturePaintedAfterTextShowsItsNewPaint)
+{
+    auto map = std::make_shared<Texture>(32, 32);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            map->set_pixel(x, y, Color::rgb8(30, 90, 30));
+        }
+    }
+    map->mark_modified();
+    auto draw = [&] {
+        UiText text;
+        text.text = "FIELD";
+        text.rect = {20, 100, 400, 80};
+        text.size = 60;
+        text.color = Color::rgb8(255, 230, 0);
+        rs_->ui().text(text);
+        UiQuad picture;
+        picture.rect = {500, 200, 128, 128};
+        picture.texture = map.get();
+        rs_->ui().quad(picture);
+        world_.frame();
+    };
+    draw();
+    draw();
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            map->set_pixel(x, y, Color::rgb8(200, 150, 60));
+        }
+    }
+    map->mark_modified({0, 0, 16, 16});
+    draw();
+    const hm::test::TempDir dir("render-painted");
+    ASSERT_TRUE(rs_->screenshot(dir.path() / "painted.png"));
+    const Image img = read_png(dir.path() / "painted.png");
+    EXPECT_LT(difference(img.at(520, 220), Color::rgb8(200, 150, 60)), 0.08f) << "new paint";
+    EXPECT_LT(difference(img.at(610, 310), Color::rgb8(30, 90, 30)), 0.08f) << "old paint";
+}
+
+} // namespace
+} // namespace hm
