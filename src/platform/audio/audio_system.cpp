@@ -34,6 +34,7 @@ AudioSystem::AudioSystem(Options options) : options_(options)
         if constexpr (kHasThreads) {
             opening_ = std::thread([this] {
                 opened_mixer_ = detail::MixerBackend::open(options_.channels);
+                detail::MixerBackend::end_thread();
                 opened_.store(true, std::memory_order_release);
             });
         } else {

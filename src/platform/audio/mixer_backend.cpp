@@ -78,6 +78,11 @@ void MixerBackend::make_current()
     g_current = this;
 }
 
+void MixerBackend::end_thread()
+{
+    SDL_TLSCleanup();
+}
+
 std::unique_ptr<MixerBackend> MixerBackend::open(int channels)
 {
     // One mixer at a time in a process: SDL_mixer has one device. Taken while opening, so a

@@ -31,6 +31,9 @@ class MixerBackend {
     /// mixer is current (sources play through it) only once make_current is called, on the
     /// main thread.
     static std::unique_ptr<MixerBackend> open(int channels);
+    /// Frees what SDL keeps for the calling thread. SDL frees it by itself only for threads it
+    /// started, so a thread of ours that opened the device calls this before it ends.
+    static void end_thread();
     void make_current();
     /// The open mixer, or nullptr (headless, or none could be opened).
     static MixerBackend* current();
