@@ -259,11 +259,11 @@ void tyre(Builder& b, vec3 p, float radius, float width, Color rim, int lugs = 0
     const float shoulder = std::min(width * 0.2f, radius * 0.15f);
     const float hw = width * 0.5f;
     b.shaped(
-        shapes::loft(circle(body, 16),
+        shapes::loft(circle(body, 12),
                      {{-hw, 0.86f, 0.86f}, {-hw + shoulder}, {hw - shoulder}, {hw, 0.86f, 0.86f}}),
         p, kRubber, {0, 90, 0});
     if (lugs == 0) {
-        lugs = std::clamp(static_cast<int>(6.2831853f * radius / 0.28f), 10, 18);
+        lugs = std::clamp(static_cast<int>(6.2831853f * radius / 0.34f), 8, 14);
     }
     const float lug_h = radius - body;
     for (int i = 0; i < lugs; ++i) {
@@ -285,8 +285,8 @@ void tyre(Builder& b, vec3 p, float radius, float width, Color rim, int lugs = 0
                        {0, 0, 90});
     }
     // Studs on both faces: one wheel mesh serves either side of a tractor.
-    for (int i = 0; i < 5; ++i) {
-        const float a = 1.2566371f * static_cast<float>(i);
+    for (int i = 0; i < 4; ++i) {
+        const float a = 1.5707963f * static_cast<float>(i) + 0.785f;
         for (float side : {-1.0f, 1.0f}) {
             b.box(p + vec3(side * width * 0.56f, std::sin(a) * radius * 0.13f,
                            std::cos(a) * radius * 0.13f),
@@ -506,7 +506,7 @@ std::shared_ptr<Mesh> implement(int slot)
                       kSteel); // stakes
             }
             for (float z : {-1.4f, 1.4f}) {
-                tyre(b, {x, 0.45f, z}, 0.45f, 0.3f, kRim, 16);
+                tyre(b, {x, 0.45f, z}, 0.45f, 0.3f, kRim, 10);
                 b.shaped(shapes::arch(0.5f, 0.55f, 25.0f, 155.0f, 0.36f, 6), {x, 0.45f, z}, kDark);
             }
             b.box({x * 0.9f, 0.82f, -2.32f}, {0.2f, 0.1f, 0.04f}, kTail);
