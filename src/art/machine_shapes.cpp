@@ -609,19 +609,18 @@ std::shared_ptr<Mesh> storage_shed()
     Builder b;
     const Color board = Color::rgb8(150, 110, 70);
     const Color roof = Color::rgb8(110, 60, 40);
-    // Open front and sides on posts (the trailer comes in from any side); knee braces.
+    // Open front and sides on posts (the trailer comes in from any side); knee braces under
+    // the eaves. Plain boxes: the farm holds five of these sheds.
     for (float x : {-4.0f, 4.0f}) {
         for (float z : {-3.0f, 3.0f}) {
-            b.bevelled({x, 2.0f, z}, {0.4f, 4.0f, 0.4f}, 0.06f, kWood);
+            b.box({x, 2.0f, z}, {0.4f, 4.0f, 0.4f}, kWood);
             b.box({x - x * 0.1f, 3.5f, z}, {0.12f, 1.1f, 0.12f}, kWood,
                   {0, 0, x > 0 ? 45.0f : -45.0f});
-            b.box({x, 3.5f, z - z * 0.1f}, {0.12f, 1.1f, 0.12f}, kWood,
-                  {z > 0 ? -45.0f : 45.0f, 0, 0});
         }
-        b.bevelled({x, 4.05f, 0}, {0.3f, 0.3f, 6.8f}, 0.05f, kTimber); // side beams
+        b.box({x, 4.05f, 0}, {0.3f, 0.3f, 6.8f}, kTimber); // side beams
     }
     for (float z : {-3.0f, 3.0f}) {
-        b.bevelled({0, 4.05f, z}, {8.6f, 0.3f, 0.3f}, 0.05f, kTimber); // eave beams
+        b.box({0, 4.05f, z}, {8.6f, 0.3f, 0.3f}, kTimber); // eave beams
     }
     // A pitched roof with its ridge along X, the gables boarded above the beams.
     for (float side : {-1.0f, 1.0f}) {
@@ -636,8 +635,8 @@ std::shared_ptr<Mesh> storage_shed()
         b.shaped(shapes::loft(gable, {{-0.05f}, {0.05f}}), {x, 4.2f, 0}, board, {0, 90, 0});
     }
     // The back wall in vertical boards of two shades, with a trim round it.
-    for (int i = 0; i < 16; ++i) {
-        b.box({-3.94f + 0.525f * static_cast<float>(i), 2.0f, -3.2f}, {0.5f, 4.0f, 0.2f},
+    for (int i = 0; i < 8; ++i) {
+        b.box({-3.675f + 1.05f * static_cast<float>(i), 2.0f, -3.2f}, {1.05f, 4.0f, 0.2f},
               i % 2 ? board : shade(board, 0.88f));
     }
     b.box({0, 0.15f, -3.08f}, {8.4f, 0.3f, 0.06f}, kTrim);
