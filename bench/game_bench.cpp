@@ -18,6 +18,7 @@
 // --trace-allocs (each allocation of a played frame writes its call stack to stderr, as
 // addresses in the program to read with addr2line -f -C -e PROGRAM).
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -43,6 +44,7 @@
 #include "platform/core/data_files.hpp"
 #include "platform/ui/button.hpp"
 #include "progress/General.hpp"
+#include "progress/campaign.hpp"
 
 namespace {
 
@@ -127,6 +129,12 @@ std::filesystem::path synthetic_data(const std::filesystem::path& dir, int level
     auto& field = doc["levels"][static_cast<size_t>(level - 1)]["field"];
     field["cols"] = cols;
     field["rows"] = rows;
+    // The mode's field (its soil and its fence) grows to hold the patches, as the tables
+    // require and as the tractor, stopped by the fence, needs to reach them all.
+    const float patch = doc["patch_size"].get<float>();
+    auto& size = doc["fields"][static_cast<size_t>(campaign::mode_of(level - 1))]["size"];
+    size[0] = std::max(size[0].get<float>(), static_cast<float>(cols) * patch);
+    size[1] = std::max(size[1].get<float>(), static_cast<float>(rows) * patch);
     std::ofstream(dir / "campaign.json") << doc.dump(1);
     return dir;
 }
