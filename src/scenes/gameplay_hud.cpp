@@ -99,6 +99,25 @@ void wire_level_hud(Parts& p)
                   Color(0.36f, 0.26f, 0.18f, 1.0f))
             .raycast_target = false;
     }
+    // The field's fence, three sides of it, with the gap toward the yard where the tractor
+    // drives in: the map shows the way in as the field does.
+    {
+        const glm::vec2 half = field.size * 0.5f + glm::vec2(kFenceSide, kFenceEnd);
+        const glm::vec2 sides[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const glm::vec2 side : sides) {
+            if (fence_side_open(field.center, side)) {
+                continue;
+            }
+            const glm::vec2 across{std::abs(side.y), std::abs(side.x)};
+            const glm::vec2 a = map.to_map(xz(field.center + side * half - across * half));
+            const glm::vec2 b = map.to_map(xz(field.center + side * half + across * half));
+            const glm::vec2 lo = glm::min(a, b) - glm::vec2(1.5f);
+            const glm::vec2 size = glm::abs(b - a) + glm::vec2(3.0f);
+            ui::image(map_obj, "Fence", ui::bottom_left(lo.x, lo.y, size.x, size.y),
+                      Color(0.78f, 0.62f, 0.4f, 1.0f))
+                .raycast_target = false;
+        }
+    }
     // Every patch's and bale's mark, on one graphic filling the layer.
     {
         GameObject& marks = ui::panel(map_obj, "Marks");

@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -45,6 +46,15 @@ inline const std::array<const char*, 5> kImplementTags = {"Plougher", "Seeder", 
                                                           "Harvester", "Trailer"};
 inline const std::array<const char*, 5> kModeNames = {"Wheat", "Sunflower", "Corn", "Rice",
                                                       "Cotton"};
+/// The fence ring beyond a field's soil: a little on the sides, room for the turns at the ends.
+constexpr float kFenceSide = 3.0f;
+constexpr float kFenceEnd = 16.0f;
+/// Whether the side of a field's fence facing `outward` (a unit direction from the field's
+/// centre) is the open one, toward the yard (the farm's middle).
+inline bool fence_side_open(glm::vec2 field_center, glm::vec2 outward)
+{
+    return glm::dot(outward, -glm::normalize(field_center)) > 0.7f;
+}
 /// The tractor's mark on the minimap and in its legend.
 constexpr Color kYouColor = Color(0.3f, 0.85f, 1.0f, 1.0f);
 /// Worked patches on the minimap: filled green squares (to do: hollow white ones), the same in

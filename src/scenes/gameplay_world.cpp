@@ -46,10 +46,6 @@ namespace ui = hm::ui;
 
 namespace {
 
-/// The fence ring beyond the soil: a little on the sides, room for the turns at the ends.
-constexpr float kFenceSide = 3.0f;
-constexpr float kFenceEnd = 16.0f;
-
 } // namespace
 
 void build_world(hm::Scene& scene, Parts& p)
@@ -98,10 +94,9 @@ void build_world(hm::Scene& scene, Parts& p)
              0, &field);
         // Passes run along z: the ends leave room for the implement and the turn.
         const float hx = f.size.x * 0.5f + kFenceSide, hz = f.size.y * 0.5f + kFenceEnd;
-        const glm::vec2 to_yard = -glm::normalize(f.center);
         auto fence_side = [&](glm::vec2 offset, float length, float yaw) {
             const glm::vec2 dir = glm::normalize(offset);
-            if (glm::dot(dir, to_yard) > 0.7f) {
+            if (fence_side_open(f.center, dir)) {
                 return;
             }
             GameObject& fence = prop(scene, "Fence", art::fence(length), art::painted(),
