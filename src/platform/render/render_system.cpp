@@ -73,6 +73,9 @@ ShadowQuality RenderSystem::shadow_quality() const
 
 RenderSystem::TextureSampling RenderSystem::texture_sampling(const Texture& t)
 {
+    // Called outside a frame, so the upload it may make needs the frame's scope for the
+    // driver's own caches.
+    ForeignAllocations foreign;
     if (impl_->gl) {
         SDL_GL_MakeCurrent(impl_->window, impl_->context);
     }
