@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -322,14 +325,9 @@ std::shared_ptr<Mesh> tractor_body(Color paint, float s, bool front_weights)
     return b.done();
 }
 
-std::shared_ptr<Mesh> wheel(float radius, float width)
-{
-    Builder b;
-    tyre(b, {0, 0, 0}, radius, width, kRim);
-    return b.done();
-}
+namespace {
 
-std::shared_ptr<Mesh> implement(int slot)
+std::shared_ptr<Mesh> make_implement(int slot)
 {
     Builder b;
     switch (slot) {
@@ -519,6 +517,41 @@ std::shared_ptr<Mesh> implement(int slot)
     }
     }
     return b.done();
+}
+
+/// Made once per key and shared while anything holds it: every tractor carries the five
+/// implements and every level parks one, so the farm holds dozens of copies of each.
+template <typename Key> std::shared_ptr<Mesh> shared(Key key, std::shared_ptr<Mesh> (*make)(Key))
+{
+    static std::mutex lock;
+    static std::map<Key, std::weak_ptr<Mesh>> made;
+    const std::lock_guard<std::mutex> hold(lock);
+    std::weak_ptr<Mesh>& slot = made[key];
+    std::shared_ptr<Mesh> mesh = slot.lock();
+    if (!mesh) {
+        mesh = make(key);
+        slot = mesh;
+    }
+    return mesh;
+}
+
+std::shared_ptr<Mesh> make_wheel(std::pair<float, float> size)
+{
+    Builder b;
+    tyre(b, {0, 0, 0}, size.first, size.second, kRim);
+    return b.done();
+}
+
+} // namespace
+
+std::shared_ptr<Mesh> implement(int slot)
+{
+    return shared(std::clamp(slot, 0, 4), make_implement);
+}
+
+std::shared_ptr<Mesh> wheel(float radius, float width)
+{
+    return shared(std::pair{radius, width}, make_wheel);
 }
 
 std::shared_ptr<Mesh> hitch()

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(Models, TreesAndFencesOfOneKindShareAMeshWhileHeldAndOthersDoNot)
+TEST(Models, ModelsOfOneKindShareAMeshWhileHeldAndOthersDoNot)
 {
     auto tree = art::tree(1);
     EXPECT_EQ(art::tree(1), tree);
@@ -19,6 +19,13 @@ TEST(Models, TreesAndFencesOfOneKindShareAMeshWhileHeldAndOthersDoNot)
     const auto longer = art::fence(60.0f);
     EXPECT_NE(longer, fence);
     EXPECT_GT(longer->vertices.size(), fence->vertices.size()) << "more posts";
+    // Every tractor carries the five implements and every level parks one: one mesh each.
+    const auto sprayer = art::implement(2);
+    EXPECT_EQ(art::implement(2), sprayer);
+    EXPECT_NE(art::implement(1), sprayer);
+    const auto wheel = art::wheel(0.58f, 0.5f);
+    EXPECT_EQ(art::wheel(0.58f, 0.5f), wheel);
+    EXPECT_NE(art::wheel(0.58f, 0.3f), wheel);
 
     // Let go by everyone, a model is made afresh (a new version for the GPU cache), the same.
     const size_t vertices = tree->vertices.size();
