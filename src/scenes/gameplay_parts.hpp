@@ -92,12 +92,13 @@ inline hm::BoxCollider& trigger_box(GameObject& o, vec3 size, vec3 center = vec3
 
 /// A solid, static volume the tractor cannot drive through (no rigidbody: it never moves),
 /// standing on the object's ground.
-inline void solid_box(GameObject& o, vec3 size)
+inline hm::BoxCollider& solid_box(GameObject& o, vec3 size)
 {
     auto& c = o.add<hm::BoxCollider>();
     c.size = size;
     c.center = {0.0f, size.y * 0.5f, 0.0f};
     c.is_trigger = false;
+    return c;
 }
 
 /// Everything the builder hands from one part of the scene to the next.

@@ -158,6 +158,17 @@ void build_tractors(hm::Scene& scene, Parts& p)
             default:
                 break;
             }
+            // The guard, after the effects (they are found by their place among the children):
+            // the implement's footprint, solid against fences and walls only, so
+            // the tractor cannot drag its implement through a fence it could not pass itself.
+            if (const auto& mesh = art::implement(slot); !mesh->bounds.empty) {
+                GameObject& guard = scene.create("Guard", &m);
+                auto& box = guard.add<hm::BoxCollider>();
+                box.size = mesh->bounds.size();
+                box.center = mesh->bounds.center();
+                box.layer = hm::kLayerGuard;
+                box.meets = hm::kLayerBarrier;
+            }
             m.set_active(false);
             erm.Machines.push_back(&m);
             p.machines[static_cast<size_t>(v)][static_cast<size_t>(slot)] = &m;

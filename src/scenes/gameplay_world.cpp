@@ -101,7 +101,8 @@ void build_world(hm::Scene& scene, Parts& p)
             }
             GameObject& fence = prop(scene, "Fence", art::fence(length), art::painted(),
                                      xz(f.center + offset), yaw, &field);
-            solid_box(fence, {0.4f, 1.4f, length});
+            // A barrier: it stops the hitched implement as well as the tractor.
+            solid_box(fence, {0.4f, 1.4f, length}).layer = hm::kLayerBarrier;
             // Trees stand a few metres beyond a fenced side.
             const glm::vec2 along = yaw == 0.0f ? glm::vec2(0.0f, 1.0f) : glm::vec2(1.0f, 0.0f);
             for (int t = 0; t < 5; ++t) {

@@ -380,7 +380,9 @@ void farm(hm::Scene& scene, float half_size)
         // driven at a rail its own wheels' height rode up onto it and over, off the farm.
         const glm::vec3 wall = along_x ? glm::vec3(size + 4.0f, kWallHeight, kWallThickness)
                                        : glm::vec3(kWallThickness, kWallHeight, size + 4.0f);
-        fence.add<hm::BoxCollider>(wall).center = {0.0f, kWallHeight * 0.5f - 0.6f, 0.0f};
+        auto& solid = fence.add<hm::BoxCollider>(wall);
+        solid.center = {0.0f, kWallHeight * 0.5f - 0.6f, 0.0f};
+        solid.layer = hm::kLayerBarrier; // it stops a hitched implement too
     }
     // The campaign's own barn, silo and trees, so the kit's tasks happen on the same farm.
     hm::GameObject& barn = scene.create("Barn");

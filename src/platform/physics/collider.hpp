@@ -28,6 +28,16 @@ class PhysicsSystem;
 
 enum class ColliderShape : uint8_t { Box, Sphere, Capsule, Mesh };
 
+/// Collision layers, as bits. Two colliders meet (push each other, report contacts) only when
+/// each one's layer is among the other's `meets`.
+constexpr uint16_t kLayerDefault = 1;
+/// Fences and walls: they meet everything.
+constexpr uint16_t kLayerBarrier = 2;
+/// A hitched implement's guard: it meets barriers only, so a fence stops the implement as it
+/// stops the tractor while the ground, the field's triggers and the patches never feel it.
+constexpr uint16_t kLayerGuard = 4;
+constexpr uint16_t kLayerAll = 0x7FFF; ///< fifteen layers: the shapes keep them in a signed int
+
 class Collider : public Component {
   public:
     ~Collider() override;
@@ -36,6 +46,9 @@ class Collider : public Component {
     bool is_trigger = false;
     /// Centre of the shape in the object's local frame.
     glm::vec3 center{0.0f};
+    /// This collider's layer bit and the layers it meets (see kLayerDefault).
+    uint16_t layer = kLayerDefault;
+    uint16_t meets = kLayerAll;
 
     ColliderShape shape() const { return shape_; }
     /// The rigidbody this collider moves with and reports to (nearest enabled one up the parent

@@ -145,7 +145,16 @@ void apply_pose(World& w, ColliderRec& rec, bool rebuilt)
                     (built.getBasis()[0] - local.getBasis()[0]).length2() +
                             (built.getBasis()[1] - local.getBasis()[1]).length2() >
                         1e-6f) {
-                    b.shape_dirty = true;
+                    if ((rec.params.meets & kLayerDefault) == 0 && b.compound &&
+                        static_cast<int>(i) < b.compound->getNumChildShapes()) {
+                        // A guard weighs nothing: it moves in place, and the body is not
+                        // taken out of the world and put back (which would jolt its motion)
+                        // each step its implement sways.
+                        b.compound->updateChildTransform(static_cast<int>(i), local, true);
+                        b.solid_local[i] = local;
+                    } else {
+                        b.shape_dirty = true;
+                    }
                 }
                 break;
             }
@@ -164,6 +173,23 @@ void remove_index(std::vector<int>& list, int& index_field, std::vector<Collider
     index_field = -1;
 }
 
+namespace {
+
+/// A solid that meets barriers alone: it gives the body no weight and never touches the ground.
+bool is_guard(const ColliderRec& rec)
+{
+    return !rec.params.trigger && (rec.params.meets & kLayerDefault) == 0;
+}
+
+/// Whether the body's built compound holds exactly its first `children` solids, as placed.
+bool can_reshape_in_place(const BodyRec& b, size_t children)
+{
+    return b.in_world && b.compound && !b.shape_dirty && b.solid_local.size() == children &&
+           static_cast<size_t>(b.compound->getNumChildShapes()) == children && children > 0;
+}
+
+} // namespace
+
 /// Puts a registered collider where it belongs: with its rigidbody (moving) or in the static
 /// tree, and into the simulation when it is solid.
 void place(World& w, int idx)
@@ -176,8 +202,18 @@ void place(World& w, int idx)
         rec.mover_index = static_cast<int>(w.movers.size());
         w.movers.push_back(idx);
         if (!rec.params.trigger) {
-            rec.body->solids.push_back(idx);
-            rebuild_body(w, *rec.body); // the body's shape changes at once
+            BodyRec& b = *rec.body;
+            b.solids.push_back(idx);
+            if (is_guard(rec) && can_reshape_in_place(b, b.solids.size() - 1)) {
+                // A guard joins the body's shape where it is, without the body leaving the
+                // world and coming back, which would jolt the motion it has.
+                const btTransform local = object_transform(b.rb->go()).inverse() * rec.xf;
+                b.compound->addChildShape(local, rec.shape.get());
+                b.solid_local.push_back(local);
+                w.dynamics.updateSingleAabb(b.body.get());
+            } else {
+                rebuild_body(w, b); // the body's shape changes at once
+            }
         }
         return;
     }
@@ -204,9 +240,22 @@ void unplace(World& w, int idx)
         auto& solids = rec.body->solids;
         auto it = std::find(solids.begin(), solids.end(), idx);
         if (it != solids.end()) {
-            solids.erase(it);
-            // At once: the part's shape may be freed right after this.
-            rebuild_body(w, *rec.body);
+            BodyRec& b = *rec.body;
+            const auto at = static_cast<size_t>(it - solids.begin());
+            if (is_guard(rec) && solids.size() > 1 && can_reshape_in_place(b, solids.size())) {
+                // The compound swaps its last child into the freed place: the lists follow.
+                b.compound->removeChildShapeByIndex(static_cast<int>(at));
+                b.compound->recalculateLocalAabb();
+                solids[at] = solids.back();
+                solids.pop_back();
+                b.solid_local[at] = b.solid_local.back();
+                b.solid_local.pop_back();
+                w.dynamics.updateSingleAabb(b.body.get());
+            } else {
+                solids.erase(it);
+                // At once: the part's shape may be freed right after this.
+                rebuild_body(w, b);
+            }
         }
         rec.body = nullptr;
     }
@@ -308,7 +357,18 @@ void rebuild_body(World& w, BodyRec& b)
     if (!b.kinematic) {
         const float mass = b.rb->mass > 0.0f ? b.rb->mass : 1.0f;
         btVector3 inertia(0, 0, 0);
-        if (!b.solids.empty()) {
+        // Only the solids that meet the world weigh: a guard that meets barriers alone (an
+        // implement's) leaves the body turning as it did without it.
+        btCompoundShape weighed(false, static_cast<int>(b.solids.size()));
+        for (size_t i = 0; i < b.solids.size(); ++i) {
+            const ColliderRec& rec = w.slots[static_cast<size_t>(b.solids[i])];
+            if ((rec.params.meets & kLayerDefault) != 0) {
+                weighed.addChildShape(b.solid_local[i], rec.shape.get());
+            }
+        }
+        if (weighed.getNumChildShapes() > 0) {
+            weighed.calculateLocalInertia(mass, inertia);
+        } else if (!b.solids.empty()) {
             compound->calculateLocalInertia(mass, inertia);
         } else {
             inertia = btVector3(mass, mass, mass) * 0.4f;
@@ -398,7 +458,7 @@ void find_pairs(World& w)
                 }
             }
             const ColliderRec& m = w.slots[static_cast<size_t>(mi)];
-            if (!m.params.trigger && !s.params.trigger) {
+            if ((!m.params.trigger && !s.params.trigger) || !layers_meet(m.params, s.params)) {
                 continue;
             }
             if (shapes_overlap(m, s)) {
@@ -408,7 +468,8 @@ void find_pairs(World& w)
         for (size_t j = i + 1; j < w.movers.size(); ++j) {
             const ColliderRec& a = w.slots[static_cast<size_t>(mi)];
             const ColliderRec& b = w.slots[static_cast<size_t>(w.movers[j])];
-            if (a.body == b.body || (!a.params.trigger && !b.params.trigger)) {
+            if (a.body == b.body || (!a.params.trigger && !b.params.trigger) ||
+                !layers_meet(a.params, b.params)) {
                 continue;
             }
             if (shapes_overlap(a, b)) {

@@ -30,6 +30,8 @@ ShapeParams read_params(const Collider& c)
     ShapeParams p;
     p.center = c.center;
     p.trigger = c.is_trigger;
+    p.layer = c.layer;
+    p.meets = c.meets;
     switch (c.shape()) {
     case ColliderShape::Box:
         p.size = static_cast<const BoxCollider&>(c).size;
@@ -115,6 +117,8 @@ void build_shape(ColliderRec& rec, const Collider& c, const glm::vec3& scale)
         break;
     }
     }
+    // Read by the compound's child filter (see World), where the colliders are out of reach.
+    rec.shape->setUserIndex(layer_tag(rec.params));
 }
 
 // --- narrow phase -----------------------------------------------------------------------

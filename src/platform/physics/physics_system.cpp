@@ -8,6 +8,9 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
 #include "platform/physics/internal/physics_internal.hpp"
 
 namespace hm {
@@ -18,9 +21,31 @@ using namespace physics_detail;
 
 namespace physics_detail {
 
+namespace {
+
+/// Every body is a compound of its solids, so the layers are kept child by child here (a whole
+/// body's broadphase filter cannot tell its implement's guard from its hull).
+bool child_layers_meet(const btCollisionShape* a, const btCollisionShape* b)
+{
+    // A shape not built from a collider (user index -1) meets everything.
+    auto layer = [](const btCollisionShape* s) {
+        return s->getUserIndex() < 0 ? kLayerDefault
+                                     : static_cast<uint16_t>(s->getUserIndex() & 0xFFFF);
+    };
+    auto meets = [](const btCollisionShape* s) {
+        return s->getUserIndex() < 0 ? kLayerAll
+                                     : static_cast<uint16_t>((s->getUserIndex() >> 16) & 0xFFFF);
+    };
+    return layers_meet(layer(a), meets(a), layer(b), meets(b));
+}
+
+} // namespace
+
 World::World(Scene* s, const glm::vec3& gravity) : scene(s)
 {
     dynamics.setGravity(to_bt(gravity));
+    gCompoundChildShapePairCallback = child_layers_meet;
+    gCompoundCompoundChildShapePairCallback = child_layers_meet;
 }
 
 World::~World()

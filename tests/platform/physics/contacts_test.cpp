@@ -414,3 +414,86 @@ TEST(Contacts, AHandlerThatThrowsIsLoggedAndTheOthersStillHear)
 
 } // namespace
 } // namespace hm::test
+
+namespace hm::test {
+namespace {
+
+/// A cart resting on the ground with a guard hung low in front of it: the guard reaches below
+/// the ground and ahead of the cart's hull, and meets barriers only.
+struct GuardedCart {
+    PhysicsScene s;
+    GameObject* cart = nullptr;
+    GameObject* guard = nullptr;
+
+    GuardedCart()
+    {
+        GameObject& ground = s.world.create("ground");
+        ground.set_position({0, -0.5f, 0});
+        ground.add<BoxCollider>(glm::vec3(60, 1, 60));
+        cart = &s.world.create("cart");
+        cart->set_position({0, 0.5f, 0});
+        cart->add<BoxCollider>(glm::vec3(1, 1, 1));
+        auto& rb = cart->add<Rigidbody>();
+        rb.mass = 10.0f;
+        rb.freeze_rotation = true;
+        cart->add<ContactLog>();
+        guard = &s.world.create("guard", cart);
+        guard->set_local_position({0, -0.4f, 2.0f}); // its bottom 0.4 into the ground
+        auto& g = guard->add<BoxCollider>(glm::vec3(3, 1, 1));
+        g.layer = kLayerGuard;
+        g.meets = kLayerBarrier;
+    }
+    /// Pushes the cart along +z for two seconds; returns where it ends.
+    float pushed()
+    {
+        for (int i = 0; i < 100; ++i) {
+            cart->get<Rigidbody>()->set_velocity({0, cart->get<Rigidbody>()->velocity().y, 4.0f});
+            s.step();
+        }
+        return cart->position().z;
+    }
+};
+
+TEST(Layers, AGuardMeetsBarriersOnlyAndLeavesTheRestOfTheBodyAsItWas)
+{
+    struct Case {
+        const char* what;
+        uint16_t wall_layer;
+        bool stops;
+    };
+    for (const Case& c : {Case{"a barrier stops it", kLayerBarrier, true},
+                          Case{"a plain solid lets it through", kLayerDefault, false}}) {
+        SCOPED_TRACE(c.what);
+        GuardedCart t;
+        GameObject& wall = t.s.world.create("wall");
+        wall.set_position({0, 1.0f, 6.0f});
+        wall.add<BoxCollider>(glm::vec3(10, 2, 0.4f)).layer = c.wall_layer;
+        t.s.world.settle();
+        t.s.world.seconds(1.0f);
+        // The guard sinks into the ground without holding the cart up.
+        EXPECT_NEAR(t.cart->position().y, 0.5f, 0.05f);
+        const float z = t.pushed();
+        if (c.stops) {
+            // The guard's front (z + 2.5) at the wall's face (5.8).
+            EXPECT_NEAR(z, 3.3f, 0.15f);
+        } else {
+            EXPECT_GT(z, 5.0f); // the hull stops at 5.3; by then the guard is through
+        }
+    }
+}
+
+TEST(Layers, ATriggerNeverHearsAGuard)
+{
+    GuardedCart t;
+    GameObject& patch = t.s.box("patch", {0, 0.2f, 2.0f}, {2, 1, 2}, true, false);
+    t.s.world.settle();
+    t.s.world.seconds(0.5f);
+    EXPECT_TRUE(PhysicsScene::log(patch).events.empty());
+    // A guard that meets triggers' layer too is heard: the filter is the layers, not the shape.
+    t.guard->get<BoxCollider>()->meets = kLayerAll;
+    t.s.step(2);
+    EXPECT_EQ(PhysicsScene::log(patch).count("enter guard"), 1);
+}
+
+} // namespace
+} // namespace hm::test

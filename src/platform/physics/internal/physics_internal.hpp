@@ -63,6 +63,8 @@ struct ShapeParams {
     int direction = 0;
     size_t vertex_count = 0;
     bool trigger = false;
+    uint16_t layer = kLayerDefault;
+    uint16_t meets = kLayerAll;
     bool operator==(const ShapeParams&) const = default;
 };
 
@@ -196,6 +198,21 @@ ShapeParams read_params(const Collider& c);
 /// Builds the Bullet shape of a collider at the given world scale; fills rec.half.
 void build_shape(ColliderRec& rec, const Collider& c, const glm::vec3& scale);
 bool shapes_overlap(const ColliderRec& a, const ColliderRec& b);
+/// Whether two colliders' layers let them meet.
+inline bool layers_meet(uint16_t layer_a, uint16_t meets_a, uint16_t layer_b, uint16_t meets_b)
+{
+    return (layer_a & meets_b) != 0 && (layer_b & meets_a) != 0;
+}
+inline bool layers_meet(const ShapeParams& a, const ShapeParams& b)
+{
+    return layers_meet(a.layer, a.meets, b.layer, b.meets);
+}
+/// The shape's user index as build_shape writes it: the meets mask over the layer.
+inline int layer_tag(const ShapeParams& p)
+{
+    return static_cast<int>((static_cast<uint32_t>(p.meets & kLayerAll) << 16) |
+                            (p.layer & kLayerAll));
+}
 
 /// Gives the lists a step fills (pairs, events, exits, free slots, the tree walk) room for the
 /// world's colliders whenever the world has grown past what they were sized for: a level's
