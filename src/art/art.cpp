@@ -2,9 +2,7 @@
 
 #include <array>
 #include <cmath>
-#include <map>
 #include <memory>
-#include <mutex>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -329,23 +327,6 @@ std::shared_ptr<Mesh> bale()
 
 namespace {
 
-/// A model made once per key and shared while anything holds it: a field's dozens of trees are
-/// a few models, and a field's opposite fences one.
-template <typename Key>
-std::shared_ptr<Mesh> shared_model(Key key, std::shared_ptr<Mesh> (*make)(Key))
-{
-    static std::mutex lock;
-    static std::map<Key, std::weak_ptr<Mesh>> made;
-    const std::lock_guard<std::mutex> hold(lock);
-    std::weak_ptr<Mesh>& slot = made[key];
-    std::shared_ptr<Mesh> mesh = slot.lock();
-    if (!mesh) {
-        mesh = make(key);
-        slot = mesh;
-    }
-    return mesh;
-}
-
 std::shared_ptr<Mesh> make_tree(int variant)
 {
     Builder b;
@@ -368,7 +349,7 @@ std::shared_ptr<Mesh> make_tree(int variant)
 
 std::shared_ptr<Mesh> tree(int variant)
 {
-    return shared_model(variant, make_tree);
+    return shapes::shared_model<make_tree>(variant);
 }
 
 std::shared_ptr<Mesh> silo()
@@ -403,7 +384,7 @@ std::shared_ptr<Mesh> make_fence(float length)
 
 std::shared_ptr<Mesh> fence(float length)
 {
-    return shared_model(length, make_fence);
+    return shapes::shared_model<make_fence>(length);
 }
 
 std::shared_ptr<Mesh> marker()

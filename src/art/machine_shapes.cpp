@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
-#include <mutex>
 #include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -519,22 +517,6 @@ std::shared_ptr<Mesh> make_implement(int slot)
     return b.done();
 }
 
-/// Made once per key and shared while anything holds it: every tractor carries the five
-/// implements and every level parks one, so the farm holds dozens of copies of each.
-template <typename Key> std::shared_ptr<Mesh> shared(Key key, std::shared_ptr<Mesh> (*make)(Key))
-{
-    static std::mutex lock;
-    static std::map<Key, std::weak_ptr<Mesh>> made;
-    const std::lock_guard<std::mutex> hold(lock);
-    std::weak_ptr<Mesh>& slot = made[key];
-    std::shared_ptr<Mesh> mesh = slot.lock();
-    if (!mesh) {
-        mesh = make(key);
-        slot = mesh;
-    }
-    return mesh;
-}
-
 std::shared_ptr<Mesh> make_wheel(std::pair<float, float> size)
 {
     Builder b;
@@ -546,12 +528,12 @@ std::shared_ptr<Mesh> make_wheel(std::pair<float, float> size)
 
 std::shared_ptr<Mesh> implement(int slot)
 {
-    return shared(std::clamp(slot, 0, 4), make_implement);
+    return shapes::shared_model<make_implement>(std::clamp(slot, 0, 4));
 }
 
 std::shared_ptr<Mesh> wheel(float radius, float width)
 {
-    return shared(std::pair{radius, width}, make_wheel);
+    return shapes::shared_model<make_wheel>(std::pair{radius, width});
 }
 
 std::shared_ptr<Mesh> hitch()

@@ -3,7 +3,9 @@
 // and scaled per part; shaped pieces (bevelled boxes, lofted hoods, arches) are made per model
 // and kept alive by the builder until the merge.
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -100,5 +102,22 @@ struct Builder {
     }
     std::shared_ptr<hm::Mesh> done() const { return hm::Mesh::merge(parts); }
 };
+
+/// A model made by `Make` once per key and shared while anything holds it: a field's dozens of
+/// trees are a few models, and every tractor carries the five implements. Each maker keeps its
+/// own table, so two makers with the same key type never hand out each other's models.
+template <auto Make, typename Key> std::shared_ptr<hm::Mesh> shared_model(const Key& key)
+{
+    static std::mutex lock;
+    static std::map<Key, std::weak_ptr<hm::Mesh>> made;
+    const std::lock_guard<std::mutex> hold(lock);
+    std::weak_ptr<hm::Mesh>& slot = made[key];
+    std::shared_ptr<hm::Mesh> mesh = slot.lock();
+    if (!mesh) {
+        mesh = Make(key);
+        slot = mesh;
+    }
+    return mesh;
+}
 
 } // namespace art::shapes
