@@ -1,8 +1,8 @@
 #pragma once
 // How far back and how high the chase camera stands for a hitched field implement: the
 // smallest of the level's implements keeps the level's own view (6.5 back, 2.75 up), and a
-// bigger one pushes the camera back and up by its size, so a wide sprayer or a long harvester
-// stays in view through a turn.
+// bigger one pushes the camera back and up by its reach and, more, by its width, so a wide
+// sprayer or header stays in view through a turn and clear of the on-screen controls.
 
 #include <array>
 

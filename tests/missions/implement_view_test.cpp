@@ -1,5 +1,5 @@
 // The chase camera's view of a hitched field implement: the smallest keeps the level's view,
-// a bigger one stands the camera farther back and higher, by its size.
+// a bigger one stands the camera farther back and higher, by its reach and its width.
 
 #include <array>
 
@@ -37,7 +37,9 @@ TEST(ImplementView, TheSmallestKeepsTheLevelsViewABiggerOneStandsFartherAndHighe
     };
     const Case cases[] = {
         {0, 6.5f, 2.75f},
-        {1, 6.5f + 3.0f * 0.3f, 2.75f + 1.2f * 0.3f},
+        // 0.3 more reach, and 0.3 more half width, which counts twice as far back.
+        {1, 6.5f + 3.0f * 0.3f + 6.0f * 0.3f, 2.75f + 1.2f * 0.3f + 2.0f * 0.3f},
+        // Longer but narrower than the smallest: its reach alone.
         {2, 6.5f + 3.0f * 0.8f, 2.75f + 1.2f * 0.8f},
         {3, 6.5f, 2.75f},  // nothing hitched there: the level's view
         {-1, 6.5f, 2.75f}, // out of range
