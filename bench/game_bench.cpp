@@ -33,11 +33,11 @@
 
 #include <nlohmann/json.hpp>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/game.hpp"
 #include "autopilot/autopilot.hpp"
+#include "child_process.hpp"
 #include "missions/Manager.hpp"
 #include "missions/TransportManager.hpp"
 #include "missions/UIScript.hpp"
@@ -237,23 +237,6 @@ int start_to_first_frame(const std::filesystem::path& dir)
     std::fflush(stdout);
     game.shutdown();
     return 0;
-}
-
-/// Runs `body` in a child process and returns its exit code.
-template <typename F> int in_child(F body)
-{
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid < 0) {
-        std::perror("fork");
-        return 1;
-    }
-    if (pid == 0) {
-        std::_Exit(body());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 bool parse_field(const char* text, int& cols, int& rows)

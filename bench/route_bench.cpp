@@ -23,11 +23,11 @@
 #include <vector>
 
 #include <glm/geometric.hpp>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/game.hpp"
 #include "autopilot/autopilot.hpp"
+#include "child_process.hpp"
 #include "missions/Manager.hpp"
 #include "missions/UIScript.hpp"
 #include "missions/field_route.hpp"
@@ -169,22 +169,6 @@ int plan_timing()
                 us / plans);
     std::fflush(stdout);
     return 0;
-}
-
-template <typename F> int in_child(F body)
-{
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid < 0) {
-        std::perror("fork");
-        return 1;
-    }
-    if (pid == 0) {
-        std::_Exit(body());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 } // namespace

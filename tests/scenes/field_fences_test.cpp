@@ -2,33 +2,20 @@
 // the tractor comes from the yard, so a gap anywhere else sends it round the field.
 #include <array>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "scenes/campaign_data.hpp"
 #include "scenes/gameplay_parts.hpp"
+#include "support/shipped_campaign.hpp"
 
 namespace {
-
-scenes::CampaignData shipped()
-{
-    std::ifstream in(std::string(HM_SOURCE_DATA_DIR) + "/campaign.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    auto data = scenes::parse_campaign(nlohmann::json::parse(text.str()), error);
-    EXPECT_TRUE(data) << error;
-    return data ? *data : scenes::CampaignData{};
-}
 
 TEST(FieldFences, EachFieldOpensTheOneSideTheRoadFromTheYardReaches)
 {
     using scenes::gameplay::fence_side_open;
-    const scenes::CampaignData d = shipped();
+    const scenes::CampaignData d = hm::test::shipped_campaign();
     ASSERT_EQ(d.fields.size(), 5u);
     const std::array<glm::vec2, 4> sides = {glm::vec2(1, 0), glm::vec2(-1, 0), glm::vec2(0, 1),
                                             glm::vec2(0, -1)};

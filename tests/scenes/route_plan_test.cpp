@@ -2,32 +2,19 @@
 #include "missions/field_route.hpp"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "progress/campaign.hpp"
 #include "scenes/campaign_data.hpp"
+#include "support/shipped_campaign.hpp"
 
 namespace {
 
 using route::FieldGrid;
 using route::Implement;
 using route::Plan;
-
-scenes::CampaignData shipped()
-{
-    std::ifstream in(std::string(HM_SOURCE_DATA_DIR) + "/campaign.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    auto data = scenes::parse_campaign(nlohmann::json::parse(text.str()), error);
-    EXPECT_TRUE(data) << error;
-    return data ? *data : scenes::CampaignData{};
-}
 
 /// The smallest circle through three path points (infinite on a straight).
 float circle_through(glm::vec2 a, glm::vec2 b, glm::vec2 c)
@@ -79,7 +66,7 @@ void expect_sound(const FieldGrid& f, const Implement& imp, float radius, const 
 
 TEST(RoutePlan, EveryFieldLevelIsCoveredNearItsLowerBound)
 {
-    const scenes::CampaignData d = shipped();
+    const scenes::CampaignData d = hm::test::shipped_campaign();
     ASSERT_EQ(d.levels.size(), 25u);
     int fields = 0;
     for (int n = 0; n < 25; ++n) {
