@@ -20,12 +20,12 @@ using hm::MeshPart;
 namespace {
 
 using shapes::Builder;
+using shapes::kDark;
+using shapes::kSteel;
+using shapes::kStraw;
+using shapes::kTimber;
+using shapes::kWood;
 
-const Color kSteel = Color::rgb8(90, 92, 98);
-const Color kDark = Color::rgb8(35, 35, 38);
-const Color kWood = Color::rgb8(120, 85, 50);
-const Color kStraw = Color::rgb8(225, 195, 110);
-const Color kTimber = Color::rgb8(150, 108, 66);
 const Color kBurlap = Color::rgb8(196, 170, 120);
 
 std::shared_ptr<hm::Texture> hatch_texture()

@@ -21,15 +21,18 @@ using glm::vec3;
 using hm::Color;
 using hm::Mesh;
 using shapes::Builder;
+using shapes::kDark;
+using shapes::kSteel;
+using shapes::kStraw;
+using shapes::kTimber;
+using shapes::kWood;
 using shapes::Section;
 
 namespace {
 
 const std::array<Color, 4> kTractorPaint = {Color::rgb8(200, 40, 35), Color::rgb8(50, 140, 60),
                                             Color::rgb8(40, 90, 170), Color::rgb8(235, 180, 30)};
-const Color kSteel = Color::rgb8(90, 92, 98);
 const Color kBright = Color::rgb8(196, 198, 204); // polished wearing steel: shares, discs
-const Color kDark = Color::rgb8(35, 35, 38);
 const Color kRubber = Color::rgb8(28, 28, 30);
 const Color kGlass = Color::rgb8(130, 180, 205);
 const Color kGlassLit = Color::rgb8(190, 225, 240);
@@ -37,9 +40,6 @@ const Color kLamp = Color::rgb8(255, 244, 200);
 const Color kTail = Color::rgb8(215, 35, 30);
 const Color kAmber = Color::rgb8(250, 155, 25);
 const Color kRim = Color::rgb8(230, 200, 40);
-const Color kWood = Color::rgb8(120, 85, 50);
-const Color kTimber = Color::rgb8(150, 108, 66);
-const Color kStraw = Color::rgb8(225, 195, 110);
 const Color kTrim = Color::rgb8(238, 234, 222);
 
 Color shade(Color c, float k)

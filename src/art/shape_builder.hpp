@@ -18,6 +18,13 @@
 
 namespace art::shapes {
 
+/// The paints the farm's props and its machines share.
+inline constexpr hm::Color kSteel = hm::Color::rgb8(90, 92, 98);
+inline constexpr hm::Color kDark = hm::Color::rgb8(35, 35, 38);
+inline constexpr hm::Color kWood = hm::Color::rgb8(120, 85, 50);
+inline constexpr hm::Color kTimber = hm::Color::rgb8(150, 108, 66);
+inline constexpr hm::Color kStraw = hm::Color::rgb8(225, 195, 110);
+
 /// A part's place: moved to `p`, turned by `rot_deg` (yaw, then pitch, then roll), scaled.
 inline glm::mat4 at(glm::vec3 p, glm::vec3 rot_deg = glm::vec3(0.0f),
                     glm::vec3 scale = glm::vec3(1.0f))
